@@ -2,6 +2,7 @@
 // per class (active flag, component fields, the animator's own curves, custom
 // bindings) and value access with its change reports.
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include "Runtime/Animation/GenericBindingCache.h"
 #include "Runtime/Camera/Renderer.h"
@@ -77,6 +78,21 @@ protected:
     static T& ComponentOf(Transform& transform, int classID)
     {
         return *static_cast<T*>(transform.GetGameObject().QueryComponentImplementation(classID));
+    }
+    // A mesh with one single-frame blend-shape channel per name, in order.
+    Mesh& BlendShapeMesh(std::initializer_list<const char*> names)
+    {
+        Mesh& mesh = *static_cast<Mesh*>(ProduceObject(kClassMesh, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Made.push_back(mesh.GetInstanceID());
+        BlendShapeData& data = mesh.GetBlendShapeData();
+        for (const char* name : names)
+        {
+            data.shapes.push_back(MeshBlendShape{0, 0, false, false});
+            data.fullWeights.push_back(100.0f);
+            data.channels.push_back(
+                MeshBlendShapeChannel{name, ComputeBlendShapeNameHash(name), int32_t(data.shapes.size() - 1), 1});
+        }
+        return mesh;
     }
     GenericBindingCache& cache = GetGenericBindingCache();
 };
@@ -230,16 +246,7 @@ TEST_F(GenericBindingCacheTest, BlendShapeBindingServesChannelsByNameHash)
     // No mesh yet: nothing to bind.
     EXPECT_EQ(cache.BindGeneric(binding, root, bound), -1);
 
-    Mesh& mesh = *static_cast<Mesh*>(ProduceObject(kClassMesh, 0, kMemBaseObject, kCreateObjectDefault));
-    m_Made.push_back(mesh.GetInstanceID());
-    for (const char* name : {"blink", "smile"})
-    {
-        mesh.GetBlendShapeData().shapes.push_back(MeshBlendShape{0, 0, false, false});
-        mesh.GetBlendShapeData().fullWeights.push_back(100.0f);
-        mesh.GetBlendShapeData().channels.push_back(
-            MeshBlendShapeChannel{name, ComputeBlendShapeNameHash(name), int32_t(mesh.GetBlendShapeData().shapes.size() - 1), 1});
-    }
-    renderer.SetMesh(&mesh);
+    renderer.SetMesh(&BlendShapeMesh({"blink", "smile"}));
     ASSERT_EQ(cache.BindGeneric(binding, root, bound), kFloatValueType);
     EXPECT_EQ(bound.kind, kCustomBlendShape);
     EXPECT_EQ(bound.target, 1);
@@ -256,16 +263,7 @@ TEST_F(GenericBindingCacheTest, BlendShapeWeightPathsTurnIntoAttributesAndBack)
     auto& bare =
         ComponentOf<SkinnedMeshRenderer>(MakeRoot("Bare", {"Transform", "SkinnedMeshRenderer"}), kClassSkinnedMeshRenderer);
     Object& plain = ComponentOf<Object>(MakeRoot("Plain", {"Transform", "MeshRenderer"}), kClassMeshRenderer);
-    Mesh& mesh = *static_cast<Mesh*>(ProduceObject(kClassMesh, 0, kMemBaseObject, kCreateObjectDefault));
-    m_Made.push_back(mesh.GetInstanceID());
-    for (const char* name : {"smile", "blink"})
-    {
-        mesh.GetBlendShapeData().shapes.push_back(MeshBlendShape{0, 0, false, false});
-        mesh.GetBlendShapeData().fullWeights.push_back(100.0f);
-        mesh.GetBlendShapeData().channels.push_back(
-            MeshBlendShapeChannel{name, ComputeBlendShapeNameHash(name), int32_t(mesh.GetBlendShapeData().shapes.size() - 1), 1});
-    }
-    renderer.SetMesh(&mesh);
+    renderer.SetMesh(&BlendShapeMesh({"smile", "blink"}));
     IAnimationBinding* custom = cache.GetCustomBinding(kCustomBlendShape);
     ASSERT_NE(custom, nullptr);
 
