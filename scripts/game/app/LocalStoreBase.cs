@@ -66,8 +66,9 @@ public abstract class LocalStoreBase
             File.Move(temporary, filePath);
     }
 
-    // The file's bytes, the file and its folders created when missing; null for a
-    // path without a folder or outside the content folder.
+    // The file's bytes (none for a file not yet saved), its folders created when
+    // missing; null for a path without a folder or outside the content folder. The
+    // file itself appears with the first save, so it never exists half written.
     static byte[] ReadStoreFile(string path)
     {
         int slash = path.LastIndexOf('/');
@@ -79,7 +80,9 @@ public abstract class LocalStoreBase
             return null;
         }
         Directory.CreateDirectory(path.Substring(0, slash));
-        using (var file = new FileStream(path, FileMode.OpenOrCreate, FileAccess.ReadWrite))
+        if (!File.Exists(path))
+            return new byte[0];
+        using (var file = new FileStream(path, FileMode.Open, FileAccess.Read))
         {
             var bytes = new byte[checked((int)file.Length)];
             int read = 0;

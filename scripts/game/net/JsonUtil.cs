@@ -152,7 +152,7 @@ public class JsonUtil
         if (array != null || value is ArrayList)
         {
             // A many-dimensional array is written as the list of all its elements.
-            WriteArray(array != null && array.Rank != 1 ? new ArrayList(array) : (IList)value, builder);
+            WriteArray(array != null && array.Rank != 1 ? AllElements(array) : (IList)value, builder);
             return true;
         }
         var table = value as Hashtable;
@@ -193,6 +193,14 @@ public class JsonUtil
                 break;
         }
         return true;
+    }
+
+    static ArrayList AllElements(Array array)
+    {
+        var list = new ArrayList(array.Length);
+        foreach (object element in array)
+            list.Add(element);
+        return list;
     }
 
     static bool WriteObject(Hashtable table, StringBuilder builder)

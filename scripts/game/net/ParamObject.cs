@@ -58,7 +58,11 @@ public class ParamObject
         return value == null ? "" : value.ToString();
     }
 
-    public void Put(object key, object value)
+    public void Put(object key, object value) { Put(key, value, true); }
+
+    // strictLists: a list that is not all boxed integers fails the write on the
+    // socket form; otherwise such a list takes the socket form of any other value.
+    void Put(object key, object value, bool strictLists)
     {
         string keyText = key.ToString();
         string text = ValueText(value);
@@ -67,7 +71,7 @@ public class ParamObject
         parameters[key] = value;
         valueTexts[keyText] = text;
         var list = value as ArrayList;
-        if (list != null)
+        if (list != null && (strictLists || IsIntegerList(list)))
         {
             // Only integer lists keep a typed form on the socket.
             var array = new MpDataArray();
@@ -79,6 +83,14 @@ public class ParamObject
         {
             dataObject.PutUtfString(keyText, text);
         }
+    }
+
+    static bool IsIntegerList(ArrayList list)
+    {
+        foreach (object element in list)
+            if (!(element is int))
+                return false;
+        return true;
     }
 
     public void PutBytes(object key, byte[] bytes) { PutBytes(key, bytes, null, null); }
@@ -119,12 +131,14 @@ public class ParamObject
 
     public void CopyParamsToResult(object ignored) { CopyParamsToResult(); }
 
+    // Decoded replies and store files hold their numbers as texts: a list of them is
+    // copied without the typed socket form rather than failing the copy.
     public void CopyResultToParams()
     {
         if (result == null)
             return;
         foreach (DictionaryEntry entry in result)
-            Put(entry.Key, entry.Value);
+            Put(entry.Key, entry.Value, false);
     }
 
     public void Clear()
