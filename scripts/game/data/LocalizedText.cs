@@ -35,16 +35,26 @@ public class LocalizedText
             if (node.NodeType != XmlNodeType.Element)
                 continue;
             var entry = new LocalizedTextEntry();
-            foreach (XmlAttribute attribute in node.Attributes)
+            XmlAttributeCollection attributes = node.Attributes;
+            for (int i = 0; i < attributes.Count; i++)
             {
-                if (attribute.Name == GameProtocolTable.TextKeyAttribute)
+                XmlAttribute attribute = attributes[i];
+                string name = attribute.Name;
+                if (name == GameProtocolTable.TextKeyAttribute)
                     entry.key = attribute.Value;
-                else if (attribute.Name == GameProtocolTable.TextValueAttribute)
-                    entry.text = attribute.Value.Replace(GameProtocolTable.TextLineBreakEscape, "\n");
+                else if (name == GameProtocolTable.TextValueAttribute)
+                    entry.text = WithLineBreaks(attribute.Value);
             }
             if (entry.key != null)
                 table[entry.key] = entry;
         }
+    }
+
+    static string WithLineBreaks(string text)
+    {
+        return text.IndexOf(GameProtocolTable.TextLineBreakEscape, System.StringComparison.Ordinal) < 0
+            ? text
+            : text.Replace(GameProtocolTable.TextLineBreakEscape, "\n");
     }
 
     // The display text, which may be null for an entry without text; "" and a

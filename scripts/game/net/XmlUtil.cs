@@ -12,11 +12,6 @@ public static class XmlUtil
     const char ByteOrderMark = '\uFEFF';
     const string NullNode = "XmlUtil: SelectNodes on a null node";
 
-    static readonly XmlReaderSettings settings = new XmlReaderSettings {
-        DtdProcessing = DtdProcessing.Prohibit,
-        XmlResolver = null,
-    };
-
     // The document's root element; malformed XML (a DTD included) raises the XML library's error.
     public static XmlElement LoadXml(string text)
     {
@@ -24,8 +19,13 @@ public static class XmlUtil
             text = text.Substring(1);
         var document = new XmlDocument();
         document.XmlResolver = null;
-        using (var reader = XmlReader.Create(new StringReader(text), settings))
+        // The reader shares the document's name table, so names are not entered twice.
+        using (var reader = new XmlTextReader(new StringReader(text), document.NameTable))
+        {
+            reader.DtdProcessing = DtdProcessing.Prohibit;
+            reader.XmlResolver = null;
             document.Load(reader);
+        }
         return document.DocumentElement;
     }
 
