@@ -36,6 +36,9 @@ public static class LogUtil
 
     public static bool IsVerbose() { return isVerbose; }
 
+    // Whether debug-only output is wanted: the log is on, or the engine is a debug build.
+    public static bool IsDebug() { return logLevel != LogLevel.Off || isDebugBuild; }
+
     public static void Log(params object[] parts)
     {
         if (logLevel == LogLevel.Full)

@@ -21,9 +21,9 @@ namespace NorvaEngine.Tests
 
         public static void SetLevel(int level) { LevelField.SetValue(null, (LogLevel)level); }
 
-        static List<EngineLogLines.Line> EveryOperation()
+        static List<ScriptLog.Line> EveryOperation()
         {
-            return EngineLogLines.During(() =>
+            return ScriptLog.Lines(() =>
             {
                 LogUtil.Log("normal ", 1);
                 LogUtil.LogWarning("warning ", 2);
@@ -37,10 +37,10 @@ namespace NorvaEngine.Tests
             });
         }
 
-        static int Count(List<EngineLogLines.Line> lines, LogType type, string text)
+        static int Count(List<ScriptLog.Line> lines, LogType type, string text)
         {
             int count = 0;
-            foreach (EngineLogLines.Line line in lines)
+            foreach (ScriptLog.Line line in lines)
                 if (line.type == type && line.message.Contains(text))
                     count++;
             return count;
@@ -64,7 +64,7 @@ namespace NorvaEngine.Tests
         public void EachLevelLetsItsKindsThrough(int level, int normal, int warnings, int exceptions)
         {
             SetLevel(level);
-            List<EngineLogLines.Line> lines = EveryOperation();
+            List<ScriptLog.Line> lines = EveryOperation();
             Assert.AreEqual(normal, Count(lines, LogType.Log, ""), string.Join("; ", lines));
             Assert.AreEqual(warnings, Count(lines, LogType.Warning, "warning 2"), string.Join("; ", lines));
             Assert.AreEqual(exceptions, Count(lines, LogType.Exception, "exception 3"), string.Join("; ", lines));
@@ -76,7 +76,7 @@ namespace NorvaEngine.Tests
         public void PartsJoinWithoutSeparatorsAndNullsAddNothing()
         {
             SetLevel(1);
-            List<EngineLogLines.Line> lines = EngineLogLines.During(() =>
+            List<ScriptLog.Line> lines = ScriptLog.Lines(() =>
             {
                 LogUtil.Log("a", 5, null, "b");
                 LogUtil.Log((object[])null);
@@ -89,12 +89,32 @@ namespace NorvaEngine.Tests
         }
 
         [Test]
+        public void DebugOutputIsWantedWhenTheLogIsOnOrTheBuildIsADebugBuild()
+        {
+            bool savedBuild = LogUtil.isDebugBuild;
+            try
+            {
+                foreach (int level in new[] { 0, 1, 2 })
+                    foreach (bool debugBuild in new[] { false, true })
+                    {
+                        SetLevel(level);
+                        LogUtil.isDebugBuild = debugBuild;
+                        Assert.AreEqual(level != 0 || debugBuild, LogUtil.IsDebug(), level + " " + debugBuild);
+                    }
+            }
+            finally
+            {
+                LogUtil.isDebugBuild = savedBuild;
+            }
+        }
+
+        [Test]
         public void ErrorReportsAreNeverWritten()
         {
             foreach (int level in new[] { 0, 1, 2 })
             {
                 SetLevel(level);
-                CollectionAssert.IsEmpty(EngineLogLines.During(() => LogUtil.LogError("lost ", level)));
+                CollectionAssert.IsEmpty(ScriptLog.Lines(() => LogUtil.LogError("lost ", level)));
             }
         }
 
@@ -103,13 +123,13 @@ namespace NorvaEngine.Tests
         {
             SecretMask.Register("password");
             SetLevel(1);
-            List<EngineLogLines.Line> lines = EngineLogLines.During(() =>
+            List<ScriptLog.Line> lines = ScriptLog.Lines(() =>
             {
                 LogUtil.Log("sent {\"user\": \"ann\", \"password\": \"hunter2\"}");
                 LogUtil.LogWarning("form password=hunter2&user=ann");
             });
             Assert.AreEqual(2, lines.Count);
-            foreach (EngineLogLines.Line line in lines)
+            foreach (ScriptLog.Line line in lines)
             {
                 StringAssert.DoesNotContain("hunter2", line.message);
                 StringAssert.Contains(SecretMask.MaskedValue, line.message);
