@@ -79,21 +79,6 @@ std::string NewIdentifier()
     return text;
 }
 
-bool WriteAll(int fd, const std::string& bytes)
-{
-    size_t written = 0;
-    while (written < bytes.size())
-    {
-        const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        written += static_cast<size_t>(n);
-    }
-    return fsync(fd) == 0;
-}
-
 // Puts the identifier in place: linked when no file exists (a file another process
 // linked first wins), renamed over a file that holds no identifier.
 bool StoreIdentifier(const std::string& path, const std::string& identifier, bool replace)
@@ -105,7 +90,8 @@ bool StoreIdentifier(const std::string& path, const std::string& identifier, boo
     const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
-    const bool written = WriteAll(fd, identifier + "\n");
+    const std::string line = identifier + "\n";
+    const bool written = WriteAllDurably(fd, line.data(), line.size());
     close(fd);
     bool placed = false;
     if (written)

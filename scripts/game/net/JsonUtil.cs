@@ -332,11 +332,28 @@ public class JsonUtil
         object ReadObject()
         {
             NextToken();
+            return Leave(Enter() ? ReadMembers() : null);
+        }
+
+        object ReadArray()
+        {
+            NextToken();
+            return Leave(Enter() ? ReadElements() : null);
+        }
+
+        // One level deeper: false once the text nests deeper than allowed, after
+        // which every container gives null.
+        bool Enter()
+        {
             if (++depth > MaxDepth)
                 tooDeep = true;
-            Hashtable table = tooDeep ? null : ReadMembers();
+            return !tooDeep;
+        }
+
+        object Leave(object container)
+        {
             depth--;
-            return tooDeep ? null : table;
+            return tooDeep ? null : container;
         }
 
         Hashtable ReadMembers()
@@ -366,16 +383,6 @@ public class JsonUtil
                         break;
                 }
             }
-        }
-
-        object ReadArray()
-        {
-            NextToken();
-            if (++depth > MaxDepth)
-                tooDeep = true;
-            ArrayList list = tooDeep ? null : ReadElements();
-            depth--;
-            return tooDeep ? null : list;
         }
 
         ArrayList ReadElements()

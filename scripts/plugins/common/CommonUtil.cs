@@ -63,79 +63,31 @@ public static class CommonUtil
 
     public static bool IsNullOrEmpty(string text) { return text == null || text.Length == 0; }
 
-    public static int ParseInt(string text)
+    public static int ParseInt(string text) { return Lenient(text, int.Parse, IntParseFailed, true); }
+    public static uint ParseUInt(string text) { return Lenient(text, uint.Parse, IntParseFailed, true); }
+    public static ulong ParseULong(string text) { return Lenient(text, ulong.Parse, ULongParseFailed, false); }
+    public static float ParseFloat(string text) { return Lenient(text, float.Parse, FloatParseFailed, true); }
+
+    // The platform's parse of a text, 0 for null or empty text and, reported, for
+    // a text it refuses.
+    static T Lenient<T>(string text, Func<string, T> parse, string failure, bool reportText)
     {
         if (IsNullOrEmpty(text))
-            return 0;
+            return default(T);
         try
         {
-            return int.Parse(text);
+            return parse(text);
         }
         catch (Exception e)
         {
-            LogUtil.LogError(IntParseFailed, text, ParseFailedMiddle, e.Message);
-            return 0;
+            LogUtil.LogError(failure, reportText ? text : null, ParseFailedMiddle, e.Message);
+            return default(T);
         }
     }
 
-    public static uint ParseUInt(string text)
-    {
-        if (IsNullOrEmpty(text))
-            return 0;
-        try
-        {
-            return uint.Parse(text);
-        }
-        catch (Exception e)
-        {
-            LogUtil.LogError(IntParseFailed, text, ParseFailedMiddle, e.Message);
-            return 0;
-        }
-    }
-
-    public static int ParseHexInt(string text)
-    {
-        if (IsNullOrEmpty(text))
-            return 0;
-        return int.Parse(text, NumberStyles.HexNumber);
-    }
-
-    public static long ParseLong(string text)
-    {
-        if (IsNullOrEmpty(text))
-            return 0;
-        return long.Parse(text);
-    }
-
-    public static ulong ParseULong(string text)
-    {
-        if (IsNullOrEmpty(text))
-            return 0;
-        try
-        {
-            return ulong.Parse(text);
-        }
-        catch (Exception e)
-        {
-            LogUtil.LogError(ULongParseFailed, ParseFailedMiddle, e.Message);
-            return 0;
-        }
-    }
-
-    public static float ParseFloat(string text)
-    {
-        if (IsNullOrEmpty(text))
-            return 0f;
-        try
-        {
-            return float.Parse(text);
-        }
-        catch (Exception e)
-        {
-            LogUtil.LogError(FloatParseFailed, text, ParseFailedMiddle, e.Message);
-            return 0f;
-        }
-    }
+    // These two let a bad text fail the caller.
+    public static int ParseHexInt(string text) { return IsNullOrEmpty(text) ? 0 : int.Parse(text, NumberStyles.HexNumber); }
+    public static long ParseLong(string text) { return IsNullOrEmpty(text) ? 0 : long.Parse(text); }
 
     public static bool IsTrueText(string text) { return text == TrueMarker; }
 

@@ -8,33 +8,20 @@ accepts, as large as the screen and showing the camera's clear colour
 Usage: test_photo_scene.py PLAYER DATA SCRATCH
 """
 import os
-import shutil
 import subprocess
 import sys
 
 from PIL import Image
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "Support"))
+from player_run import fail, run_headless  # noqa: E402
+
 CLEAR = tuple(round(c * 255) for c in (0.2, 0.4, 0.6))
 
 
-def fail(message):
-    print("FAIL: " + message)
-    sys.exit(1)
-
-
 def run(player, data, scratch, cameras):
-    shutil.rmtree(scratch, ignore_errors=True)
-    os.makedirs(scratch)
-    env = dict(os.environ)
-    env.pop("DISPLAY", None)
-    env["NORVA_DOCUMENTS_PATH"] = scratch
-    env["NORVA_PREFERENCES_PATH"] = os.path.join(scratch, "player.prefs")
-    env["NORVA_CAMERA_DEVICES"] = cameras
-    r = subprocess.run([player, "--headless", "--unpaced", "--strict", "--frames", "8", "--size", "96x64", data],
-                       cwd=scratch, capture_output=True, text=True, timeout=120, env=env)
-    if r.returncode != 0:
-        fail("exit %d, stderr %r\n%s" % (r.returncode, r.stderr, r.stdout))
-    return r.stdout.splitlines()
+    os.environ["NORVA_CAMERA_DEVICES"] = cameras
+    return run_headless(player, data, scratch, 8, "96x64", ["--unpaced", "--strict"])
 
 
 def check_photo(scratch, lines):

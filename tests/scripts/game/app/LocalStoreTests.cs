@@ -152,10 +152,10 @@ namespace NorvaEngine.Tests
             Assert.IsFalse(File.Exists(In("h.json.1")));
         }
 
-        static int CountWarnings(List<EngineLogLines.Line> lines, string text)
+        static int CountWarnings(List<ScriptLog.Line> lines, string text)
         {
             int count = 0;
-            foreach (EngineLogLines.Line line in lines)
+            foreach (ScriptLog.Line line in lines)
                 if (line.type == LogType.Warning && line.message.Contains(text))
                     count++;
             return count;
@@ -172,7 +172,7 @@ namespace NorvaEngine.Tests
                 foreach (string path in new[] { In("../" + Path.GetFileName(outside) + "/x.json"), outside + "/x.json", root + "-twin/x.json" })
                 {
                     stores.RegisterStore("s", path);
-                    List<EngineLogLines.Line> lines = EngineLogLines.During(() =>
+                    List<ScriptLog.Line> lines = ScriptLog.Lines(() =>
                     {
                         stores.SetValue("s", "k", 1);
                         Assert.AreEqual(7, stores.GetValue("s", "k", 7));

@@ -31,10 +31,10 @@ namespace NorvaEngine.Tests
 
         public static string Table(params string[] entries) { return "<texts>" + string.Concat(entries) + "</texts>"; }
 
-        static List<EngineLogLines.Line> Warnings(Action action)
+        static List<ScriptLog.Line> Warnings(Action action)
         {
-            var warnings = new List<EngineLogLines.Line>();
-            foreach (EngineLogLines.Line line in EngineLogLines.During(action))
+            var warnings = new List<ScriptLog.Line>();
+            foreach (ScriptLog.Line line in ScriptLog.Lines(action))
                 if (line.type == LogType.Warning)
                     warnings.Add(line);
             return warnings;
@@ -46,12 +46,12 @@ namespace NorvaEngine.Tests
             string text = null;
             foreach (string key in new[] { null, "", "lt.unknown" })
             {
-                List<EngineLogLines.Line> warnings = Warnings(() => text = LocalizedText.LookupText(key));
+                List<ScriptLog.Line> warnings = Warnings(() => text = LocalizedText.LookupText(key));
                 Assert.AreEqual("", text);
                 Assert.AreEqual(1, warnings.Count, key);
                 Assert.AreEqual((key ?? "") + " is not a text key", warnings[0].message);
             }
-            List<EngineLogLines.Line> entryWarnings = Warnings(() => Assert.IsNull(LocalizedText.GetEntry("lt.unknown")));
+            List<ScriptLog.Line> entryWarnings = Warnings(() => Assert.IsNull(LocalizedText.GetEntry("lt.unknown")));
             Assert.AreEqual(1, entryWarnings.Count);
             Assert.AreEqual("lt.unknown has no text entry", entryWarnings[0].message);
         }
@@ -69,7 +69,7 @@ namespace NorvaEngine.Tests
             Assert.AreEqual("second first", LocalizedText.LookupText("lt.order"));
             Assert.AreEqual("kept", LocalizedText.LookupText("lt.more"));
             Assert.AreEqual("one\ntwo\n\nthree\\\n", LocalizedText.LookupText("lt.breaks"));
-            List<EngineLogLines.Line> warnings = Warnings(() => Assert.IsNull(LocalizedText.LookupText("lt.bare")));
+            List<ScriptLog.Line> warnings = Warnings(() => Assert.IsNull(LocalizedText.LookupText("lt.bare")));
             CollectionAssert.IsEmpty(warnings, "an entry without text is no miss");
             Assert.AreEqual("lt.bare", LocalizedText.GetEntry("lt.bare").key);
             Assert.AreEqual("", LocalizedText.LookupText("lt.child"));

@@ -53,7 +53,7 @@ namespace NorvaEngine.Tests
         {
             XmlElement root = XmlUtil.LoadXml("<t><a k=\"v\"/><a/><b/></t>");
             Assert.AreEqual(2, XmlUtil.SelectNodes(root, "a").Count);
-            List<EngineLogLines.Line> lines = EngineLogLines.During(() => Assert.IsNull(XmlUtil.SelectNodes(null, "a")));
+            List<ScriptLog.Line> lines = ScriptLog.Lines(() => Assert.IsNull(XmlUtil.SelectNodes(null, "a")));
             Assert.AreEqual(1, lines.Count);
             Assert.AreEqual(LogType.Log, lines[0].type);
             Assert.AreEqual("v", XmlUtil.GetAttributeText(root.FirstChild, "k"));
