@@ -27,7 +27,7 @@ struct MessageWalk
     MonoObject* sender;        // held by the sender's stack frame
     const uint32_t* listEpoch; // the component-list epoch word, read between receivers
     int32_t started;           // 0 until the first step
-    int32_t fromComponent; // the sender is a component: its game object receives
+    int32_t fromComponent;     // the sender is a component: its game object receives
     InstanceID gameObjectID;
     int32_t next;          // the component position the next step looks at
     InstanceID receiverID; // the script component last handed out

@@ -52,7 +52,10 @@ ScriptingObjectPtr GUILayer_INTERNAL_CALL_HitTest(ScriptingObjectPtr self, const
     return ObjectToScriptingObject(Of<GUILayer>(self).HitTest(Vector2f(position->x, position->y)));
 }
 
-ScriptingStringPtr GUIText_Get_text(ScriptingObjectPtr self) { return CreateScriptingStringFromStdString(Of<GUIText>(self).GetText()); }
+ScriptingStringPtr GUIText_Get_text(ScriptingObjectPtr self)
+{
+    return CreateScriptingStringFromStdString(Of<GUIText>(self).GetText());
+}
 void GUIText_Set_text(ScriptingObjectPtr self, ScriptingStringPtr text)
 {
     Of<GUIText>(self).SetText(text != nullptr ? ScriptingStringToStdString(text) : std::string());
@@ -122,7 +125,10 @@ void GUITexture_Set_texture(ScriptingObjectPtr self, ScriptingObjectPtr texture)
     Of<GUITexture>(self).SetTexture(ScriptingObjectToObject<Texture>(texture));
 }
 void GUITexture_INTERNAL_get_pixelInset(ScriptingObjectPtr self, Rectf* value) { *value = Of<GUITexture>(self).GetPixelInset(); }
-void GUITexture_INTERNAL_set_pixelInset(ScriptingObjectPtr self, const Rectf* value) { Of<GUITexture>(self).SetPixelInset(*value); }
+void GUITexture_INTERNAL_set_pixelInset(ScriptingObjectPtr self, const Rectf* value)
+{
+    Of<GUITexture>(self).SetPixelInset(*value);
+}
 ScriptingObjectPtr GUITexture_Get_border(ScriptingObjectPtr self)
 {
     RectOffset borders;
@@ -165,8 +171,8 @@ void Graphics_DrawTexture(const ScriptingDrawTextureArguments* args)
                    ScriptingObjectToObject<Material>(args->material));
 }
 
-#define GUI_CALL(name, native)                                             \
-    {                                                                      \
+#define GUI_CALL(name, native)                                            \
+    {                                                                     \
         "NorvaEngine." name, reinterpret_cast<const void*>(&native), true \
     }
 
