@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/GLSLUtilities.h"
+#include "Runtime/GraphicsDevices/gles/GLSLUtilities.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"

@@ -13,8 +13,8 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Settings/QualitySettings.h"
-#include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
+#include "Runtime/ShaderProperties/PropertySheet.h"
 #include "tests/NorvaEngine/ObjectModel/ObjectModelHost.h"
 #include "tests/Support/RecordingGfxDevice.h"
 

@@ -1,14 +1,14 @@
 // Property sheets, the global sheet, the default environments and the value
 // lookups through the sheet drawn with, the global sheet and the device's values.
-#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/ShaderProperties/PropertySheet.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <string>
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Shaders/BuiltinShaderParamNames.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/ShaderProperties/BuiltinShaderParamNames.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
 
 namespace Tintscript
 {

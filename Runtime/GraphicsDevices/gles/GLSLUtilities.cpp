@@ -1,7 +1,7 @@
 // GLSL fog patching and source helpers. Inserted text always lands between whole
 // statements: after a ';', right after the opening brace of main, or right before
 // main's closing brace.
-#include "Runtime/Core/Utilities/GLSLUtilities.h"
+#include "Runtime/GraphicsDevices/gles/GLSLUtilities.h"
 
 #include <cstdlib>
 #include <cstring>

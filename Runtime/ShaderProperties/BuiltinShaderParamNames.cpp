@@ -1,6 +1,6 @@
 // The builtin parameter name lists. The lists are constant data; the initialized
 // flag only follows the Initialize/Cleanup life cycle of their owners.
-#include "Runtime/Shaders/BuiltinShaderParamNames.h"
+#include "Runtime/ShaderProperties/BuiltinShaderParamNames.h"
 
 #include <cstring>
 

@@ -1,11 +1,11 @@
 // The text generator's layout passes over the text layout, with the binary
 // search of best fit, and the placement of the result in its rectangle.
-#include "Runtime/IMGUI/TextGenerator.h"
+#include "Runtime/IMGUI/TextLayout/TextGenerator.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include "Runtime/IMGUI/TextLayout.h"
+#include "Runtime/IMGUI/TextLayout/TextLayout.h"
 #include "Runtime/Text/Font.h"
 
 namespace

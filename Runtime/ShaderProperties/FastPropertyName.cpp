@@ -1,12 +1,12 @@
 // The process-wide name map (name bytes -> ID, ordered by byte comparison) and
 // the ordinary-ID counter. Main thread only.
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
 
 #include <cstring>
 #include <map>
 #include <zlib.h>
 #include "Runtime/Core/Memory/MemoryMacros.h"
-#include "Runtime/Shaders/BuiltinShaderParamNames.h"
+#include "Runtime/ShaderProperties/BuiltinShaderParamNames.h"
 
 namespace
 {

@@ -6,8 +6,8 @@
 #include <vector>
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Vector2.h"
-#include "Runtime/IMGUI/UIVertex.h"
-#include "Runtime/IMGUI/UTF16String.h"
+#include "Runtime/IMGUI/TextLayout/UIVertex.h"
+#include "Runtime/IMGUI/TextLayout/UTF16String.h"
 
 class Font;
 

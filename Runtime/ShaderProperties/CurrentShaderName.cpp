@@ -1,5 +1,5 @@
 // One name for the thread that creates programs (the one owning the GL context).
-#include "Runtime/Shaders/CurrentShaderName.h"
+#include "Runtime/ShaderProperties/CurrentShaderName.h"
 
 #include <string>
 

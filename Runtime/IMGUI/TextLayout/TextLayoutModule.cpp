@@ -1,8 +1,8 @@
 // The text layout module: the layout cache that GUI text, text meshes and the
 // immediate-mode GUI share, emptied when a dynamic font's texture was rebuilt,
 // and the scripts' text generator over the same layout.
-#include "Runtime/IMGUI/TextGeneratorBindings.h"
-#include "Runtime/IMGUI/TextMeshCache.h"
+#include "Runtime/IMGUI/TextLayout/TextGeneratorBindings.h"
+#include "Runtime/IMGUI/TextLayout/TextMeshCache.h"
 #include "Runtime/Objects/ModuleRegistry.h"
 #include "Runtime/Text/Font.h"
 

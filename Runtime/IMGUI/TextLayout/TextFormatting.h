@@ -4,7 +4,7 @@
 #pragma once
 
 #include <string>
-#include "Runtime/IMGUI/UTF16String.h"
+#include "Runtime/IMGUI/TextLayout/UTF16String.h"
 #include "Runtime/Text/TextFormatChange.h"
 
 // Fills the list; scale multiplies the values of size tags.

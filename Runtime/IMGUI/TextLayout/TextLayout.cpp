@@ -1,12 +1,12 @@
 // The text layout's run over a text: markup, characters, spaces, tabs and
 // newlines, line breaking and alignment.
-#include "Runtime/IMGUI/TextLayout.h"
+#include "Runtime/IMGUI/TextLayout/TextLayout.h"
 
 #include <algorithm>
 #include <cmath>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Files/StringHelpers.h"
-#include "Runtime/IMGUI/TextFormatting.h"
+#include "Runtime/IMGUI/TextLayout/TextFormatting.h"
 #include "Runtime/Text/Font.h"
 
 namespace

@@ -1,6 +1,6 @@
 // The text layout cache: lookups, generation into meshes, ageing, caret
 // queries and immediate drawing.
-#include "Runtime/IMGUI/TextMeshCache.h"
+#include "Runtime/IMGUI/TextLayout/TextMeshCache.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +14,7 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Graphics/Texture/Texture.h"
-#include "Runtime/IMGUI/TextLayout.h"
+#include "Runtime/IMGUI/TextLayout/TextLayout.h"
 #include "Runtime/Text/Font.h"
 
 namespace

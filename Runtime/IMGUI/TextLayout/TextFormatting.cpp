@@ -1,5 +1,5 @@
 // The markup scanner: tag words, values, colours and image attributes.
-#include "Runtime/IMGUI/TextFormatting.h"
+#include "Runtime/IMGUI/TextLayout/TextFormatting.h"
 
 #include <cmath>
 #include <cstdio>

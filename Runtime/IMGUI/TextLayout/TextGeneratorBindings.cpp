@@ -2,7 +2,7 @@
 // pointer, its layout and the copies of its records into script lists and
 // arrays. A finalizer releases its generator off the main thread: the pointer is
 // cleared there and the generator queued for the main thread to free.
-#include "Runtime/IMGUI/TextGeneratorBindings.h"
+#include "Runtime/IMGUI/TextLayout/TextGeneratorBindings.h"
 
 #include <atomic>
 #include <cstddef>
@@ -15,7 +15,7 @@
 #include <mono/metadata/image.h>
 #include <mono/metadata/object.h>
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/IMGUI/TextGenerator.h"
+#include "Runtime/IMGUI/TextLayout/TextGenerator.h"
 #include "Runtime/Mono/ManagedRecordLayouts.h"
 #include "Runtime/Mono/MonoManager/ScriptingLookups.h"
 #include "Runtime/Mono/NativeWrapper.h"

@@ -1,5 +1,5 @@
 // Handle free list on a growable int array (label DynamicArray, capacity doubling).
-#include "Runtime/Core/Utilities/IndexFreeList.h"
+#include "Runtime/Filters/Mesh/IndexFreeList.h"
 
 #include "Runtime/Core/Memory/MemoryMacros.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include "Runtime/Bindings/BindingUtilities.h"
 #include "Runtime/Core/Math/Vector2.h"
-#include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/IMGUI/State/GUIState.h"
 #include "Runtime/Mono/NativeWrapper.h"
 #include "Runtime/Objects/ModuleRegistry.h"
 

@@ -10,8 +10,8 @@
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector3.h"
-#include "Runtime/IMGUI/UIVertex.h"
-#include "Runtime/IMGUI/UTF16String.h"
+#include "Runtime/IMGUI/TextLayout/UIVertex.h"
+#include "Runtime/IMGUI/TextLayout/UTF16String.h"
 #include "Runtime/Text/TextFormatChange.h"
 
 class Font;

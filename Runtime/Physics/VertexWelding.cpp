@@ -1,5 +1,5 @@
 // Vertex welding through a chained hash of the positions' bit patterns.
-#include "Runtime/Core/Utilities/VertexWelding.h"
+#include "Runtime/Physics/VertexWelding.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // The GUI state's event filter and its one process-wide instance.
-#include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/IMGUI/State/GUIState.h"
 
 namespace
 {

@@ -8,7 +8,7 @@
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/GfxDevice/ShaderChannelBinding.h"
-#include "Runtime/IMGUI/UTF16String.h"
+#include "Runtime/IMGUI/TextLayout/UTF16String.h"
 #include "Runtime/Objects/PPtr.h"
 
 class Font;

@@ -1,4 +1,4 @@
-#include "Runtime/IMGUI/UTF16String.h"
+#include "Runtime/IMGUI/TextLayout/UTF16String.h"
 
 #include <cstring>
 

@@ -13,7 +13,7 @@
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Core/Modules/HookSlot.h"
 #include "Runtime/Core/Threads/ThreadSharedObject.h"
-#include "Runtime/Shaders/TexEnv.h"
+#include "Runtime/ShaderProperties/TexEnv.h"
 
 typedef int32_t ComputeBufferID;
 

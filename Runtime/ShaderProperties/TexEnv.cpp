@@ -1,11 +1,11 @@
 // Texture environments and their device binding records.
-#include "Runtime/Shaders/TexEnv.h"
+#include "Runtime/ShaderProperties/TexEnv.h"
 
 #include <cmath>
 #include <cstring>
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
+#include "Runtime/ShaderProperties/PropertySheet.h"
 
 namespace
 {
