@@ -166,10 +166,10 @@ void MessageDispatch_LogException(MonoObject* exception, MessageWalk* walk)
 
 const InternalCallEntry kMessageDispatchInternalCalls[] = {
     // Raw: entered without a change of the thread's collector state; receivers run script code.
-    {"NorvaEngine.MessageDispatch::NextScript", reinterpret_cast<const void*>(&MessageDispatch_NextScript), true},
-    {"NorvaEngine.MessageDispatch::FindReceiver", reinterpret_cast<const void*>(&MessageDispatch_FindReceiver), true},
-    {"NorvaEngine.MessageDispatch::CallReceiver", reinterpret_cast<const void*>(&MessageDispatch_CallReceiver), true},
-    {"NorvaEngine.MessageDispatch::LogException", reinterpret_cast<const void*>(&MessageDispatch_LogException), true},
+    NORVA_BINDING("NorvaEngine.MessageDispatch::NextScript", MessageDispatch_NextScript),
+    NORVA_BINDING("NorvaEngine.MessageDispatch::FindReceiver", MessageDispatch_FindReceiver),
+    NORVA_BINDING("NorvaEngine.MessageDispatch::CallReceiver", MessageDispatch_CallReceiver),
+    NORVA_BINDING("NorvaEngine.MessageDispatch::LogException", MessageDispatch_LogException),
 };
 
 const char* const kDependencies[] = {"scripting"};

@@ -2,10 +2,10 @@
 // of the managed Event and of the hot control, keyboard control and flags that
 // GUIUtility and GUI read and write.
 #include <cstdint>
-#include "Runtime/Bindings/BindingUtilities.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/IMGUI/State/GUIState.h"
 #include "Runtime/Mono/NativeWrapper.h"
+#include "Runtime/Mono/ScriptingHelpers.h"
 #include "Runtime/Objects/ModuleRegistry.h"
 
 namespace

@@ -231,26 +231,22 @@ ScriptingArrayPtr TextGenerator_GetLinesArray(ScriptingObjectPtr self)
 
 int TextGenerator_Get_fontSizeUsedForBestFit(ScriptingObjectPtr self) { return GeneratorOf(self).GetFontSizeUsed(); }
 
-#define GENERATOR_CALL(name, native)                                                     \
-    {                                                                                    \
-        "NorvaEngine.TextGenerator::" name, reinterpret_cast<const void*>(&native), true \
-    }
-
 const InternalCallEntry kTextGeneratorInternalCalls[] = {
-    GENERATOR_CALL("Init", TextGenerator_Init),
-    GENERATOR_CALL("Dispose_cpp", TextGenerator_Dispose_cpp),
-    GENERATOR_CALL("INTERNAL_CALL_Populate_Internal_cpp", TextGenerator_INTERNAL_CALL_Populate_Internal_cpp),
-    GENERATOR_CALL("get_rectExtents", TextGenerator_Get_rectExtents),
-    GENERATOR_CALL("get_vertexCount", TextGenerator_Get_vertexCount),
-    GENERATOR_CALL("GetVerticesInternal", TextGenerator_GetVerticesInternal),
-    GENERATOR_CALL("GetVerticesArray", TextGenerator_GetVerticesArray),
-    GENERATOR_CALL("get_characterCount", TextGenerator_Get_characterCount),
-    GENERATOR_CALL("GetCharactersInternal", TextGenerator_GetCharactersInternal),
-    GENERATOR_CALL("GetCharactersArray", TextGenerator_GetCharactersArray),
-    GENERATOR_CALL("get_lineCount", TextGenerator_Get_lineCount),
-    GENERATOR_CALL("GetLinesInternal", TextGenerator_GetLinesInternal),
-    GENERATOR_CALL("GetLinesArray", TextGenerator_GetLinesArray),
-    GENERATOR_CALL("get_fontSizeUsedForBestFit", TextGenerator_Get_fontSizeUsedForBestFit),
+    NORVA_BINDING("NorvaEngine.TextGenerator::Init", TextGenerator_Init),
+    NORVA_BINDING("NorvaEngine.TextGenerator::Dispose_cpp", TextGenerator_Dispose_cpp),
+    NORVA_BINDING("NorvaEngine.TextGenerator::INTERNAL_CALL_Populate_Internal_cpp",
+                  TextGenerator_INTERNAL_CALL_Populate_Internal_cpp),
+    NORVA_BINDING("NorvaEngine.TextGenerator::get_rectExtents", TextGenerator_Get_rectExtents),
+    NORVA_BINDING("NorvaEngine.TextGenerator::get_vertexCount", TextGenerator_Get_vertexCount),
+    NORVA_BINDING("NorvaEngine.TextGenerator::GetVerticesInternal", TextGenerator_GetVerticesInternal),
+    NORVA_BINDING("NorvaEngine.TextGenerator::GetVerticesArray", TextGenerator_GetVerticesArray),
+    NORVA_BINDING("NorvaEngine.TextGenerator::get_characterCount", TextGenerator_Get_characterCount),
+    NORVA_BINDING("NorvaEngine.TextGenerator::GetCharactersInternal", TextGenerator_GetCharactersInternal),
+    NORVA_BINDING("NorvaEngine.TextGenerator::GetCharactersArray", TextGenerator_GetCharactersArray),
+    NORVA_BINDING("NorvaEngine.TextGenerator::get_lineCount", TextGenerator_Get_lineCount),
+    NORVA_BINDING("NorvaEngine.TextGenerator::GetLinesInternal", TextGenerator_GetLinesInternal),
+    NORVA_BINDING("NorvaEngine.TextGenerator::GetLinesArray", TextGenerator_GetLinesArray),
+    NORVA_BINDING("NorvaEngine.TextGenerator::get_fontSizeUsedForBestFit", TextGenerator_Get_fontSizeUsedForBestFit),
 };
 
 // The records copied whole between the engine and scripts: field offsets as
