@@ -10,7 +10,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/Matrix3x3.h"
 #include "Runtime/Core/Math/Quaternion.h"
-#include "Runtime/Core/Modules/GlobalCallbacks.h"
+#include "Runtime/Core/Modules/CallbackLists.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/ShaderChannelBinding.h"
 #include "Runtime/Objects/GameObject.h"
@@ -101,10 +101,10 @@ uint32_t Cloth::NextRandom()
 void Cloth::InitializeClass()
 {
     ResetRandom();
-    RegisterCallbackInList(kCallbackAfterLevelObjectsLoaded, &Cloth::ResetRandom);
+    RegisterCallback(AfterLevelObjectsLoadedCallbacksSlot(), &Cloth::ResetRandom);
 }
 
-void Cloth::CleanupClass() { UnregisterCallbackInList(kCallbackAfterLevelObjectsLoaded, &Cloth::ResetRandom); }
+void Cloth::CleanupClass() { UnregisterCallback(AfterLevelObjectsLoadedCallbacksSlot(), &Cloth::ResetRandom); }
 
 Vector3f Cloth::RandomizedAcceleration() const
 {

@@ -18,6 +18,7 @@
 #include "Runtime/GraphicsDevices/gles/GlslGpuProgramGLES.h"
 #include "Runtime/GraphicsDevices/gles/TexturesGLES.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/GraphicsDevices/gles/DisplayBuffersGLES.h"
 #include "Runtime/GraphicsDevices/gles/internal/GLESIncludes.h"
 
 namespace
@@ -902,8 +903,8 @@ void GfxDeviceGLES20::BeginFrame()
 void GfxDeviceGLES20::PresentFrame()
 {
     GLES_CALL(glFlush());
-    if (m_PresentHandler)
-        m_PresentHandler();
+    if (void (*present)() = GLESPresentHooksSlot().Table().present)
+        present();
 }
 
 bool GfxDeviceGLES20::CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32)

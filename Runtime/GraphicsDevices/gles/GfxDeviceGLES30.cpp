@@ -21,6 +21,7 @@
 #include "Runtime/GraphicsDevices/gles/TexturesGLES.h"
 #include "Runtime/GraphicsDevices/gles/TexturesGLES3.h"
 #include "Runtime/GraphicsDevices/gles/TransformFeedbackSkinning.h"
+#include "Runtime/GraphicsDevices/gles/DisplayBuffersGLES.h"
 #include "Runtime/GraphicsDevices/gles/internal/GLESIncludes.h"
 
 namespace
@@ -271,8 +272,8 @@ void GfxDeviceGLES30::EndFrame()
 
 void GfxDeviceGLES30::PresentFrame()
 {
-    if (m_PresentHandler)
-        m_PresentHandler();
+    if (void (*present)() = GLESPresentHooksSlot().Table().present)
+        present();
 }
 
 void GfxDeviceGLES30::ReloadResources()
