@@ -492,7 +492,7 @@ bool Cloth::SetupClothMesh(bool toWorld, bool skinned, int capacityFactor)
     }
     else
     {
-        LogString("Cloth simulation requires normals!", 0, __FILE__, __LINE__, LogMode::ScriptingWarning, GetInstanceID(), 0);
+        WarningStringObject("Cloth simulation requires normals!", GetInstanceID());
     }
 
     if (!skinned)
