@@ -36,15 +36,15 @@ void RegisterGfxDeviceGLES20()
 }
 
 GfxDeviceGLES20::GfxDeviceGLES20()
-    : GfxDeviceGLES(200, GL_ALWAYS)
+    : GfxDeviceGLESImmediate(200, GL_ALWAYS)
     , m_ActiveColor(nullptr)
     , m_ActiveDepth(nullptr)
     , m_TargetWidth(0)
     , m_TargetHeight(0)
     , m_BackBufferWidth(0)
     , m_BackBufferHeight(0)
-    , m_Immediate(new GLES20ImmediateData())
 {
+    m_Immediate = std::make_unique<GLES20ImmediateData>();
     PrintConsole("Creating OpenGLES2.0 graphics device\n");
     m_Renderer = kGfxRendererOpenGLES20;
     m_UsesOpenGLTextureCoords = true;

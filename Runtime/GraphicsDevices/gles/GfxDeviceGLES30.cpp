@@ -150,9 +150,9 @@ void DetectCapsGLES30(GfxCapabilitiesGLES& caps)
 }
 
 GfxDeviceGLES30::GfxDeviceGLES30()
-    : GfxDeviceGLES(300, GL_NEVER)
-    , m_Immediate(new GLES30ImmediateData())
+    : GfxDeviceGLESImmediate(300, GL_NEVER)
 {
+    m_Immediate = std::make_unique<GLES30ImmediateData>();
     PrintConsole("Creating OpenGL ES 3.0 graphics device\n");
     PublishGraphicsCaps();
     GLint depthBits = 0, viewport[4] = {};
