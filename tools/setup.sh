@@ -163,7 +163,7 @@ case "$cmd" in
     configure_and_build "$BUILD/release" -DNORVA_WERROR=ON
     configure_and_build "$BUILD/asan" -DNORVA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DNORVA_WERROR=ON
     build_tsan "$BUILD/tsan"
-    echo "== format of the changed lines =="
+    echo "== format of every tracked source =="
     FORMAT_OK=1
     check_format || FORMAT_OK=0
     echo "== target graph =="
@@ -177,7 +177,7 @@ case "$cmd" in
     TSAN_OPTIONS="halt_on_error=1" run_ctest "$BUILD/tsan" -R "$TSAN_TESTS"
     [[ -n "$FAILED_NAMES" ]] && printf 'failed:\n%s' "$FAILED_NAMES"
     echo "tests: $PASSED passed, $FAILED failed"
-    [[ $FORMAT_OK -eq 1 ]] || echo "format: changed lines are not formatted (see above)"
+    [[ $FORMAT_OK -eq 1 ]] || echo "format: sources are not formatted (see above)"
     [[ $FAILED -eq 0 && $FORMAT_OK -eq 1 ]]
     ;;
   run)
