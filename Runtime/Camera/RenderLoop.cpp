@@ -789,6 +789,7 @@ void RenderForwardObjects(RenderLoop& loop, RenderObjectList& objects, bool opaq
         .renderRect = camera.GetRenderRectangle(),
         .invoked = {},
         .currentQueue = loop.GetQueueRangeStart(),
+        .previous = {},
     };
     for (const RenderPassEntry& entry : passes)
         DrawForwardPass(context, drawing, entry);
