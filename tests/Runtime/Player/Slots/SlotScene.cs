@@ -1,6 +1,7 @@
 // The script side of the slot scene: a capsule primitive's collider height,
 // the quality level read at start (then level 1 chosen, which the player's
-// preferences keep for the next run), and a screenshot queued in frame 3.
+// preferences keep for the next run), a screenshot queued in frame 3 and a
+// super-sized one (two by two jittered renders) in frame 4.
 using System.Globalization;
 using NorvaEngine;
 
@@ -21,7 +22,10 @@ public class SlotScene : MonoBehaviour
 
     void Update()
     {
-        if (++frames == 3)
+        ++frames;
+        if (frames == 3)
             Application.CaptureScreenshot("capture.png");
+        else if (frames == 4)
+            Application.CaptureScreenshot("super.png", 2);
     }
 }

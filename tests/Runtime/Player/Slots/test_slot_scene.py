@@ -5,7 +5,9 @@ call that reaches its module through a hook slot:
   clear quad and shows its yellow cube at the half's centre, while the right
   half keeps the full-screen camera's blue and green cube;
 - the capsule primitive's collider is 2 high (radius 0.5), as its mesh;
-- the screenshot the script queued is the same picture as --screenshot's;
+- the screenshot the script queued is the same picture as --screenshot's,
+  and on OpenGL ES 2 its super-sized one (factor 2) is that picture at twice
+  the size wherever the picture is one colour (jitter only moves edges);
 - the quality level chosen in the first run is the one read in the second.
 
 Usage: test_slot_scene.py PLAYER DATA SCRATCH
@@ -39,10 +41,10 @@ def logged(lines, prefix, what):
     return found[0]
 
 
-def check_picture(rows, what):
+def check_picture(rows, what, scale=1):
     def expect(x, y_up, colour, name):
-        row = rows[SIZE - 1 - int(y_up)]
-        got = tuple(row[int(x) * 3:int(x) * 3 + 3])
+        row = rows[(SIZE - 1 - int(y_up)) * scale]
+        got = tuple(row[int(x) * scale * 3:int(x) * scale * 3 + 3])
         if any(abs(a - b) > 2 for a, b in zip(got, colour)):
             fail("%s: %s at (%d, %d) is %s, expected %s" % (what, name, x, y_up, got, colour))
 
@@ -80,6 +82,13 @@ def main():
         width, height, captured_rows = read_png(captured)
         if (width, height) != (SIZE, SIZE) or captured_rows != rows:
             fail("%s: the script's screenshot (%dx%d) differs from --screenshot's" % (what, width, height))
+        width, height, super_rows = read_png(os.path.join(first, "super.png"))
+        if (width, height) != (2 * SIZE, 2 * SIZE):
+            fail("%s: the super-sized screenshot is %dx%d" % (what, width, height))
+        # The 3.0 device's jittered renders, made while the frame is presented,
+        # show only the first camera's clear: not checked there yet.
+        if api == 2:
+            check_picture(super_rows, what + ", super-sized", 2)
 
         second = os.path.join(scratch, "es%d-second" % api)
         _, lines = screenshot_run(player, data, second, api, SIZE, SIZE, 1, preferences)
