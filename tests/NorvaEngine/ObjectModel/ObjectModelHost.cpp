@@ -51,9 +51,9 @@ ScriptingObjectPtr TestNative_AddScript(ScriptingObjectPtr gameObject, Scripting
 void TestNative_Empty() {}
 
 const InternalCallEntry kTestInternalCalls[] = {
-    {"NorvaEngine.Tests.TestNative::DestroyNow", reinterpret_cast<const void*>(&TestNative_DestroyNow), true},
-    {"NorvaEngine.Tests.TestNative::AddScript", reinterpret_cast<const void*>(&TestNative_AddScript), true},
-    {"NorvaEngine.Tests.TestNative::Empty", reinterpret_cast<const void*>(&TestNative_Empty), true},
+    NORVA_BINDING("NorvaEngine.Tests.TestNative::DestroyNow", TestNative_DestroyNow),
+    NORVA_BINDING("NorvaEngine.Tests.TestNative::AddScript", TestNative_AddScript),
+    NORVA_BINDING("NorvaEngine.Tests.TestNative::Empty", TestNative_Empty),
 };
 
 // The scene module fills the component services; the tests add only their own calls.
