@@ -126,11 +126,18 @@ inline uint32_t CheckedArrayBytes(uint32_t count, uint32_t elementSize)
     return bytes > std::numeric_limits<uint32_t>::max() ? 0 : uint32_t(bytes);
 }
 
+// The alignment asked for, raised to what T needs (pointer-wide offsets need 8).
+template<class T>
+constexpr uint32_t AlignmentFor(uint32_t alignment)
+{
+    return alignment > alignof(T) ? alignment : uint32_t(alignof(T));
+}
+
 // Allocates a default-constructed T in the allocator (null when it has no memory).
 template<class T>
 T* NewInAllocator(memory::Allocator& allocator, uint32_t alignment = alignof(T))
 {
-    void* memory = allocator.Allocate(sizeof(T), alignment);
+    void* memory = allocator.Allocate(sizeof(T), AlignmentFor<T>(alignment));
     return memory != nullptr ? new (memory) T() : nullptr;
 }
 
@@ -141,7 +148,7 @@ T* NewArrayInAllocator(memory::Allocator& allocator, uint32_t count, uint32_t al
     const uint32_t bytes = CheckedArrayBytes(count, sizeof(T));
     if (count == 0 || bytes == 0)
         return nullptr;
-    void* memory = allocator.Allocate(bytes, alignment);
+    void* memory = allocator.Allocate(bytes, AlignmentFor<T>(alignment));
     if (memory == nullptr)
         return nullptr;
     T* elements = static_cast<T*>(memory);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -64,6 +65,24 @@ private:
     memory::ChainedAllocator m_Chain;
     memory::Allocator* m_Allocator;
 };
+
+// A controller built by build(factory) into one block, its root record first, as
+// a block read from outside holds it. Null when the block is too small or the
+// build fails.
+template<class Build>
+ControllerConstant* BuildControllerBlock(void* block, size_t size, Build build)
+{
+    const size_t rootSlot = (sizeof(ControllerConstant) + 15) / 16 * 16;
+    if (size < rootSlot)
+        return nullptr;
+    memory::InPlaceAllocator inPlace(static_cast<uint8_t*>(block) + rootSlot, uint32_t(size - rootSlot));
+    ConstantFactory factory(&inPlace);
+    ControllerConstant* built = build(factory);
+    if (built == nullptr)
+        return nullptr;
+    // A copy points where its source points: into the same block.
+    return new (block) ControllerConstant(*built);
+}
 
 // The freeform pair data of positions, as a controller's compiler stores it.
 void FillFreeformData(Blend2dDataConstant& data, const std::vector<Vector2f>& positions, uint32_t type,
