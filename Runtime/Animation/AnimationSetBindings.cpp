@@ -73,9 +73,8 @@ int CurveIndicesOfValueType(int valueType)
 }
 
 // The value type whose slots a curve index array maps.
-const int kCurveIndexValueTypes[kinemo::kClipCurveIndexArrayCount] = {kinemo::kPositionValue, kinemo::kQuaternionValue,
-                                                                       kinemo::kScaleValue, kinemo::kFloatValue,
-                                                                       kinemo::kIntValue};
+const int kCurveIndexValueTypes[kinemo::kClipCurveIndexArrayCount] = {
+    kinemo::kPositionValue, kinemo::kQuaternionValue, kinemo::kScaleValue, kinemo::kFloatValue, kinemo::kIntValue};
 
 int TransformValueType(uint32_t channel)
 {

@@ -149,8 +149,8 @@ uint32_t TrimConstantTransformBindings(const AnimationSetBindings& set, const st
 }
 
 kinemo::EvaluationConstantSet* CreateBindingEvaluationData(BoundBindingSet& bound, const kinemo::ControllerConstant& controller,
-                                                          const kinemo::AnimationSet& animationSet, uint32_t valueCount,
-                                                          const kinemo::AvatarConstant& avatar)
+                                                           const kinemo::AnimationSet& animationSet, uint32_t valueCount,
+                                                           const kinemo::AvatarConstant& avatar)
 {
     kinemo::memory::Allocator& allocator = GetAnimationSetAllocator();
     kinemo::EvaluationConstantSet* data = kinemo::NewInAllocator<kinemo::EvaluationConstantSet>(allocator);

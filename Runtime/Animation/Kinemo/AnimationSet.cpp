@@ -61,12 +61,4 @@ void DestroyAnimationSet(AnimationSet* set, memory::Allocator& allocator)
     DestroyValueArrayConstant(set->m_OutputValues, allocator);
     allocator.Deallocate(set);
 }
-
-float GetAnimationSetClipLength(const AnimationSet* set, uint32_t index)
-{
-    if (set == nullptr || index >= set->m_ClipCount || set->m_ClipArray[index].m_Clip == nullptr)
-        return 0.0f;
-    const ClipMuscleConstant& clip = *set->m_ClipArray[index].m_Clip;
-    return clip.m_StopTime - clip.m_StartTime;
-}
 }

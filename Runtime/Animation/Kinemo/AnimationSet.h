@@ -5,11 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include "Runtime/Animation/Kinemo/ClipMuscleConstant.h"
 #include "Runtime/Animation/Kinemo/KinemoAllocators.h"
 
 namespace kinemo
 {
-struct ClipMuscleConstant;
 struct ControllerConstant;
 struct ValueArrayConstant;
 struct ValueArrayMask;
@@ -59,5 +59,11 @@ AnimationSet* CreateAnimationSet(const ControllerConstant& controller, uint32_t 
 void DestroyAnimationSet(AnimationSet* set, memory::Allocator& allocator);
 
 // The seconds a clip of the set plays (0 without a clip at that index).
-float GetAnimationSetClipLength(const AnimationSet* set, uint32_t index);
+inline float GetAnimationSetClipLength(const AnimationSet* set, uint32_t index)
+{
+    if (set == nullptr || index >= set->m_ClipCount || set->m_ClipArray[index].m_Clip == nullptr)
+        return 0.0f;
+    const ClipMuscleConstant& clip = *set->m_ClipArray[index].m_Clip;
+    return clip.m_StopTime - clip.m_StartTime;
+}
 }

@@ -13,11 +13,11 @@ namespace kinemo
 {
 struct AvatarConstant
 {
-    OffsetPtr<Skeleton> m_AvatarSkeleton;         // every animated transform, node 0 the avatar root
-    OffsetPtr<SkeletonPose> m_AvatarSkeletonPose; // for transforms no curve drives
-    OffsetPtr<SkeletonPose> m_DefaultPose;        // the local pose as imported
-    OffsetArray<uint32_t> m_SkeletonNameIDArray;  // per node, the ID of its transform's name
-    OffsetPtr<Human> m_Human;                     // null for a generic avatar
+    OffsetPtr<Skeleton> m_AvatarSkeleton;                  // every animated transform, node 0 the avatar root
+    OffsetPtr<SkeletonPose> m_AvatarSkeletonPose;          // for transforms no curve drives
+    OffsetPtr<SkeletonPose> m_DefaultPose;                 // the local pose as imported
+    OffsetArray<uint32_t> m_SkeletonNameIDArray;           // per node, the ID of its transform's name
+    OffsetPtr<Human> m_Human;                              // null for a generic avatar
     OffsetArray<int32_t> m_HumanSkeletonIndexArray;        // per human node, the avatar node, or -1
     OffsetArray<int32_t> m_HumanSkeletonReverseIndexArray; // per avatar node, the human node, or -1
     int32_t m_RootMotionBoneIndex = -1;

@@ -173,23 +173,63 @@ void ComputeBlend2dSimpleDirectionalWeights(const Blend2dDataConstant& data, flo
             childWeights[i] += remainder / float(count);
 }
 
-float FreeformDirectionalInfluence(const Blend2dDataConstant& data, const Vector2f* childVectors, uint32_t i, uint32_t j,
-                                   float x, float y)
+namespace
 {
-    const uint32_t count = data.m_ChildPositionArray.size;
-    const uint32_t pair = j * count + i;
-    const Vector2f& pairVector = data.m_ChildPairVectorArray[pair];
+// Child j's influence on child i: their pair vector (a, b) against child i's
+// angle and scaled radius, with the angle of a child at the origin taken from
+// the other child.
+inline float Influence(const Vector2f& pairVector, float pairInverse, const Vector2f* childVectors, uint32_t i, uint32_t j,
+                       bool iAtOrigin, bool jAtOrigin, bool inputAtOrigin)
+{
     float a = pairVector.x;
     const float b = pairVector.y;
     float q = childVectors[i].x;
-    const float d = childVectors[i].y * data.m_ChildPairAvgMagInvArray[pair];
-    if (IsOrigin(data.m_ChildPositionArray[i]))
+    const float d = childVectors[i].y * pairInverse;
+    if (iAtOrigin)
         a = childVectors[j].x;
-    else if (IsOrigin(data.m_ChildPositionArray[j]))
+    else if (jAtOrigin)
         a = childVectors[i].x;
-    else if (a == 0.0f || (x == 0.0f && y == 0.0f))
+    else if (a == 0.0f || inputAtOrigin)
         q = a;
     return 1.0f - (a * q + b * d) / (a * a + b * b);
+}
+}
+
+float FreeformDirectionalInfluence(const Blend2dDataConstant& data, const Vector2f* childVectors, uint32_t i, uint32_t j, float x,
+                                   float y)
+{
+    const uint32_t pair = j * data.m_ChildPositionArray.size + i;
+    return Influence(data.m_ChildPairVectorArray[pair], data.m_ChildPairAvgMagInvArray[pair], childVectors, i, j,
+                     IsOrigin(data.m_ChildPositionArray[i]), IsOrigin(data.m_ChildPositionArray[j]), x == 0.0f && y == 0.0f);
+}
+
+namespace
+{
+// Child i's weight among children none of which is at the origin: each pair's own
+// angle against child i's (unless that or the input is 0). A projection of at
+// least the length is an influence of at most 0, known before the division ends.
+inline float DirectionalWeightAwayFromOrigin(const Vector2f* pairVectors, const float* pairInverses, uint32_t count, uint32_t i,
+                                             const uint32_t* neighbours, uint32_t neighbourCount, float angle, float radius,
+                                             bool inputAtOrigin)
+{
+    float weight = 1.0f - std::fabs(std::trunc(angle)) / kPi;
+    for (uint32_t k = 0; k < neighbourCount; ++k)
+    {
+        const uint32_t pair = neighbours[k] * count + i;
+        const float a = pairVectors[pair].x;
+        const float b = pairVectors[pair].y;
+        const float q = a == 0.0f || inputAtOrigin ? a : angle;
+        const float projection = a * q + b * (radius * pairInverses[pair]);
+        const float length = a * a + b * b;
+        if (length > 0.0f && projection >= length)
+            return 0.0f;
+        const float influence = 1.0f - projection / length;
+        if (influence <= 0.0f)
+            return 0.0f;
+        weight = std::min(weight, influence);
+    }
+    return weight;
+}
 }
 
 void ComputeBlend2dFreeformDirectionalWeights(const Blend2dDataConstant& data, float* childWeights, int32_t*,
@@ -200,13 +240,19 @@ void ComputeBlend2dFreeformDirectionalWeights(const Blend2dDataConstant& data, f
         return;
     const Vector2f* positions = data.m_ChildPositionArray.begin();
     const float* magnitudes = data.m_ChildMagnitudeArray.begin();
+    const Vector2f* pairVectors = data.m_ChildPairVectorArray.begin();
+    const float* pairInverses = data.m_ChildPairAvgMagInvArray.begin();
+    const MotionNeighborList* lists = data.m_ChildNeighborListArray.begin();
     const float inputLength = std::sqrt(x * x + y * y);
     const bool atOrigin = x == 0.0f && y == 0.0f;
+    bool anyChildAtOrigin = false;
     for (uint32_t i = 0; i < count; ++i)
     {
         const Vector2f& p = positions[i];
         float angle = 0.0f;
-        if (!atOrigin && !IsOrigin(p))
+        if (IsOrigin(p))
+            anyChildAtOrigin = true;
+        else if (!atOrigin)
         {
             const float cosine = (p.x * x + p.y * y) / (std::sqrt(p.x * p.x + p.y * p.y) * inputLength);
             angle = std::acos(std::max(-1.0f, std::min(1.0f, cosine)));
@@ -215,23 +261,52 @@ void ComputeBlend2dFreeformDirectionalWeights(const Blend2dDataConstant& data, f
         }
         childVectors[i] = Vector2f(angle, inputLength - magnitudes[i]);
     }
-    for (uint32_t i = 0; i < count; ++i)
+    float sum = 0.0f;
+    if (!anyChildAtOrigin)
     {
-        float weight = 1.0f - std::fabs(std::trunc(childVectors[i].x)) / kPi;
-        const OffsetArray<uint32_t>& neighbours = data.m_ChildNeighborListArray[i].m_NeighborArray;
-        for (uint32_t k = 0; k < neighbours.size; ++k)
+        for (uint32_t i = 0; i < count; ++i)
         {
-            const float influence = FreeformDirectionalInfluence(data, childVectors, i, neighbours[k], x, y);
-            if (influence <= 0.0f)
-            {
-                weight = 0.0f;
-                break;
-            }
-            weight = std::min(weight, influence);
+            const OffsetArray<uint32_t>& neighbours = lists[i].m_NeighborArray;
+            const float weight = DirectionalWeightAwayFromOrigin(pairVectors, pairInverses, count, i, neighbours.begin(),
+                                                                 neighbours.size, childVectors[i].x, childVectors[i].y, atOrigin);
+            childWeights[i] = weight;
+            sum += weight;
         }
-        childWeights[i] = weight;
     }
-    Normalize(childWeights, count);
+    else
+    {
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            float weight = 1.0f - std::fabs(std::trunc(childVectors[i].x)) / kPi;
+            const bool iAtOrigin = IsOrigin(positions[i]);
+            const OffsetArray<uint32_t>& neighbours = lists[i].m_NeighborArray;
+            for (uint32_t k = 0; k < neighbours.size; ++k)
+            {
+                const uint32_t j = neighbours[k];
+                const uint32_t pair = j * count + i;
+                const float influence = Influence(pairVectors[pair], pairInverses[pair], childVectors, i, j, iAtOrigin,
+                                                  IsOrigin(positions[j]), atOrigin);
+                if (influence <= 0.0f)
+                {
+                    weight = 0.0f;
+                    break;
+                }
+                weight = std::min(weight, influence);
+            }
+            childWeights[i] = weight;
+            sum += weight;
+        }
+    }
+    if (sum > 0.0f)
+    {
+        for (uint32_t i = 0; i < count; ++i)
+            childWeights[i] /= sum;
+    }
+    else
+    {
+        for (uint32_t i = 0; i < count; ++i)
+            childWeights[i] = 1.0f / float(count);
+    }
 }
 
 void ComputeBlend2dFreeformCartesianWeights(const Blend2dDataConstant& data, float* childWeights, int32_t*,
@@ -268,8 +343,8 @@ void ComputeBlend2dFreeformCartesianWeights(const Blend2dDataConstant& data, flo
     Normalize(childWeights, count);
 }
 
-void ComputeBlendChildWeights(const BlendTreeNodeConstant& node, BlendTreeNodeWeights& nodeWeights, float* childWeights,
-                              float x, float y)
+void ComputeBlendChildWeights(const BlendTreeNodeConstant& node, BlendTreeNodeWeights& nodeWeights, float* childWeights, float x,
+                              float y)
 {
     switch (node.m_BlendType)
     {
@@ -302,47 +377,52 @@ uint32_t ComputeBlendTreeLeaves(const BlendTreeConstant& tree, const BlendTreeWo
     const uint32_t nodeCount = tree.m_NodeArray.size;
     if (nodeCount == 0)
         return 0;
+    const OffsetPtr<BlendTreeNodeConstant>* nodes = tree.m_NodeArray.begin();
     // Nodes no parent weighs keep 0, whatever the scratch held before.
     float* weights = nodeWeights.m_NodeWeights;
+    weights[0] = 1.0f;
     for (uint32_t i = 1; i < nodeCount; ++i)
         weights[i] = 0.0f;
-    weights[0] = 1.0f;
+    BlendTreeLeaf* leaves = output.m_Leaves;
+    const uint32_t capacity = output.m_Capacity;
+    float duration = output.m_Duration;
     uint32_t leaf = 0;
     uint32_t written = 0;
     for (uint32_t i = 0; i < nodeCount; ++i)
     {
-        const BlendTreeNodeConstant& node = *tree.m_NodeArray[i];
+        const BlendTreeNodeConstant& node = *nodes[i];
         const float weight = weights[i];
         if (node.m_ClipID != kNoClip)
         {
             if (weight > 0.0f)
             {
-                const float length = GetAnimationSetClipLength(animationSet, leaf + indexOffset);
-                const float duration = length * node.m_Duration;
-                if (written < output.m_Capacity)
+                const float clipDuration = GetAnimationSetClipLength(animationSet, leaf + indexOffset) * node.m_Duration;
+                if (written < capacity)
                 {
-                    BlendTreeLeaf& record = output.m_Leaves[written];
+                    BlendTreeLeaf& record = leaves[written];
                     record.m_Weight = weight;
                     record.m_ClipID = node.m_ClipID;
-                    record.m_Reverse = duration < 0.0f;
+                    record.m_Reverse = clipDuration < 0.0f;
                     record.m_Mirror = node.m_Mirror;
                     record.m_CycleOffset = node.m_CycleOffset;
                     ++written;
                 }
-                output.m_Duration += weight * std::fabs(duration);
+                duration += weight * std::fabs(clipDuration);
             }
             ++leaf;
         }
-        else if (node.m_ChildIndices.size != 0)
+        else if (const uint32_t children = node.m_ChildIndices.size)
         {
             const float x = ReadBlendParameter(workspace, node.m_BlendEventID);
             const float y = node.m_BlendType != kBlend1d ? ReadBlendParameter(workspace, node.m_BlendEventYID) : 0.0f;
             float* childWeights = nodeWeights.m_ChildWeights;
             ComputeBlendChildWeights(node, nodeWeights, childWeights, x, y);
-            for (uint32_t k = 0; k < node.m_ChildIndices.size; ++k)
-                weights[node.m_ChildIndices[k]] = childWeights[k] * weight;
+            const uint32_t* indices = node.m_ChildIndices.begin();
+            for (uint32_t k = 0; k < children; ++k)
+                weights[indices[k]] = childWeights[k] * weight;
         }
     }
+    output.m_Duration = duration;
     return written;
 }
 

@@ -158,8 +158,8 @@ struct BlendTreeNodeWeights
 uint32_t ComputeBlendTreeLeaves(const BlendTreeConstant& tree, const BlendTreeWorkspace& workspace, BlendTreeOutput& output,
                                 BlendTreeNodeWeights& nodeWeights, const AnimationSet* animationSet, uint32_t indexOffset);
 // One weight per child of an inner node; an unknown blend type leaves them as they are.
-void ComputeBlendChildWeights(const BlendTreeNodeConstant& node, BlendTreeNodeWeights& nodeWeights, float* childWeights,
-                              float x, float y);
+void ComputeBlendChildWeights(const BlendTreeNodeConstant& node, BlendTreeNodeWeights& nodeWeights, float* childWeights, float x,
+                              float y);
 void ComputeBlend1dWeights(const Blend1dDataConstant& data, float* childWeights, float x);
 // Child i's weight among count ascending thresholds at x; of equal neighbouring
 // thresholds at x the first takes the weight.
@@ -170,8 +170,8 @@ void ComputeBlend2dFreeformDirectionalWeights(const Blend2dDataConstant& data, f
 void ComputeBlend2dFreeformCartesianWeights(const Blend2dDataConstant& data, float* childWeights, int32_t* neighbourScratch,
                                             Vector2f* childVectors, float x, float y);
 // How much child j leaves of child i's weight, from their angles and radii.
-float FreeformDirectionalInfluence(const Blend2dDataConstant& data, const Vector2f* childVectors, uint32_t i, uint32_t j,
-                                   float x, float y);
+float FreeformDirectionalInfluence(const Blend2dDataConstant& data, const Vector2f* childVectors, uint32_t i, uint32_t j, float x,
+                                   float y);
 
 // The largest number of clips the tree can blend at once.
 uint32_t GetBlendTreeMaxLeafCount(const BlendTreeConstant& tree);

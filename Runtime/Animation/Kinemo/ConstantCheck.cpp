@@ -194,8 +194,8 @@ bool CheckBlendNode(Checker& check, const BlendTreeNodeConstant& node, uint32_t 
             return check.Fail(what + " has no thresholds");
         const OffsetArray<float>& thresholds = data->m_ChildThresholdArray;
         if (thresholds.size != children)
-            return check.Fail(what + " has " + std::to_string(thresholds.size) + " thresholds for " +
-                              std::to_string(children) + " children");
+            return check.Fail(what + " has " + std::to_string(thresholds.size) + " thresholds for " + std::to_string(children) +
+                              " children");
         for (uint32_t k = 1; k < children; ++k)
             if (thresholds[k] < thresholds[k - 1])
                 return check.Fail(what + " thresholds descend");
@@ -229,8 +229,8 @@ bool CheckBlendNode(Checker& check, const BlendTreeNodeConstant& node, uint32_t 
             return false;
         for (uint32_t k = 0; k < neighbours.size; ++k)
             if (neighbours[k] >= children)
-                return check.Fail(what + " compares child " + std::to_string(i) + " with child " +
-                                  std::to_string(neighbours[k]) + " of " + std::to_string(children));
+                return check.Fail(what + " compares child " + std::to_string(i) + " with child " + std::to_string(neighbours[k]) +
+                                  " of " + std::to_string(children));
     }
     return true;
 }
@@ -296,7 +296,6 @@ bool CheckStateMachine(Checker& check, const StateMachineConstant& machine, uint
     if (stateCount != 0 && machine.m_DefaultState >= stateCount)
         return check.Fail(what + " starts in state " + std::to_string(machine.m_DefaultState) + " of " +
                           std::to_string(stateCount));
-    // One motion set per layer that plays the machine at most.
     if (machine.m_MotionSetCount > motionSetLimit)
         return check.Fail(what + " has " + std::to_string(machine.m_MotionSetCount) + " motion sets for " +
                           std::to_string(motionSetLimit) + " layers");
@@ -320,8 +319,17 @@ bool CheckController(Checker& check, const ControllerConstant& controller)
         return false;
     const uint32_t machines = controller.m_StateMachineArray.size;
     const uint32_t layers = controller.m_LayerArray.size;
+    // A machine has one motion set per layer that plays it (at least one).
+    std::vector<uint32_t> players(machines, 0);
+    for (uint32_t l = 0; l < layers; ++l)
+    {
+        const uint32_t machine = controller.m_LayerArray[l]->m_StateMachineIndex;
+        if (machine < machines)
+            ++players[machine];
+    }
     for (uint32_t m = 0; m < machines; ++m)
-        if (!CheckStateMachine(check, *controller.m_StateMachineArray[m], layers > 1 ? layers : 1, Indexed("state machine", m)))
+        if (!CheckStateMachine(check, *controller.m_StateMachineArray[m], players[m] > 1 ? players[m] : 1,
+                               Indexed("state machine", m)))
             return false;
     for (uint32_t l = 0; l < layers; ++l)
     {
@@ -350,7 +358,8 @@ bool CheckSkeleton(Checker& check, const Skeleton* skeleton, const std::string& 
     if (skeleton == nullptr || !check.FirstVisit(kSkeletonRecord, skeleton))
         return true;
     if (!check.Array(skeleton->m_Node, skeleton->m_Count, what + " nodes") ||
-        !check.Array(skeleton->m_ID, skeleton->m_Count, what + " node IDs") || !check.Array(skeleton->m_AxesArray, what + " axes"))
+        !check.Array(skeleton->m_ID, skeleton->m_Count, what + " node IDs") ||
+        !check.Array(skeleton->m_AxesArray, what + " axes"))
         return false;
     for (uint32_t i = 0; i < skeleton->m_Count; ++i)
     {
@@ -375,7 +384,8 @@ bool CheckPose(Checker& check, const OffsetPtr<SkeletonPose>& pose, const Skelet
         return false;
     const uint32_t nodes = skeleton != nullptr ? skeleton->m_Count : 0;
     if (pose->m_X.size < nodes)
-        return check.Fail(what + " has " + std::to_string(pose->m_X.size) + " transforms for " + std::to_string(nodes) + " nodes");
+        return check.Fail(what + " has " + std::to_string(pose->m_X.size) + " transforms for " + std::to_string(nodes) +
+                          " nodes");
     return true;
 }
 
@@ -404,7 +414,8 @@ bool CheckBoneIndices(Checker& check, const StaticArray<int32_t, N>& indices, ui
 
 bool CheckHuman(Checker& check, const Human& human)
 {
-    if (!check.Record(human.m_Skeleton, "the human skeleton", true) || !CheckSkeleton(check, human.m_Skeleton.Get(), "the human skeleton") ||
+    if (!check.Record(human.m_Skeleton, "the human skeleton", true) ||
+        !CheckSkeleton(check, human.m_Skeleton.Get(), "the human skeleton") ||
         !CheckPose(check, human.m_SkeletonPose, human.m_Skeleton.Get(), "the human pose") ||
         !check.Record(human.m_LeftHand, "the left hand", true) || !check.Record(human.m_RightHand, "the right hand", true) ||
         !check.Array(human.m_Handles, "the handles") || !check.Array(human.m_ColliderArray, "the colliders") ||
@@ -457,8 +468,7 @@ bool CheckAvatarConstant(const AvatarConstant& constant, const ConstantBlock* bl
     if (!CheckPose(check, constant.m_AvatarSkeletonPose, avatar, "the avatar pose") ||
         !CheckPose(check, constant.m_DefaultPose, avatar, "the default pose") ||
         !CheckPose(check, constant.m_RootMotionSkeletonPose, constant.m_RootMotionSkeleton.Get(), "the root-motion pose") ||
-        !check.Array(constant.m_SkeletonNameIDArray, "the node names") ||
-        !check.Record(constant.m_Human, "the human", true))
+        !check.Array(constant.m_SkeletonNameIDArray, "the node names") || !check.Record(constant.m_Human, "the human", true))
         return false;
     uint32_t humanNodes = 0;
     if (const Human* human = constant.m_Human.Get())

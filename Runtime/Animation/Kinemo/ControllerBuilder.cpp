@@ -57,8 +57,8 @@ ControllerConstant* CreateControllerConstant(uint32_t layerCount, LayerConstant*
     if (!CheckControllerConstant(*controller, nullptr, error))
     {
         ErrorString("The controller cannot be built: " + error + ".");
-        for (void* array : {static_cast<void*>(controller->m_LayerArray.begin()),
-                            static_cast<void*>(controller->m_StateMachineArray.begin())})
+        for (void* array :
+             {static_cast<void*>(controller->m_LayerArray.begin()), static_cast<void*>(controller->m_StateMachineArray.begin())})
             if (array != nullptr)
                 allocator.Deallocate(array);
         allocator.Deallocate(controller);
@@ -123,9 +123,8 @@ StateConstant* CreateStateConstant(TransitionConstant* const* transitions, uint3
 }
 
 StateMachineConstant* CreateStateMachineConstant(StateConstant* const* states, uint32_t stateCount, uint32_t defaultState,
-                                                 TransitionConstant* const* anyStateTransitions,
-                                                 uint32_t anyStateTransitionCount, uint32_t motionSetCount,
-                                                 memory::Allocator& allocator)
+                                                 TransitionConstant* const* anyStateTransitions, uint32_t anyStateTransitionCount,
+                                                 uint32_t motionSetCount, memory::Allocator& allocator)
 {
     StateMachineConstant* machine = NewInAllocator<StateMachineConstant>(allocator, 4);
     PointAt(machine->m_StateConstantArray, states, stateCount, allocator);

@@ -28,9 +28,8 @@ StateConstant* CreateStateConstant(TransitionConstant* const* transitions, uint3
                                    bool mirror, float cycleOffset, BlendTreeConstant* const* blendTrees, uint32_t motionSetCount,
                                    uint32_t nameID, uint32_t pathID, uint32_t tagID, bool loop, memory::Allocator& allocator);
 StateMachineConstant* CreateStateMachineConstant(StateConstant* const* states, uint32_t stateCount, uint32_t defaultState,
-                                                 TransitionConstant* const* anyStateTransitions,
-                                                 uint32_t anyStateTransitionCount, uint32_t motionSetCount,
-                                                 memory::Allocator& allocator);
+                                                 TransitionConstant* const* anyStateTransitions, uint32_t anyStateTransitionCount,
+                                                 uint32_t motionSetCount, memory::Allocator& allocator);
 
 // One leaf playing the clip at its own length.
 BlendTreeConstant* CreateSingleClipBlendTree(uint32_t clipID, memory::Allocator& allocator);

@@ -18,13 +18,13 @@ const uint32_t kNoStateMachine = 0xFFFFFFFFu;
 
 enum ConditionMode : uint32_t
 {
-    kConditionIf = 1,        // the bool or trigger is set
-    kConditionIfNot = 2,     // the bool or trigger is clear
-    kConditionGreater = 3,   // the float or int is above the threshold
-    kConditionLess = 4,      // the float or int is below the threshold
-    kConditionExitTime = 5,  // the state's normalized time passed the exit time
-    kConditionEquals = 6,    // the int equals the threshold
-    kConditionNotEqual = 7,  // the int differs from the threshold
+    kConditionIf = 1,       // the bool or trigger is set
+    kConditionIfNot = 2,    // the bool or trigger is clear
+    kConditionGreater = 3,  // the float or int is above the threshold
+    kConditionLess = 4,     // the float or int is below the threshold
+    kConditionExitTime = 5, // the state's normalized time passed the exit time
+    kConditionEquals = 6,   // the int equals the threshold
+    kConditionNotEqual = 7, // the int differs from the threshold
 };
 
 struct ConditionConstant

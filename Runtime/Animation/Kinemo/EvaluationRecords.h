@@ -29,14 +29,14 @@ struct EvaluationConstantSet
 // Root motion and foot reference frames of one evaluation.
 struct MotionOutput
 {
-    xform m_DX;        // from the previous root to the new one, in the previous root's frame
-    xform m_MotionX;   // the root-motion bone at the sampled time
+    xform m_DX;      // from the previous root to the new one, in the previous root's frame
+    xform m_MotionX; // the root-motion bone at the sampled time
     xform m_MotionStartX;
     xform m_MotionStopX;
     xform m_PrevRootX;
     xform m_PrevLeftFootX;
     xform m_PrevRightFootX;
-    xform m_TargetX;   // the match-target goal at the target time
+    xform m_TargetX; // the match-target goal at the target time
     float m_GravityWeight = 0.0f;
 };
 
@@ -59,8 +59,8 @@ struct ControllerMemory
     OffsetPtr<OffsetPtr<StateMachineMemory>> m_StateMachineMemory;
     uint32_t m_LayerCount = 0;
     OffsetPtr<BlendingState> m_InteruptedTransitionsBlendingStateArray; // per layer
-    OffsetPtr<float> m_LayerWeights; // per layer; layer 0's is not used by the blend
-    OffsetPtr<ValueArray> m_Values;  // the controller's parameters
+    OffsetPtr<float> m_LayerWeights;                                    // per layer; layer 0's is not used by the blend
+    OffsetPtr<ValueArray> m_Values;                                     // the controller's parameters
 };
 
 struct AvatarInput

@@ -34,8 +34,8 @@ void NodeLocalToGlobal(const Skeleton& skeleton, const SkeletonPose& localPose, 
     PoseAt(globalPose, node) = XformMul(PoseAt(globalPose, parent), PoseAt(localPose, node));
 }
 
-void NodeRotationLocalToGlobal(const Skeleton& skeleton, const SkeletonPose& localPose, SkeletonPose& globalPose,
-                               int32_t node, int32_t stopNode)
+void NodeRotationLocalToGlobal(const Skeleton& skeleton, const SkeletonPose& localPose, SkeletonPose& globalPose, int32_t node,
+                               int32_t stopNode)
 {
     const int32_t parent = ParentOf(skeleton, node);
     if (parent == -1)
@@ -66,8 +66,8 @@ void NodeGlobalToLocal(const Skeleton& skeleton, const SkeletonPose& globalPose,
     }
 }
 
-void NodeRotationGlobalToLocal(const Skeleton& skeleton, const SkeletonPose& globalPose, SkeletonPose& localPose,
-                               int32_t node, int32_t stopNode)
+void NodeRotationGlobalToLocal(const Skeleton& skeleton, const SkeletonPose& globalPose, SkeletonPose& localPose, int32_t node,
+                               int32_t stopNode)
 {
     for (;;)
     {

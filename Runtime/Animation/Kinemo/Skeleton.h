@@ -67,9 +67,9 @@ struct Axes
 // Node 0 is the root; every other node's parent has a smaller index.
 struct Skeleton
 {
-    uint32_t m_Count = 0;      // nodes, the length of m_Node and of m_ID
-    OffsetPtr<Node> m_Node;    // parent and axes of every node
-    OffsetPtr<uint32_t> m_ID;  // the key of each node's transform
+    uint32_t m_Count = 0;     // nodes, the length of m_Node and of m_ID
+    OffsetPtr<Node> m_Node;   // parent and axes of every node
+    OffsetPtr<uint32_t> m_ID; // the key of each node's transform
     OffsetArray<Axes> m_AxesArray;
 
     static const char* GetTypeString() { return "Skeleton"; }
@@ -100,14 +100,14 @@ void SkeletonPoseLocalToGlobal(const Skeleton& skeleton, const SkeletonPose& loc
 // the parent's global transform is taken as already valid. The poses may be one record.
 void NodeLocalToGlobal(const Skeleton& skeleton, const SkeletonPose& localPose, SkeletonPose& globalPose, int32_t node,
                        int32_t stopNode);
-void NodeRotationLocalToGlobal(const Skeleton& skeleton, const SkeletonPose& localPose, SkeletonPose& globalPose,
-                               int32_t node, int32_t stopNode);
+void NodeRotationLocalToGlobal(const Skeleton& skeleton, const SkeletonPose& localPose, SkeletonPose& globalPose, int32_t node,
+                               int32_t stopNode);
 // The local transforms of node and its ancestors up to and including stopNode,
 // child first, so that converting in place is correct.
 void NodeGlobalToLocal(const Skeleton& skeleton, const SkeletonPose& globalPose, SkeletonPose& localPose, int32_t node,
                        int32_t stopNode);
-void NodeRotationGlobalToLocal(const Skeleton& skeleton, const SkeletonPose& globalPose, SkeletonPose& localPose,
-                               int32_t node, int32_t stopNode);
+void NodeRotationGlobalToLocal(const Skeleton& skeleton, const SkeletonPose& globalPose, SkeletonPose& localPose, int32_t node,
+                               int32_t stopNode);
 // The first min(source, destination) transforms.
 void CopySkeletonPose(const SkeletonPose& source, SkeletonPose& destination);
 // destination[indexes[k]] = source[k] for k below count.

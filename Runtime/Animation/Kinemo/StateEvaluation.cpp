@@ -47,10 +47,13 @@ void AppendLeaves(const StateConstant& state, const LeafInfoConstant& leafInfo, 
 void EvaluateBlendTree(const BlendTreeConstant& tree, const BlendTreeWorkspace& workspace, BlendTreeOutput& output,
                        BlendTreeNodeWeights& nodeWeights, const AnimationSet* animationSet, uint32_t indexOffset)
 {
-    for (uint32_t r = 0; r < output.m_Capacity; ++r)
-        output.m_Leaves[r].m_ClipID = kNoClip;
     output.m_Duration = 0.0f;
-    if (tree.m_NodeArray.size == 0 || ComputeBlendTreeLeaves(tree, workspace, output, nodeWeights, animationSet, indexOffset) == 0)
+    const uint32_t written =
+        tree.m_NodeArray.size != 0 ? ComputeBlendTreeLeaves(tree, workspace, output, nodeWeights, animationSet, indexOffset) : 0;
+    // Every record past the written ones is free (the written ones are whole).
+    for (uint32_t r = written; r < output.m_Capacity; ++r)
+        output.m_Leaves[r].m_ClipID = kNoClip;
+    if (written == 0)
         output.m_Duration = 1.0f;
 }
 
@@ -86,8 +89,8 @@ float EvaluateStateBlendTrees(const StateConstant& state, StateResult& result, B
 }
 
 void EvaluateState(const ValueArrayConstant* valueConstants, const StateConstant& state, const StateMachineInput& input,
-                   StateMachineMemory& memory, StateResult& result, BlendTreeWorkspaceSet& blendTreeWorkspace,
-                   bool isCurrent, const AnimationSet* animationSet)
+                   StateMachineMemory& memory, StateResult& result, BlendTreeWorkspaceSet& blendTreeWorkspace, bool isCurrent,
+                   const AnimationSet* animationSet)
 {
     StateOutput& output = *result.m_Output;
     for (uint32_t k = 0; k < state.m_MotionSetCount; ++k)

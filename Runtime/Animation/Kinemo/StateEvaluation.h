@@ -18,8 +18,8 @@ struct StateResult
 
 // isCurrent chooses the memory fields of the current or of the next state.
 void EvaluateState(const ValueArrayConstant* valueConstants, const StateConstant& state, const StateMachineInput& input,
-                   StateMachineMemory& memory, StateResult& result, BlendTreeWorkspaceSet& blendTreeWorkspace,
-                   bool isCurrent, const AnimationSet* animationSet);
+                   StateMachineMemory& memory, StateResult& result, BlendTreeWorkspaceSet& blendTreeWorkspace, bool isCurrent,
+                   const AnimationSet* animationSet);
 // The blended seconds before the speed applies; every leaf weight times weight.
 float EvaluateStateBlendTrees(const StateConstant& state, StateResult& result, BlendTreeWorkspaceSet& blendTreeWorkspace,
                               const ValueArrayConstant* valueConstants, const StateMachineInput& input, float weight,

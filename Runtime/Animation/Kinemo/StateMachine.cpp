@@ -86,7 +86,7 @@ const TransitionConstant* GetTransitionConstant(const StateMachineConstant& mach
     {
         const uint32_t index = transitionId - kAnyStateTransitionId;
         return index < machine.m_AnyStateTransitionConstantArray.size ? machine.m_AnyStateTransitionConstantArray[index].Get()
-                                                                       : nullptr;
+                                                                      : nullptr;
     }
     return transitionId < state.m_TransitionConstantArray.size ? state.m_TransitionConstantArray[transitionId].Get() : nullptr;
 }

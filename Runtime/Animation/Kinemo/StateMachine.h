@@ -17,7 +17,7 @@ struct BlendTreeOutput;
 struct BlendTreeWorkspace;
 
 // Transition IDs as the memory stores them.
-const uint32_t kAnyStateTransitionId = 20000; // plus an index of the any-state transitions
+const uint32_t kAnyStateTransitionId = 20000;  // plus an index of the any-state transitions
 const uint32_t kGotoStateTransitionId = 30000; // a cross-fade that belongs to no transition
 
 // A layer's jump request. A state ID of 0 marks the start of a transition

@@ -248,8 +248,7 @@ void ValuesToSkeletonPose(const Skeleton& skeleton, const SkeletonPose& defaultP
     }
 }
 
-void SkeletonPoseToValues(const Skeleton& skeleton, const SkeletonPose& pose, const NodeValueBinding* binding,
-                          ValueArray& values)
+void SkeletonPoseToValues(const Skeleton& skeleton, const SkeletonPose& pose, const NodeValueBinding* binding, ValueArray& values)
 {
     for (uint32_t n = 0; n < skeleton.m_Count; ++n)
     {
@@ -261,17 +260,5 @@ void SkeletonPoseToValues(const Skeleton& skeleton, const SkeletonPose& pose, co
         if (binding[n].scale != -1)
             values.m_ScaleValues[uint32_t(binding[n].scale)] = x.s;
     }
-}
-
-int32_t FindValueIndex(const ValueArrayConstant* constant, uint32_t id)
-{
-    if (constant == nullptr)
-        return -1;
-    const uint32_t count = constant->m_ValueArray.size;
-    const ValueConstant* values = constant->m_ValueArray.begin();
-    for (uint32_t i = 0; i < count; ++i)
-        if (values[i].m_ID == id)
-            return int32_t(i);
-    return -1;
 }
 }

@@ -153,5 +153,15 @@ void SkeletonPoseToValues(const Skeleton& skeleton, const SkeletonPose& pose, co
                           ValueArray& values);
 
 // Index of the first value constant with the ID; -1 when none or without a constant.
-int32_t FindValueIndex(const ValueArrayConstant* constant, uint32_t id);
+inline int32_t FindValueIndex(const ValueArrayConstant* constant, uint32_t id)
+{
+    if (constant == nullptr)
+        return -1;
+    const uint32_t count = constant->m_ValueArray.size;
+    const ValueConstant* values = constant->m_ValueArray.begin();
+    for (uint32_t i = 0; i < count; ++i)
+        if (values[i].m_ID == id)
+            return int32_t(i);
+    return -1;
+}
 }

@@ -77,7 +77,8 @@ BlendTreeConstant* MakeTree(ConstantFactory& f, const std::vector<NodeSpec>& spe
 {
     BlendTreeConstant* tree = NewInAllocator<BlendTreeConstant>(f.Allocator());
     tree->m_NodeArray.size = uint32_t(specs.size());
-    OffsetPtr<BlendTreeNodeConstant>* nodes = NewArrayInAllocator<OffsetPtr<BlendTreeNodeConstant>>(f.Allocator(), tree->m_NodeArray.size);
+    OffsetPtr<BlendTreeNodeConstant>* nodes =
+        NewArrayInAllocator<OffsetPtr<BlendTreeNodeConstant>>(f.Allocator(), tree->m_NodeArray.size);
     tree->m_NodeArray.data.Set(nodes);
     for (size_t i = 0; i < specs.size(); ++i)
     {
@@ -99,7 +100,8 @@ const Blend2dDataConstant& Data2d(const BlendTreeConstant& tree) { return *tree.
 
 std::vector<float> SimpleDirectional(ConstantFactory& f, const std::vector<Vector2f>& positions, float x, float y)
 {
-    const BlendTreeConstant* tree = f.Tree2d(kBlend2dSimpleDirectional, "X", "Y", positions, std::vector<uint32_t>(positions.size(), 1));
+    const BlendTreeConstant* tree =
+        f.Tree2d(kBlend2dSimpleDirectional, "X", "Y", positions, std::vector<uint32_t>(positions.size(), 1));
     std::vector<float> weights(positions.size(), -1.0f);
     ComputeBlend2dSimpleDirectionalWeights(Data2d(*tree), weights.data(), x, y);
     return weights;
@@ -258,8 +260,12 @@ TEST(BlendTrees, MostClipsATreeBlendsAtOnce)
     ConstantFactory f;
     const uint32_t none = kNoClip;
     // Children of 1, 3 and 1 leaves: 1D blends two neighbours (3 + 1), 2D all (5).
-    const std::vector<NodeSpec> nested = {{kBlend1d, none, {1, 2, 6}}, {kBlend1d, 1, {}}, {kBlend2dFreeformCartesian, none, {3, 4, 5}},
-                                          {kBlend1d, 2, {}},          {kBlend1d, 3, {}}, {kBlend1d, 4, {}},
+    const std::vector<NodeSpec> nested = {{kBlend1d, none, {1, 2, 6}},
+                                          {kBlend1d, 1, {}},
+                                          {kBlend2dFreeformCartesian, none, {3, 4, 5}},
+                                          {kBlend1d, 2, {}},
+                                          {kBlend1d, 3, {}},
+                                          {kBlend1d, 4, {}},
                                           {kBlend1d, 5, {}}};
     EXPECT_EQ(GetBlendTreeMaxLeafCount(*MakeTree(f, nested)), 4u);
     std::vector<NodeSpec> flat = nested;
@@ -274,8 +280,8 @@ TEST(BlendTrees, MostClipsATreeBlendsAtOnce)
 
     // The set's capacity: two states of the largest tree, or 2 without trees.
     ValueArrayConstant* parameters = f.Parameters({{"X", kFloatValue}});
-    StateConstant* wide = f.State("Wide", {}, {f.Tree2d(kBlend2dSimpleDirectional, "X", "X", {{1, 0}, {0, 1}, {-1, 0}, {0, -1}, {0, 0}},
-                                                        {1, 2, 3, 4, 5})});
+    StateConstant* wide = f.State(
+        "Wide", {}, {f.Tree2d(kBlend2dSimpleDirectional, "X", "X", {{1, 0}, {0, 1}, {-1, 0}, {0, -1}, {0, 0}}, {1, 2, 3, 4, 5})});
     ControllerConstant* controller = f.Controller({f.Layer(0)}, {f.Machine({wide})}, parameters);
     ASSERT_NE(controller, nullptr);
     EXPECT_EQ(CreateAnimationSet(*controller, 5, f.Allocator())->m_BlendedClipCapacity, 10u);

@@ -14,7 +14,8 @@ class Conditions : public ::testing::Test
 protected:
     void SetUp() override
     {
-        parameters = f.Parameters({{"Speed", kFloatValue}, {"Lives", kIntValue}, {"Jump", kTriggerValue}, {"Grounded", kBoolValue}});
+        parameters =
+            f.Parameters({{"Speed", kFloatValue}, {"Lives", kIntValue}, {"Jump", kTriggerValue}, {"Grounded", kBoolValue}});
         values = f.Defaults(parameters);
     }
 
@@ -47,9 +48,7 @@ TEST_F(Conditions, ExitTimesPassOnceOrInEveryLoop)
         {0.98f, 0.95f, 1.05f, true, 0.07f}, // crossed before the wrap
         {1.0f, 0.95f, 1.05f, true, 0.05f},  // 1 counts as looping
         {1.5f, 1.4f, 1.6f, true, 0.1f},     // past 1: once
-        {1.5f, 1.6f, 1.7f, false, 0.0f},
-        {0.75f, 0.8f, 0.9f, false, 0.0f},
-        {0.75f, 0.6f, 0.7f, false, 0.0f},
+        {1.5f, 1.6f, 1.7f, false, 0.0f},    {0.75f, 0.8f, 0.9f, false, 0.0f}, {0.75f, 0.6f, 0.7f, false, 0.0f},
     };
     for (const auto& c : cases)
     {
@@ -64,7 +63,7 @@ TEST_F(Conditions, ParameterTestsReadTheirTypesSlot)
 {
     values->m_FloatValues[0] = 0.5f;
     values->m_IntValues[0] = 3;
-    values->m_BoolValues[0] = true; // Jump
+    values->m_BoolValues[0] = true;  // Jump
     values->m_BoolValues[1] = false; // Grounded
     const struct
     {
@@ -73,16 +72,26 @@ TEST_F(Conditions, ParameterTestsReadTheirTypesSlot)
         float threshold;
         bool holds;
     } cases[] = {
-        {kConditionGreater, "Lives", 2.5f, true},   {kConditionGreater, "Lives", 3.0f, false},
-        {kConditionLess, "Lives", 3.0f, false},     {kConditionLess, "Lives", 3.5f, true},
-        {kConditionGreater, "Speed", 0.25f, true},  {kConditionLess, "Speed", 0.5f, false},
-        {kConditionEquals, "Lives", 3.0f, true},    {kConditionNotEqual, "Lives", 3.0f, false},
-        {kConditionNotEqual, "Lives", 2.0f, true},  {kConditionEquals, "Speed", 0.5f, false},
-        {kConditionIf, "Jump", 0.0f, true},         {kConditionIfNot, "Jump", 0.0f, false},
-        {kConditionIf, "Grounded", 0.0f, false},    {kConditionIfNot, "Grounded", 0.0f, true},
-        {kConditionGreater, "Jump", -1.0f, false},  {kConditionIf, "Speed", 0.0f, false},
-        {kConditionGreater, "Missing", -1.0f, false}, {kConditionIfNot, "Missing", 0.0f, false},
-        {0, "Lives", 0.0f, false},                  {8, "Lives", 0.0f, false},
+        {kConditionGreater, "Lives", 2.5f, true},
+        {kConditionGreater, "Lives", 3.0f, false},
+        {kConditionLess, "Lives", 3.0f, false},
+        {kConditionLess, "Lives", 3.5f, true},
+        {kConditionGreater, "Speed", 0.25f, true},
+        {kConditionLess, "Speed", 0.5f, false},
+        {kConditionEquals, "Lives", 3.0f, true},
+        {kConditionNotEqual, "Lives", 3.0f, false},
+        {kConditionNotEqual, "Lives", 2.0f, true},
+        {kConditionEquals, "Speed", 0.5f, false},
+        {kConditionIf, "Jump", 0.0f, true},
+        {kConditionIfNot, "Jump", 0.0f, false},
+        {kConditionIf, "Grounded", 0.0f, false},
+        {kConditionIfNot, "Grounded", 0.0f, true},
+        {kConditionGreater, "Jump", -1.0f, false},
+        {kConditionIf, "Speed", 0.0f, false},
+        {kConditionGreater, "Missing", -1.0f, false},
+        {kConditionIfNot, "Missing", 0.0f, false},
+        {0, "Lives", 0.0f, false},
+        {8, "Lives", 0.0f, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Test({f.Condition(c.mode, c.parameter, c.threshold)}).m_Fires, c.holds) << c.mode << " " << c.parameter;

@@ -38,8 +38,8 @@ ControllerConstant* BuildWalkRun(ConstantFactory& f)
     ValueArrayConstant* parameters =
         f.Parameters({{"Speed", kFloatValue}, {"Jump", kTriggerValue}, {"Lives", kIntValue}, {"Grounded", kBoolValue}});
     TransitionConstant* toRun = f.Transition({f.Condition(kConditionGreater, "Speed", 0.5f)}, 1, 0.25f);
-    TransitionConstant* toWalk = f.Transition({f.Condition(kConditionIf, "Jump"), f.Condition(kConditionExitTime, nullptr, 0, 0.9f)},
-                                              0, 0.1f);
+    TransitionConstant* toWalk =
+        f.Transition({f.Condition(kConditionIf, "Jump"), f.Condition(kConditionExitTime, nullptr, 0, 0.9f)}, 0, 0.1f);
     StateConstant* walk = f.State("Walk", {toRun}, {f.Tree1d("Speed", {0.0f, 1.0f, 2.0f}, {11, 12, 13})});
     StateConstant* run = f.State("Run", {toWalk}, {f.SingleClip(14)});
     StateMachineConstant* machine = f.Machine({walk, run});
@@ -310,22 +310,23 @@ TEST(ConstantBlock, ALayerWithoutStateMachineIsSkipped)
 {
     ConstantFactory f;
     ValueArrayConstant* parameters = f.Parameters({{"Speed", kFloatValue}});
-    StateConstant* idle = f.State("Idle", {}, {f.Tree1d("Speed", {0, 1}, {1, 2}), f.SingleClip(3)});
-    StateMachineConstant* machine = f.Machine({idle}, {}, 2);
-    LayerConstant* none = f.Layer(kNoStateMachine, 1);
-    ControllerConstant* controller = f.Controller({f.Layer(0), none}, {machine}, parameters);
+    StateConstant* idle = f.State("Idle", {}, {f.Tree1d("Speed", {0, 1}, {1, 2})});
+    StateConstant* other = f.State("Other", {}, {f.SingleClip(3)});
+    // The first layer plays no machine; the second plays the idle one.
+    ControllerConstant* controller =
+        f.Controller({f.Layer(kNoStateMachine, 1), f.Layer(1)}, {f.Machine({other}), f.Machine({idle})}, parameters);
     ASSERT_NE(controller, nullptr);
-    // The skipped layer numbers no leaves: motion set 1 keeps offset 0.
+    // The skipped layer numbers no leaves, and machine 0 no layer plays gets none.
     EXPECT_EQ(idle->m_LeafInfoArray[0].m_IndexOffset, 0u);
-    EXPECT_EQ(idle->m_LeafInfoArray[1].m_IndexOffset, 0u);
+    EXPECT_EQ(CreateAnimationSet(*controller, 2, f.Allocator())->m_BlendedClipCapacity, 4u);
     ControllerRig rig(*controller);
     rig.Float("Speed") = 0.5f;
-    rig.Goto(1) = GotoStateInfo{NameID("Idle"), 0.5f, 0.0f, 0.0f, 0.0f};
     rig.Step(0.1f);
-    // Its goto request and timing reach no machine.
-    EXPECT_FALSE(rig.Memory(0).m_InTransition);
-    EXPECT_EQ(rig.ControllerScratch().m_MotionSetTimingWeightArray[1], 0.0f);
-    EXPECT_EQ(rig.Output(0).m_CurrentStateOutput.m_MotionSetOutputArray[0].m_LeafCount, 2u);
+    // Machine 0, which no layer plays, still steps, but no layer times its motion set.
+    EXPECT_EQ(rig.Memory(0).m_CurrentStateDuration, 0.0f);
+    EXPECT_FLOAT_EQ(rig.Memory(1).m_CurrentStatePreviousTime, 0.1f);
+    EXPECT_FALSE(rig.Memory(1).m_InTransition);
+    EXPECT_EQ(rig.Output(1).m_CurrentStateOutput.m_MotionSetOutputArray[0].m_LeafCount, 2u);
 }
 
 TEST(ConstantBlock, TheCheckRefusesEachFault)
@@ -342,26 +343,36 @@ TEST(ConstantBlock, TheCheckRefusesEachFault)
          [](ControllerConstant& c, void*) { c.m_LayerArray[0]->m_StateMachineMotionSetIndex = 1; },
          "layer 0 plays motion set 1 of 1"},
         {"transition to a missing state",
-         [](ControllerConstant& c, void*) { c.m_StateMachineArray[0]->m_StateConstantArray[0]->m_TransitionConstantArray[0]->m_DestinationState = 9; },
+         [](ControllerConstant& c, void*) {
+             c.m_StateMachineArray[0]->m_StateConstantArray[0]->m_TransitionConstantArray[0]->m_DestinationState = 9;
+         },
          "state machine 0 state 0 transition 0 leads to state 9 of 2"},
         {"default state past the states", [](ControllerConstant& c, void*) { c.m_StateMachineArray[0]->m_DefaultState = 2; },
          "state machine 0 starts in state 2 of 2"},
         {"tree index past the trees",
-         [](ControllerConstant& c, void*) { c.m_StateMachineArray[0]->m_StateConstantArray[1]->m_BlendTreeConstantIndexArray[0] = 1; },
+         [](ControllerConstant& c, void*) {
+             c.m_StateMachineArray[0]->m_StateConstantArray[1]->m_BlendTreeConstantIndexArray[0] = 1;
+         },
          "state machine 0 state 1 motion set 0 names tree 1 of 1"},
         {"child before its parent",
          [](ControllerConstant& c, void*) {
-             c.m_StateMachineArray[0]->m_StateConstantArray[0]->m_BlendTreeConstantArray[0]->m_NodeArray[0]->m_ChildIndices[2] = 0;
+             c.m_StateMachineArray[0]->m_StateConstantArray[0]->m_BlendTreeConstantArray[0]->m_NodeArray[0]->m_ChildIndices[2] =
+                 0;
          },
          "state machine 0 state 0 tree 0 node 0 has child 0 outside nodes 1 to 3"},
         {"child shared by two nodes",
          [](ControllerConstant& c, void*) {
-             c.m_StateMachineArray[0]->m_StateConstantArray[0]->m_BlendTreeConstantArray[0]->m_NodeArray[0]->m_ChildIndices[2] = 1;
+             c.m_StateMachineArray[0]->m_StateConstantArray[0]->m_BlendTreeConstantArray[0]->m_NodeArray[0]->m_ChildIndices[2] =
+                 1;
          },
          "state machine 0 state 0 tree 0 node 0 shares child 1 with another node"},
         {"fewer thresholds than children",
          [](ControllerConstant& c, void*) {
-             c.m_StateMachineArray[0]->m_StateConstantArray[0]->m_BlendTreeConstantArray[0]->m_NodeArray[0]->m_Blend1dData->m_ChildThresholdArray.size = 2;
+             c.m_StateMachineArray[0]
+                 ->m_StateConstantArray[0]
+                 ->m_BlendTreeConstantArray[0]
+                 ->m_NodeArray[0]
+                 ->m_Blend1dData->m_ChildThresholdArray.size = 2;
          },
          "has 2 thresholds for 3 children"},
         {"parameter slot past its kind", [](ControllerConstant& c, void*) { c.m_Values->m_ValueArray[0].m_Index = 1; },
@@ -373,7 +384,9 @@ TEST(ConstantBlock, TheCheckRefusesEachFault)
          },
          "atomic flag holds 2, not a bool"},
         {"offset out of the block",
-         [](ControllerConstant& c, void*) { c.m_StateMachineArray[0]->m_StateConstantArray[1].Set(reinterpret_cast<StateConstant*>(uintptr_t(1) << 40)); },
+         [](ControllerConstant& c, void*) {
+             c.m_StateMachineArray[0]->m_StateConstantArray[1].Set(reinterpret_cast<StateConstant*>(uintptr_t(1) << 40));
+         },
          "state machine 0 states entry 1 lies outside the constant"},
         {"misaligned record",
          [](ControllerConstant& c, void*) {
@@ -480,8 +493,8 @@ TEST(ControllerBuilders, LeavesAreNumberedAcrossLayersAndStates)
     LayerConstant* layer = CreateLayerConstant(0, 0, f.Allocator());
     SetFullBodyMask(layer->m_BodyMask);
     ValueArrayConstant* none = CreateValueArrayConstant(nullptr, 0, f.Allocator());
-    ControllerConstant* oneClip = CreateControllerConstant(1, &layer, 1, &single, none, CreateValueArray(none, f.Allocator()),
-                                                           f.Allocator());
+    ControllerConstant* oneClip =
+        CreateControllerConstant(1, &layer, 1, &single, none, CreateValueArray(none, f.Allocator()), f.Allocator());
     ASSERT_NE(oneClip, nullptr);
     EXPECT_EQ(state->m_LeafInfoArray[0].m_IndexOffset, 0u);
     EXPECT_EQ(FindStateIndex(*single, 77), 0);
@@ -502,15 +515,13 @@ TEST(AvatarConstants, HumanAndRootMotionMapsFollowNodeIDs)
         human.m_HumanBoneIndex[i] = human.m_ColliderIndex[i] = -1;
     human.m_HumanBoneIndex[kHips] = 1;
 
-    AvatarConstant* generic =
-        CreateAvatarConstant(avatarSkeleton, pose, pose, nullptr, nullptr, -1, xform(), f.Allocator());
+    AvatarConstant* generic = CreateAvatarConstant(avatarSkeleton, pose, pose, nullptr, nullptr, -1, xform(), f.Allocator());
     EXPECT_TRUE(generic->m_HumanSkeletonIndexArray.empty());
     EXPECT_TRUE(generic->m_HumanSkeletonReverseIndexArray.empty());
     EXPECT_TRUE(generic->m_RootMotionSkeletonIndexArray.empty());
     EXPECT_FALSE(generic->IsHuman());
 
-    AvatarConstant* humanoid =
-        CreateAvatarConstant(avatarSkeleton, pose, pose, &human, nullptr, -1, xform(), f.Allocator());
+    AvatarConstant* humanoid = CreateAvatarConstant(avatarSkeleton, pose, pose, &human, nullptr, -1, xform(), f.Allocator());
     EXPECT_TRUE(humanoid->IsHuman());
     EXPECT_EQ((std::vector<int32_t>(humanoid->m_HumanSkeletonIndexArray.begin(), humanoid->m_HumanSkeletonIndexArray.end())),
               (std::vector<int32_t>{2, 0}));
@@ -522,8 +533,9 @@ TEST(AvatarConstants, HumanAndRootMotionMapsFollowNodeIDs)
 
     Skeleton* chain = f.MakeSkeleton({-1, 0}, {9, 5});
     AvatarConstant* rooted = CreateAvatarConstant(avatarSkeleton, pose, pose, nullptr, chain, 2, xform(), f.Allocator());
-    EXPECT_EQ((std::vector<int32_t>(rooted->m_RootMotionSkeletonIndexArray.begin(), rooted->m_RootMotionSkeletonIndexArray.end())),
-              (std::vector<int32_t>{0, 2}));
+    EXPECT_EQ(
+        (std::vector<int32_t>(rooted->m_RootMotionSkeletonIndexArray.begin(), rooted->m_RootMotionSkeletonIndexArray.end())),
+        (std::vector<int32_t>{0, 2}));
     EXPECT_TRUE(CheckAvatarConstant(*rooted, nullptr, error)) << error;
 
     // A parent after its child, or a root-motion node past the skeleton, is refused.

@@ -54,10 +54,15 @@ BlendTreeConstant* RootOverLeaves(BlendTreeNodeConstant* root, const std::vector
 float Length(const Vector2f& v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 }
 
-uint32_t NameID(const char* name)
+void* BlockAllocator::Allocate(uint32_t size, uint32_t alignment)
 {
-    return uint32_t(crc32(0, reinterpret_cast<const Bytef*>(name), uInt(std::strlen(name))));
+    void* memory = m_InPlace.Allocate(size, alignment);
+    if (memory != nullptr)
+        m_End = std::max(m_End, reinterpret_cast<uintptr_t>(memory) + size);
+    return memory;
 }
+
+uint32_t NameID(const char* name) { return uint32_t(crc32(0, reinterpret_cast<const Bytef*>(name), uInt(std::strlen(name)))); }
 
 ConstantFactory::ConstantFactory(memory::Allocator* allocator)
     : m_Chain(16384)

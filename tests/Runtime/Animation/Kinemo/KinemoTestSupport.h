@@ -52,8 +52,9 @@ public:
     // trees: one per motion set, null for none.
     StateConstant* State(const char* name, const std::vector<TransitionConstant*>& transitions,
                          const std::vector<BlendTreeConstant*>& trees, float speed = 1.0f, bool ikOnFeet = false);
-    StateMachineConstant* Machine(const std::vector<StateConstant*>& states, const std::vector<TransitionConstant*>& anyState = {},
-                                  uint32_t motionSets = 1, uint32_t defaultState = 0);
+    StateMachineConstant* Machine(const std::vector<StateConstant*>& states,
+                                  const std::vector<TransitionConstant*>& anyState = {}, uint32_t motionSets = 1,
+                                  uint32_t defaultState = 0);
     LayerConstant* Layer(uint32_t machine, uint32_t motionSet = 0, bool syncedTiming = false);
     ControllerConstant* Controller(const std::vector<LayerConstant*>& layers, const std::vector<StateMachineConstant*>& machines,
                                    ValueArrayConstant* parameters);
@@ -66,20 +67,42 @@ private:
     memory::Allocator* m_Allocator;
 };
 
+// Bump allocation in a buffer that remembers how far it was filled.
+class BlockAllocator : public memory::Allocator
+{
+public:
+    BlockAllocator(void* buffer, uint32_t size)
+        : m_InPlace(buffer, size)
+        , m_Begin(reinterpret_cast<uintptr_t>(buffer))
+        , m_End(m_Begin)
+    {
+    }
+    void* Allocate(uint32_t size, uint32_t alignment) override;
+    void Deallocate(void*) override {}
+    size_t Used() const { return m_End - m_Begin; }
+
+private:
+    memory::InPlaceAllocator m_InPlace;
+    uintptr_t m_Begin;
+    uintptr_t m_End;
+};
+
 // A controller built by build(factory) into one block, its root record first, as
-// a block read from outside holds it. Null when the block is too small or the
-// build fails.
+// a block read from outside holds it; used gets the bytes the block needs. Null
+// when the block is too small or the build fails.
 template<class Build>
-ControllerConstant* BuildControllerBlock(void* block, size_t size, Build build)
+ControllerConstant* BuildControllerBlock(void* block, size_t size, Build build, size_t* used = nullptr)
 {
     const size_t rootSlot = (sizeof(ControllerConstant) + 15) / 16 * 16;
     if (size < rootSlot)
         return nullptr;
-    memory::InPlaceAllocator inPlace(static_cast<uint8_t*>(block) + rootSlot, uint32_t(size - rootSlot));
-    ConstantFactory factory(&inPlace);
+    BlockAllocator allocator(static_cast<uint8_t*>(block) + rootSlot, uint32_t(size - rootSlot));
+    ConstantFactory factory(&allocator);
     ControllerConstant* built = build(factory);
     if (built == nullptr)
         return nullptr;
+    if (used != nullptr)
+        *used = rootSlot + allocator.Used();
     // A copy points where its source points: into the same block.
     return new (block) ControllerConstant(*built);
 }

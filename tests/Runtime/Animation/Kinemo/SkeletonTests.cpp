@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 #include "Runtime/Animation/Kinemo/DampedFloat.h"
+#include "Runtime/Animation/Kinemo/EvaluationRecords.h"
 #include "Runtime/Animation/Kinemo/Human.h"
 #include "Runtime/Animation/Kinemo/PinNames.h"
 #include "Runtime/Animation/Kinemo/Skeleton.h"
@@ -246,18 +247,27 @@ TEST(HumanPoses, CopiesFoldsAndResets)
     EXPECT_EQ(folded.m_LookAtPosition.x, 9.0f);
 }
 
+TEST(MotionOutputs, ResetToIdentitiesWithoutGravity)
+{
+    MotionOutput motion;
+    for (xform* x : {&motion.m_DX, &motion.m_MotionX, &motion.m_MotionStartX, &motion.m_MotionStopX, &motion.m_PrevRootX,
+                     &motion.m_PrevLeftFootX, &motion.m_PrevRightFootX, &motion.m_TargetX})
+        *x = At(1, 2, 3, 4.0f);
+    motion.m_GravityWeight = 0.5f;
+    ResetMotionOutput(motion);
+    for (const xform* x : {&motion.m_DX, &motion.m_MotionStopX, &motion.m_PrevRightFootX, &motion.m_TargetX})
+        ExpectNear(*x, xform(), 0.0f);
+    EXPECT_EQ(motion.m_GravityWeight, 0.0f);
+}
+
 TEST(DampedFloats, StepAFrameShareTowardsTheTarget)
 {
     const struct
     {
         float dampTime, value, target, deltaTime, expected;
     } cases[] = {
-        {1.0f, 0.0f, 10.0f, 1.0f, 5.0f},
-        {0.0f, 3.0f, 10.0f, 0.5f, 10.0f},
-        {-1.0f, 3.0f, 10.0f, 0.5f, 10.0f},
-        {1.0f, 0.0f, 10.0f, -1.0f, 5.0f},
-        {2.0f, 4.0f, 10.0f, 0.0f, 4.0f},
-        {0.5f, 0.0f, -3.0f, 1.0f, -2.0f},
+        {1.0f, 0.0f, 10.0f, 1.0f, 5.0f},  {0.0f, 3.0f, 10.0f, 0.5f, 10.0f}, {-1.0f, 3.0f, 10.0f, 0.5f, 10.0f},
+        {1.0f, 0.0f, 10.0f, -1.0f, 5.0f}, {2.0f, 4.0f, 10.0f, 0.0f, 4.0f},  {0.5f, 0.0f, -3.0f, 1.0f, -2.0f},
     };
     for (const auto& c : cases)
     {

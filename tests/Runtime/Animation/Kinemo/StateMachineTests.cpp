@@ -19,8 +19,8 @@ ConditionConstant* If(ConstantFactory& f, const char* parameter) { return f.Cond
 // any-state transitions to C on A0 and A1; every transition lasts long.
 ControllerConstant* Interruptible(ConstantFactory& f, bool atomicOwn = false)
 {
-    ValueArrayConstant* parameters = f.Parameters({{"T0", kBoolValue}, {"T1", kBoolValue}, {"T2", kBoolValue}, {"T3", kBoolValue},
-                                                   {"A0", kBoolValue}, {"A1", kBoolValue}});
+    ValueArrayConstant* parameters = f.Parameters(
+        {{"T0", kBoolValue}, {"T1", kBoolValue}, {"T2", kBoolValue}, {"T3", kBoolValue}, {"A0", kBoolValue}, {"A1", kBoolValue}});
     std::vector<TransitionConstant*> own;
     for (const char* name : {"T0", "T1", "T2", "T3"})
         own.push_back(f.Transition({If(f, name)}, 1, 10.0f, 0.0f, atomicOwn));
@@ -156,8 +156,9 @@ TEST(StateMachines, OnlyEarlierTransitionsInterruptAndAtomicOnesNone)
         uint32_t candidate;
         bool interrupts;
     } cases[] = {
-        {2, 0, true}, {2, 1, true}, {2, 3, false}, {2, kAny + 0, true}, {2, kAny + 1, true},
-        {kAny + 1, kAny + 0, true}, {kAny + 1, 0, false}, {kAny + 1, 3, false}, {kAny + 0, kAny + 1, false},
+        {2, 0, true},         {2, 1, true},         {2, 3, false},
+        {2, kAny + 0, true},  {2, kAny + 1, true},  {kAny + 1, kAny + 0, true},
+        {kAny + 1, 0, false}, {kAny + 1, 3, false}, {kAny + 0, kAny + 1, false},
     };
     for (const auto& c : cases)
     {
@@ -176,7 +177,9 @@ TEST(StateMachines, OnlyEarlierTransitionsInterruptAndAtomicOnesNone)
         EXPECT_EQ(memory.m_InInterruptedTransition, c.interrupts) << c.running << " by " << c.candidate;
         EXPECT_EQ(memory.m_CurrentStateIndex, 0u);
         if (c.interrupts)
+        {
             EXPECT_EQ(memory.m_TransitionTime, 0.0f);
+        }
     }
 
     // A running atomic transition yields to nothing but a goto request.
@@ -226,6 +229,15 @@ TEST(StateMachines, GotoRequestsCrossFadeToTheNamedState)
     EXPECT_FLOAT_EQ(rig.Output(0).m_NextStateOutput.m_NormalizedTime, 0.6f);
     // The cross-fade advanced by the current state's step over its duration.
     EXPECT_FLOAT_EQ(memory.m_TransitionTime, 0.1f / 0.2f);
+    // States are found by path ID, or else by name; transition IDs by their range.
+    const StateMachineConstant& machine = *f.Machine({idle, jump});
+    EXPECT_EQ(FindStateIndex(machine, NameID("Jump")), 1);
+    EXPECT_EQ(FindStateIndex(machine, NameID("Base Layer.Idle")), 0);
+    EXPECT_EQ(FindStateIndex(machine, NameID("Base Layer")), -1);
+    EXPECT_EQ(GetTransitionConstant(machine, *idle, 0), idle->m_TransitionConstantArray[0].Get());
+    EXPECT_EQ(GetTransitionConstant(machine, *idle, 1), nullptr);
+    EXPECT_EQ(GetTransitionConstant(machine, *idle, kAny), nullptr);
+    EXPECT_EQ(GetTransitionConstant(machine, *idle, kGotoStateTransitionId), nullptr);
     // It cannot be interrupted by transitions, and consumes no trigger when it ends.
     rig.Step(0.1f);
     EXPECT_EQ(memory.m_CurrentStateIndex, 1u);
