@@ -165,10 +165,27 @@ constexpr uint32_t ArrayAlignment()
     return alignof(T) > 4 ? uint32_t(alignof(T)) : 4u;
 }
 
+// A bool as an element of the vectors arrays are read into and written from
+// (a std::vector of bool has no elements to visit one by one).
+struct TransferBool
+{
+    bool value = false;
+
+    TransferBool() = default;
+    TransferBool(bool v)
+        : value(v)
+    {
+    }
+    operator bool() const { return value; }
+};
+
+template<class T>
+using TransferElement = std::conditional_t<std::is_same_v<T, bool>, TransferBool, T>;
+
 // Moves elements read into a vector into the walk's allocator; the data stays
 // null for none, or when there is no allocator or memory for them.
-template<class T, class A>
-void AdoptElements(std::vector<T, A>& elements, OffsetPtr<T>& data)
+template<class T, class E, class A>
+void AdoptElements(std::vector<E, A>& elements, OffsetPtr<T>& data)
 {
     data.Set(nullptr);
     memory::Allocator* allocator = GetTransferAllocator();
@@ -188,7 +205,7 @@ void AdoptElements(std::vector<T, A>& elements, OffsetPtr<T>& data)
 template<class T, class TransferFunction>
 void TransferArray(TransferFunction& transfer, uint32_t& count, OffsetPtr<T>& data, const char* name)
 {
-    std::vector<T> elements;
+    std::vector<TransferElement<T>> elements;
     if constexpr (!TransferFunction::IsReading())
         if (!data.IsNull())
             elements.assign(data.Get(), data.Get() + count);
@@ -219,6 +236,18 @@ void TransferArraySharingCount(TransferFunction& transfer, uint32_t& count, Offs
 }
 }
 
+template<>
+struct SerializeTraits<kinemo::TransferBool>
+{
+    static const char* GetTypeString() { return "bool"; }
+    static constexpr uint32_t kMinimumBinarySize = 1;
+    template<class TransferFunction>
+    static void Transfer(kinemo::TransferBool& data, TransferFunction& transfer)
+    {
+        transfer.TransferBasicData(data.value);
+    }
+};
+
 template<class T>
 struct SerializeTraits<kinemo::OffsetArray<T>>
 {
@@ -227,7 +256,7 @@ struct SerializeTraits<kinemo::OffsetArray<T>>
     template<class TransferFunction>
     static void Transfer(kinemo::OffsetArray<T>& array, TransferFunction& transfer)
     {
-        std::vector<T> elements;
+        std::vector<kinemo::TransferElement<T>> elements;
         if constexpr (!TransferFunction::IsReading())
             if (!array.data.IsNull())
                 elements.assign(array.begin(), array.end());

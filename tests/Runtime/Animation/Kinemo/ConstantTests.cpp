@@ -284,6 +284,48 @@ TEST(ConstantBlock, OlderFieldNamesLoadIntoTheNewFields)
                                                  "StateConstant.m_ID -> m_PathID"}));
 }
 
+TEST(ConstantBlock, ControllersSurviveAWriteAndARead)
+{
+    ConstantFactory factory;
+    ControllerConstant* original = BuildWalkRun(factory);
+    ASSERT_NE(original, nullptr);
+    original->m_DefaultValues->m_BoolValues[1] = true;
+    const std::vector<uint8_t> bytes = Write([&](BinaryWriteTransfer& t) { t.Transfer(*original, "m_Controller"); });
+
+    memory::ChainedAllocator allocator(4096);
+    ControllerConstant read;
+    {
+        TransferAllocatorScope scope(allocator);
+        Read(bytes, [&](BinaryReadTransfer& t) { t.Transfer(read, "m_Controller"); });
+        EXPECT_FALSE(scope.IsMalformed());
+    }
+    std::string error;
+    EXPECT_TRUE(CheckControllerConstant(read, nullptr, error)) << error;
+    EXPECT_EQ(Write([&](BinaryWriteTransfer& t) { t.Transfer(read, "m_Controller"); }), bytes);
+    EXPECT_TRUE(read.m_DefaultValues->m_BoolValues[1]);
+    const StateConstant& walk = *read.m_StateMachineArray[0]->m_StateConstantArray[0];
+    EXPECT_EQ(walk.m_LeafInfoArray[0].m_IDArray.size, 3u);
+    EXPECT_EQ(walk.m_TransitionConstantArray[0]->m_ConditionConstantArray[0]->m_EventThreshold, 0.5f);
+
+    ControllerRig a(*original), b(read);
+    for (ControllerRig* rig : {&a, &b})
+    {
+        rig->Float("Speed") = 0.75f;
+        for (int i = 0; i < 4; ++i)
+            rig->Step(0.1f);
+    }
+    EXPECT_EQ(a.Memory(0).m_CurrentStateIndex, b.Memory(0).m_CurrentStateIndex);
+    EXPECT_EQ(a.Memory(0).m_CurrentStatePreviousTime, b.Memory(0).m_CurrentStatePreviousTime);
+
+    // The type tree names every field as the stream has it.
+    TransferAllocatorScope scope(allocator);
+    ControllerConstant shape;
+    const TypeTree tree = TreeOf(shape);
+    ASSERT_EQ(tree.m_Children.size(), 4u);
+    EXPECT_EQ(tree.m_Children.front().m_Name, "m_LayerArray");
+    EXPECT_EQ(tree.m_Children.back().m_Type, "OffsetPtr");
+}
+
 TEST(ConstantBlock, ArraysReadWithDifferentSharedCountsMarkTheWalk)
 {
     ConstantFactory factory;
