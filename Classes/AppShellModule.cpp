@@ -7,6 +7,10 @@
 #include "Classes/NorvaAppController.h"
 #include "Platform/Preferences/PreferenceStore.h"
 #include "Runtime/Core/Files/PlayerPrefsFlags.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Platform/GLES/GLESContext.h"
+#include "Runtime/GraphicsDevices/gles/ContextHandlersGLES.h"
+#include "Runtime/GraphicsDevices/threaded/GfxDeviceClient.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Objects/ModuleRegistry.h"
 
@@ -29,6 +33,14 @@ bool SetPreferenceString(const std::string& key, const std::string& value)
     return true;
 }
 
+// The client in front of the real device: its render worker takes the main
+// display's context (current here, at graphics start-up) for the real device.
+GfxDevice* CreateShellClientGfxDevice(int renderer, uint32_t flags, uint32_t streamSize, void* streamMemory)
+{
+    RegisterGfxDevicesGLESOnContext(GLESContext::GetCurrent());
+    return CreateClientGfxDevice(renderer, flags, streamSize, streamMemory);
+}
+
 void InitializeAppShell()
 {
     AppShellLoopHooksSlot().Fill({
@@ -48,10 +60,13 @@ void InitializeAppShell()
         .isFrameFlipped = &IsCameraCaptureFrameFlipped,
         .isTextureCacheSupported = &IsTextureCacheSupported,
     });
+    // --gfx-threaded and the comparisons put the client in front of the real device.
+    GfxDeviceClientFactorySlot().Fill(&CreateShellClientGfxDevice);
 }
 
 void CleanupAppShell()
 {
+    GfxDeviceClientFactorySlot().Clear();
     CameraCaptureHooksSlot().Clear();
     PlayerPrefsStringStoreSlot().Clear();
     AppShellLoopHooksSlot().Clear();
@@ -76,6 +91,7 @@ const HookSlotAccessor kFilledHooks[] = {
     &FilledHook<&AppShellLoopHooksSlot>,
     &FilledHook<&PlayerPrefsStringStoreSlot>,
     &FilledHook<&CameraCaptureHooksSlot>,
+    &FilledHook<&GfxDeviceClientFactorySlot>,
 };
 
 const ModuleDescription kAppShellModule = {

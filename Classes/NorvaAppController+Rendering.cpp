@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include "Classes/DeviceSettings.h"
+#include "Classes/MainThreadGraphics.h"
 #include "Classes/Norva/CameraCapture.h"
 #include "Classes/Norva/DisplayManager.h"
 #include "Classes/Norva/GlesHelper.h"
@@ -103,7 +104,10 @@ void NorvaAppController::repaintDisplayLink()
 void NorvaAppController::repaint()
 {
     checkOrientationRequest();
-    _norvaView->recreateGLESSurfaceIfNeeded();
+    {
+        MainThreadGraphics graphics;
+        _norvaView->recreateGLESSurfaceIfNeeded();
+    }
     // Captured frames reach the camera textures on the main thread before the frame.
     DeliverCameraFrames();
     if (!IsPlayerPausedInBackground())
@@ -113,7 +117,10 @@ void NorvaAppController::repaint()
 void RunOneFrame(bool forcePlayerLoop)
 {
     EnginePreFrame();
-    DisplayManager::Instance().prepareRendering();
+    {
+        MainThreadGraphics graphics;
+        DisplayManager::Instance().prepareRendering();
+    }
     if (forcePlayerLoop)
         RunOneFrameUnconditionally();
     else if (!EnginePlayerLoopStep())

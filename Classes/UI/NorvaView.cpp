@@ -7,6 +7,7 @@
 #include "Classes/Norva/DisplayManager.h"
 #include "Classes/Norva/GlesHelper.h"
 #include "Classes/PluginBase/RenderPluginDelegate.h"
+#include "Classes/ShellInput.h"
 #include "Platform/GLES/GLESContext.h"
 #include "Platform/App/NotificationCenter.h"
 #include "Platform/Metal/MetalStandIn.h"
@@ -21,6 +22,8 @@ void Forward(const ShellTouch* touches, int count)
 {
     if (s_TouchForwarder)
         s_TouchForwarder(touches, count);
+    else
+        UpdateTouchTable(touches, count);
 }
 }
 
