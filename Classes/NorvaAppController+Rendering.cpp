@@ -104,10 +104,7 @@ void NorvaAppController::repaintDisplayLink()
 void NorvaAppController::repaint()
 {
     checkOrientationRequest();
-    {
-        MainThreadGraphics graphics;
-        _norvaView->recreateGLESSurfaceIfNeeded();
-    }
+    _norvaView->recreateGLESSurfaceIfNeeded();
     // Captured frames reach the camera textures on the main thread before the frame.
     DeliverCameraFrames();
     if (!IsPlayerPausedInBackground())
@@ -133,8 +130,19 @@ void RunOneFrame(bool forcePlayerLoop)
     DisplayManager::Instance().teardownRendering();
 }
 
+void RunOneFrameWithoutPresent()
+{
+    g_SkipPresent = true;
+    if (!IsPlayerPausedInBackground())
+        RunOneFrame(false);
+    if (IsGfxDevice())
+        GetGfxDevice().WaitOnCPUFence(GetGfxDevice().InsertCPUFence());
+    g_SkipPresent = false;
+}
+
 void NorvaAppController::callbackGfxInited()
 {
+    MainThreadGraphics graphics;
     if (s_SelectedRenderingAPI == apiMetal)
         InitRenderingMTL();
     else

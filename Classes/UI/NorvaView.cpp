@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include "Classes/EngineHooks.h"
+#include "Classes/MainThreadGraphics.h"
 #include "Classes/NorvaAppController.h"
 #include "Classes/Norva/DisplayManager.h"
 #include "Classes/Norva/GlesHelper.h"
@@ -141,18 +142,17 @@ void NorvaView::recreateGLESSurface()
         RenderPluginDelegate* delegate = GetRenderDelegate();
         if (delegate && delegate->RespondsTo(kRenderDelegateOnBeforeSurfaceRecreate))
             delegate->onBeforeMainDisplaySurfaceRecreate(&params);
-        DisplayConnection* main = DisplayManager::Instance().mainDisplay();
-        main->recreateSurface(params);
-        SetMainDisplayBackBuffer(main->surface()->api, main->surface()->engineColorBuffer, main->surface()->engineDepthBuffer);
+        {
+            MainThreadGraphics graphics;
+            DisplayConnection* main = DisplayManager::Instance().mainDisplay();
+            main->recreateSurface(params);
+            SetMainDisplayBackBuffer(main->surface()->api, main->surface()->engineColorBuffer,
+                                     main->surface()->engineDepthBuffer);
+        }
         if (delegate && delegate->RespondsTo(kRenderDelegateOnAfterSurfaceRecreate))
             delegate->onAfterMainDisplaySurfaceRecreate();
         if (g_EngineStarted)
-        {
-            g_SkipPresent = true;
-            if (!IsPlayerPausedInBackground())
-                RunOneFrame(false);
-            g_SkipPresent = false;
-        }
+            RunOneFrameWithoutPresent();
     }
     _recreateView = false;
 }

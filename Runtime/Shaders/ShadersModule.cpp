@@ -2,6 +2,7 @@
 // program text classes; the shader system's globals from engine start to end,
 // and the shader reload after a graphics device reset.
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsHelper.h"
 #include "Runtime/Objects/ModuleRegistry.h"
 #include "Runtime/Settings/BuiltinResourceManager.h"
 #include "Runtime/Shaders/BuiltinShaders.h"
@@ -23,6 +24,25 @@ const ModuleClassEntry kClasses[] = {
     EngineClassRow<ScriptMapper>(), EngineClassRow<CGProgram>(),
 };
 
+// A clear of part of the target draws a quad through a pass of the builtin
+// clear shader: without one nothing did, and a camera whose viewport is not the
+// whole screen kept whatever was there.
+bool ApplyClearShaderPass(int pass)
+{
+    // Without the builtin resource file there is no clear shader to ask for.
+    if (!GetBuiltinResourceManager().HasResourceFile())
+        return false;
+    Shader* shader = Shader::GetClearShader();
+    Tintscript::RuntimeShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
+    if (runtime == nullptr)
+        return false;
+    const Tintscript::RuntimeSubShader& sub = runtime->GetActiveSubShader();
+    if (sub.GetPassCount() != 8 || pass < 0 || pass >= 8)
+        return false;
+    sub.GetPass(pass).ApplyPass(0, nullptr, shader);
+    return true;
+}
+
 void InitializeShaders()
 {
     Tintscript::InitShaderGlobals();
@@ -31,10 +51,12 @@ void InitializeShaders()
     BuiltinResourceHooks builtins;
     builtins.loadBuiltinShaders = &LoadBuiltinShaders;
     BuiltinResourceHooksSlot().Fill(builtins);
+    SetClearShaderPassFunc(&ApplyClearShaderPass);
 }
 
 void CleanupShaders()
 {
+    SetClearShaderPassFunc(nullptr);
     ShaderReloaderSlot().Clear();
     BuiltinResourceHooksSlot().Clear();
     Tintscript::ReleaseGrabTextures();
