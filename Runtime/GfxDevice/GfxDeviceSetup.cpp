@@ -77,8 +77,8 @@ int GetGfxDeviceFront() { return s_DeviceFront; }
 const char* GetGfxDeviceFrontName()
 {
     return s_DeviceFrontRan == kGfxDeviceFrontThreadedClient ? "threaded client"
-           : s_DeviceFrontRan == kGfxDeviceFrontClient        ? "client"
-                                                              : "direct";
+           : s_DeviceFrontRan == kGfxDeviceFrontClient       ? "client"
+                                                             : "direct";
 }
 
 GfxDevice& GetGfxDevice()

@@ -9,7 +9,6 @@
 
 namespace
 {
-ClearShaderPassFunc s_ClearShaderPass = nullptr;
 CurrentPassMaterial s_CurrentPassMaterial;
 CurrentCameraViewFunc s_CurrentCameraView = nullptr;
 }
@@ -30,7 +29,7 @@ bool GetCurrentCameraWorldToCamera(Matrix4x4f& worldToCamera)
     return s_CurrentCameraView != nullptr && s_CurrentCameraView(worldToCamera);
 }
 
-void SetClearShaderPassFunc(ClearShaderPassFunc func) { s_ClearShaderPass = func; }
+NORVA_DEFINE_HOOK_SLOT(ClearShaderPassSlot, ClearShaderPassFunc, "ClearShaderPass", "shaders")
 
 void GraphicsHelper::Clear(uint32_t clearFlags, const float color[4], float depth, int stencil)
 {
@@ -48,7 +47,8 @@ void GraphicsHelper::Clear(uint32_t clearFlags, const float color[4], float dept
 
 void DrawClearQuad(uint32_t clearFlags, const float color[4])
 {
-    if (s_ClearShaderPass == nullptr || !s_ClearShaderPass(int(clearFlags & 7)))
+    const ClearShaderPassFunc applyPass = ClearShaderPassSlot().Table();
+    if (applyPass == nullptr || !applyPass(int(clearFlags & 7)))
         return;
     GfxDevice& device = GetGfxDevice();
     const bool wireframe = device.GetWireframe();

@@ -2,6 +2,8 @@
 // clearing (with a full-screen quad for part of a target) and procedural draws.
 #pragma once
 
+#include "Runtime/Core/Modules/HookSlot.h"
+
 #include <cstdint>
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/ShaderChannelBinding.h"
@@ -23,9 +25,9 @@ void Clear(uint32_t clearFlags, const float color[4], float depth, int stencil);
 }
 
 // Applies clear-shader pass (flags & 7); false when the shader is missing or has
-// no such pass. Set by the shader module once the builtin clear shader exists.
+// no such pass. The shaders module provides it (the builtin clear shader).
 typedef bool (*ClearShaderPassFunc)(int pass);
-void SetClearShaderPassFunc(ClearShaderPassFunc func);
+HookSlot<ClearShaderPassFunc>& ClearShaderPassSlot(); // "shaders"
 
 // The material pass scripts set last for immediate drawing: the material's
 // instance ID (0 when none) and a copy of the channel binding the pass applied

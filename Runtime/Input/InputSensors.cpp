@@ -53,8 +53,8 @@ void UpdateTouch(int fingerId, int phase, const Vector2f& position, double times
     if (index == sensors.touches.size() || phase < kTouchMoved || phase > kTouchCanceled)
         return;
     TouchRecord& touch = sensors.touches[index];
-    touch.positionDelta = Vector2f(touch.positionDelta.x + position.x - touch.position.x,
-                                   touch.positionDelta.y + position.y - touch.position.y);
+    touch.positionDelta =
+        Vector2f(touch.positionDelta.x + position.x - touch.position.x, touch.positionDelta.y + position.y - touch.position.y);
     touch.position = position;
     touch.timeDelta = float(timestamp - sensors.touchTimestamps[index]);
     sensors.touchTimestamps[index] = timestamp;

@@ -51,12 +51,12 @@ void InitializeShaders()
     BuiltinResourceHooks builtins;
     builtins.loadBuiltinShaders = &LoadBuiltinShaders;
     BuiltinResourceHooksSlot().Fill(builtins);
-    SetClearShaderPassFunc(&ApplyClearShaderPass);
+    ClearShaderPassSlot().Fill(&ApplyClearShaderPass);
 }
 
 void CleanupShaders()
 {
-    SetClearShaderPassFunc(nullptr);
+    ClearShaderPassSlot().Clear();
     ShaderReloaderSlot().Clear();
     BuiltinResourceHooksSlot().Clear();
     Tintscript::ReleaseGrabTextures();
@@ -70,6 +70,7 @@ void CleanupShaders()
 const HookSlotAccessor kFilledHooks[] = {
     &FilledHook<&ShaderReloaderSlot>,
     &FilledHook<&BuiltinResourceHooksSlot>,
+    &FilledHook<&ClearShaderPassSlot>,
 };
 
 const ModuleDescription kShadersModule = {

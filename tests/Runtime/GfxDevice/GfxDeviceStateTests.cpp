@@ -448,7 +448,7 @@ TEST(GraphicsHelper, ClearThroughDeviceOrQuadAndProceduralDraws)
     RecordingGfxDevice* device = new RecordingGfxDevice();
     SetGfxDevice(device);
     static int s_Pass = -1;
-    SetClearShaderPassFunc([](int pass) {
+    ClearShaderPassSlot().Fill([](int pass) {
         s_Pass = pass;
         return true;
     });
@@ -476,7 +476,7 @@ TEST(GraphicsHelper, ClearThroughDeviceOrQuadAndProceduralDraws)
     EXPECT_TRUE(log.Contains("Can't do instanced Graphics.DrawProcedural"));
     EXPECT_EQ(device->Count("DrawNullGeometry"), 1);
 
-    SetClearShaderPassFunc(nullptr);
+    ClearShaderPassSlot().Clear();
     SetGfxDevice(nullptr);
     delete device;
 }

@@ -172,8 +172,9 @@ TEST(InputSensors, TouchPhasesAgeFrameByFrame)
 
 TEST(InputScriptFuzz, SeededMutationsOfAScriptStayInBounds)
 {
-    const std::string seed = "0 touch 0 began 10 20\n1 touch 0 moved 30 20\n1 key \"left shift\" down\n2 text \"h\\\"i\"\n"
-                             "3 mouse 1 down 4 5\n3 touch 0 ended 1 1\n4 accel 0.5 -1 0\n";
+    const std::string seed =
+        "0 touch 0 began 10 20\n1 touch 0 moved 30 20\n1 key \"left shift\" down\n2 text \"h\\\"i\"\n"
+        "3 mouse 1 down 4 5\n3 touch 0 ended 1 1\n4 accel 0.5 -1 0\n";
     const std::vector<uint8_t> bytes(seed.begin(), seed.end());
     std::mt19937 random(20261228u);
     for (int run = 0; run < 3000; ++run)
