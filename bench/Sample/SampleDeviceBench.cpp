@@ -2,7 +2,7 @@
 // against the same frame on the real device directly (--gfx-direct, the
 // anchor), in the same run: the CPU time of the player's main thread per
 // frame, read from /proc when the player announces its shut-down
-// ("-> applicationWillTerminate()"), a 150-frame run less a 30-frame one so
+// ("-> applicationWillTerminate()"), a 330-frame run less a 30-frame one so
 // that start-up drops out. Both sides alternate within every iteration and meet
 // the same load. Target: the client's main thread at most 1.1x the direct one's.
 #include <benchmark/benchmark.h>
@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 #include "bench/Support/PipedChild.h"
@@ -41,26 +40,15 @@ std::string Load()
     return one;
 }
 
-// User and system time of the process's main thread, in seconds; -1 when unread.
+// CPU time of the process's main thread, in seconds; -1 when unread. The
+// scheduler's count is in nanoseconds (the tick counts of stat are 10 ms).
 double MainThreadCpuSeconds(pid_t pid)
 {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    const size_t close = stat.rfind(')');
-    if (close == std::string::npos)
+    std::ifstream file("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/schedstat");
+    unsigned long long nanoseconds = 0;
+    if (!(file >> nanoseconds))
         return -1.0;
-    std::istringstream fields(stat.substr(close + 2));
-    std::string field;
-    unsigned long long utime = 0, stime = 0;
-    // After the name: state is field 3; utime and stime are fields 14 and 15.
-    for (int index = 3; index <= 15 && fields >> field; ++index)
-    {
-        if (index == 14)
-            utime = std::strtoull(field.c_str(), nullptr, 10);
-        else if (index == 15)
-            stime = std::strtoull(field.c_str(), nullptr, 10);
-    }
-    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+    return double(nanoseconds) * 1e-9;
 }
 
 // The main thread's CPU seconds when the player announces its shut-down; -1
@@ -85,20 +73,10 @@ double RunSample(int frames, const char* device, std::string& failure)
     }
     std::string output;
     double cpu = -1.0;
-    char buffer[4096];
-    for (ssize_t n; (n = read(fd, buffer, sizeof(buffer))) != 0;)
-    {
-        if (n < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            break;
-        }
-        output.append(buffer, size_t(n));
+    ReadPipedOutput(fd, output, [&] {
         if (cpu < 0.0 && output.find(kMarker) != std::string::npos)
             cpu = MainThreadCpuSeconds(pid);
-    }
-    close(fd);
+    });
     int status = 0;
     waitpid(pid, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || cpu < 0.0)
@@ -112,7 +90,7 @@ double RunSample(int frames, const char* device, std::string& failure)
 
 void BM_SampleFrameMainThreadCpu_ThreadedClientOverDirect(benchmark::State& state)
 {
-    const int kShort = 30, kLong = 150;
+    const int kShort = 30, kLong = 330;
     std::vector<double> client, direct;
     for (auto _ : state)
     {
