@@ -17,9 +17,6 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Classes/ScreenManagerIPhone.h"
 #include "Runtime/Graphics/ScreenManager.h"
-#include "Runtime/GraphicsDevices/gles/DisplayBuffersGLES.h"
-#include "Runtime/GraphicsDevices/gles/GfxDeviceGLES20.h"
-#include "Runtime/GraphicsDevices/gles/GfxDeviceGLES30.h"
 #include "Runtime/Mono/MonoManager/MonoManager.h"
 #include "Runtime/Mono/MonoManager/ScriptRuntime.h"
 #include "Runtime/Serialization/SerializedFile.h"
@@ -36,13 +33,6 @@ int s_Presented = 0;
 
 // Swallows the log's console output while a file is probed: the caller reports once.
 int QuietConsole(LogType, const char*, va_list) { return 1; }
-
-void PresentToDisplays()
-{
-    NorvaFrameStats stats;
-    stats.frameNumber = int(GetPlayerFrameIndex());
-    NotifyPresent(stats);
-}
 }
 
 AppDisplaySettings& GetAppDisplaySettings() { return s_Settings; }
@@ -148,8 +138,6 @@ bool EngineStartGraphics(std::string& error)
         error = "gfx device intialization failed";
         return false;
     }
-    RegisterGfxDeviceGLES20();
-    RegisterGfxDeviceGLES30();
     SetChosenRenderingInterface(api);
     int width = 0, height = 0;
     InitializeMainDisplayRendering(width, height);
@@ -159,7 +147,6 @@ bool EngineStartGraphics(std::string& error)
         return false;
     }
     s_GraphicsStarted = true;
-    SetPresentHandlerGLES(&PresentToDisplays);
     NotifyGfxInited();
     if (s_ManagersLoaded && !PlayerInitEngineGraphics())
     {

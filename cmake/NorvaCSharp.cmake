@@ -111,15 +111,30 @@ function(norva_copy_builtin_resources target dir)
   add_custom_target(${target} ALL DEPENDS ${copy})
 endfunction()
 
-# norva_copy_engine_assembly(<target> <dir>)
-# A target that copies NorvaEngine.dll and its symbols into <dir>, where a test's
-# data folder or runtime looks for it.
-function(norva_copy_engine_assembly target dir)
-  get_target_property(engine csharp_NorvaEngine NORVA_ASSEMBLY)
-  add_custom_command(OUTPUT ${dir}/NorvaEngine.dll
+# norva_copy_assemblies(<target> <dir> <name>...)
+# A target that copies the named norva_add_csharp assemblies and their symbols
+# into <dir>, where a test's data folder or runtime looks for them.
+function(norva_copy_assemblies target dir)
+  set(files)
+  set(copies)
+  set(deps)
+  foreach(name ${ARGN})
+    get_target_property(assembly csharp_${name} NORVA_ASSEMBLY)
+    list(APPEND files ${assembly} ${assembly}.mdb)
+    get_filename_component(file ${assembly} NAME)
+    list(APPEND copies ${dir}/${file})
+    list(APPEND deps csharp_${name} ${assembly})
+  endforeach()
+  add_custom_command(OUTPUT ${copies}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
-    COMMAND ${CMAKE_COMMAND} -E copy ${engine} ${engine}.mdb ${dir}
-    DEPENDS csharp_NorvaEngine ${engine}
+    COMMAND ${CMAKE_COMMAND} -E copy ${files} ${dir}
+    DEPENDS ${deps}
     VERBATIM)
-  add_custom_target(${target} DEPENDS ${dir}/NorvaEngine.dll)
+  add_custom_target(${target} DEPENDS ${copies})
+endfunction()
+
+# norva_copy_engine_assembly(<target> <dir>)
+# A target that copies NorvaEngine.dll and its symbols into <dir>.
+function(norva_copy_engine_assembly target dir)
+  norva_copy_assemblies(${target} ${dir} NorvaEngine)
 endfunction()

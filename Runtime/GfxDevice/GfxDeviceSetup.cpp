@@ -47,13 +47,6 @@ void SetHeapPolicyForPerDrawDrivers()
 #endif
 }
 
-struct FactoryEntry
-{
-    int renderer;
-    RealGfxDeviceFactory factory;
-};
-FactoryEntry s_Factories[8] = {};
-
 int s_DeviceFront = kGfxDeviceFrontDirect;
 int s_DeviceFrontRan = kGfxDeviceFrontDirect;
 
@@ -80,6 +73,8 @@ const char* GetGfxDeviceFrontName()
            : s_DeviceFrontRan == kGfxDeviceFrontClient       ? "client"
                                                              : "direct";
 }
+
+NORVA_DEFINE_HOOK_SLOT(RealGfxDeviceFactoriesSlot, RealGfxDeviceFactories, "RealGfxDeviceFactories", "gles")
 
 GfxDevice& GetGfxDevice()
 {
@@ -138,21 +133,34 @@ int GetRendererForRenderingInterface(int code)
 
 void RegisterRealGfxDeviceFactory(int renderer, RealGfxDeviceFactory factory)
 {
-    for (FactoryEntry& entry : s_Factories)
+    RealGfxDeviceFactories factories = RealGfxDeviceFactoriesSlot().Table();
+    // The renderer's own entry, else the first empty one.
+    RealGfxDeviceFactories::Entry* target = nullptr;
+    for (RealGfxDeviceFactories::Entry& entry : factories.entries)
+        if (entry.factory != nullptr && entry.renderer == renderer)
+            target = &entry;
+    for (RealGfxDeviceFactories::Entry& entry : factories.entries)
+        if (target == nullptr && entry.factory == nullptr)
+            target = &entry;
+    if (target == nullptr)
     {
-        if (entry.factory == nullptr || entry.renderer == renderer)
-        {
-            entry.renderer = renderer;
-            entry.factory = factory;
-            return;
-        }
+        ErrorString("Too many graphics device kinds registered");
+        return;
     }
-    ErrorString("Too many graphics device kinds registered");
+    target->renderer = renderer;
+    target->factory = factory;
+    bool any = false;
+    for (const RealGfxDeviceFactories::Entry& entry : factories.entries)
+        any = any || entry.factory != nullptr;
+    if (any)
+        RealGfxDeviceFactoriesSlot().Fill(factories);
+    else
+        RealGfxDeviceFactoriesSlot().Clear();
 }
 
 GfxDevice* CreateRealGfxDevice(int renderer)
 {
-    for (const FactoryEntry& entry : s_Factories)
+    for (const RealGfxDeviceFactories::Entry& entry : RealGfxDeviceFactoriesSlot().Table().entries)
         if (entry.factory != nullptr && entry.renderer == renderer)
             return entry.factory();
     return nullptr;

@@ -33,8 +33,20 @@ int GetChosenRenderingInterface();
 // Renderer type of a rendering interface code; 4 (none) for anything unknown.
 int GetRendererForRenderingInterface(int code);
 
-// Device modules register the constructor of their renderer type.
+// The constructor of each renderer type, from the device module ("gles"),
+// which fills the slot as it starts.
 typedef GfxDevice* (*RealGfxDeviceFactory)();
+struct RealGfxDeviceFactories
+{
+    struct Entry
+    {
+        int renderer = 0;
+        RealGfxDeviceFactory factory = nullptr;
+    };
+    Entry entries[8];
+};
+HookSlot<RealGfxDeviceFactories>& RealGfxDeviceFactoriesSlot(); // "gles"
+// Enters (or replaces, or with null removes) the renderer's constructor in the slot.
 void RegisterRealGfxDeviceFactory(int renderer, RealGfxDeviceFactory factory);
 GfxDevice* CreateRealGfxDevice(int renderer);
 

@@ -326,11 +326,10 @@ bool CheckAssetBundleCompatibility(AssetBundle& bundle, const std::string& name,
         MonoScript* script = FindLoadedScript(info);
         if (script != nullptr && script->GetPropertiesHash() != info.hash)
         {
-            LogString(FormatString("AssetBundle loading failed because the %s script serialization hash does not match. "
-                                   "Supported: %08x, loading: %08x\n",
-                                   script->GetScriptFullClassName().c_str(), script->GetPropertiesHash(), info.hash)
-                          .c_str(),
-                      0, "", 0, LogMode::ScriptingWarning, 0, 0);
+            WarningString(
+                FormatString("AssetBundle loading failed because the %s script serialization hash does not match. "
+                             "Supported: %08x, loading: %08x\n",
+                             script->GetScriptFullClassName().c_str(), script->GetPropertiesHash(), info.hash));
             failed = true;
         }
     }
@@ -349,11 +348,10 @@ bool CheckAssetBundleCompatibility(AssetBundle& bundle, const std::string& name,
         if (current != 0 && current != hash)
         {
             const std::string& className = ClassIDToString(classID);
-            LogString(FormatString("AssetBundle loading failed because the %s class serialization hash does not match. "
-                                   "Supported: %08x, loading: %08x\n",
-                                   className.c_str(), current, hash)
-                          .c_str(),
-                      0, "", 0, LogMode::ScriptingWarning, 0, 0);
+            WarningString(
+                FormatString("AssetBundle loading failed because the %s class serialization hash does not match. "
+                             "Supported: %08x, loading: %08x\n",
+                             className.c_str(), current, hash));
             failed = true;
         }
     }

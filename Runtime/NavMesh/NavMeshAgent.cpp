@@ -127,7 +127,7 @@ bool NavMeshAgent::CheckInCrowd(const char* operation) const
         return true;
     const std::string message =
         std::string("\"") + operation + "\" can only be called on an active agent that has been placed on a NavMesh.";
-    LogString(message.c_str(), 0, "", 0, LogMode::Error, 0, 0);
+    ErrorString(message);
     return false;
 }
 
@@ -198,16 +198,14 @@ void NavMeshAgent::AddToCrowd()
     CrowdSimulation* crowd = Crowd();
     if (crowd == nullptr || crowd->GetNavMeshQuery() == nullptr)
     {
-        LogString(("Failed to create agent because there is no valid NavMesh" + WhyNoNavMesh()).c_str(), 0, "", 0,
-                  LogMode::ScriptingWarning, 0, 0);
+        WarningString("Failed to create agent because there is no valid NavMesh" + WhyNoNavMesh());
         return;
     }
     CrowdAgentParams params;
     FillCrowdAgentParams(params);
     if (!crowd->AddAgent(&m_CrowdHandle, FootPoint(), params))
     {
-        LogString("Failed to create agent because it is not close enough to the NavMesh", 0, "", 0, LogMode::ScriptingWarning,
-                  GetInstanceID(), 0);
+        WarningStringObject("Failed to create agent because it is not close enough to the NavMesh", GetInstanceID());
         return;
     }
     CrowdAgent& agent = crowd->GetAgent(m_CrowdHandle);

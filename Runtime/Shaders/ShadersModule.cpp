@@ -24,23 +24,18 @@ const ModuleClassEntry kClasses[] = {
     EngineClassRow<ScriptMapper>(), EngineClassRow<CGProgram>(),
 };
 
-// A clear of part of the target draws a quad through a pass of the builtin
-// clear shader: without one nothing did, and a camera whose viewport is not the
-// whole screen kept whatever was there.
+// The clear quad draws with pass (flags & 7) of the builtin clear shader, whose
+// active sub-shader has one pass per combination of colour, depth and stencil.
 bool ApplyClearShaderPass(int pass)
 {
-    // Without the builtin resource file there is no clear shader to ask for.
-    if (!GetBuiltinResourceManager().HasResourceFile())
-        return false;
     Shader* shader = Shader::GetClearShader();
     Tintscript::RuntimeShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
     if (runtime == nullptr)
         return false;
-    const Tintscript::RuntimeSubShader& sub = runtime->GetActiveSubShader();
-    if (sub.GetPassCount() != 8 || pass < 0 || pass >= 8)
+    Tintscript::RuntimeSubShader& subShader = runtime->GetActiveSubShader();
+    if (subShader.GetPassCount() != 8 || pass < 0 || pass >= 8)
         return false;
-    sub.GetPass(pass).ApplyPass(0, nullptr, shader);
-    return true;
+    return subShader.GetPass(pass).ApplyPass(0, &runtime->GetPropertyDefaults(), shader) != nullptr;
 }
 
 void InitializeShaders()
@@ -51,14 +46,14 @@ void InitializeShaders()
     BuiltinResourceHooks builtins;
     builtins.loadBuiltinShaders = &LoadBuiltinShaders;
     BuiltinResourceHooksSlot().Fill(builtins);
-    ClearShaderPassSlot().Fill(&ApplyClearShaderPass);
+    ClearShaderHooksSlot().Fill({.applyClearShaderPass = &ApplyClearShaderPass});
 }
 
 void CleanupShaders()
 {
-    ClearShaderPassSlot().Clear();
     ShaderReloaderSlot().Clear();
     BuiltinResourceHooksSlot().Clear();
+    ClearShaderHooksSlot().Clear();
     Tintscript::ReleaseGrabTextures();
     std::vector<Object*> materials;
     FindAllDerivedObjects(kClassMaterial, &materials, false);
@@ -70,7 +65,7 @@ void CleanupShaders()
 const HookSlotAccessor kFilledHooks[] = {
     &FilledHook<&ShaderReloaderSlot>,
     &FilledHook<&BuiltinResourceHooksSlot>,
-    &FilledHook<&ClearShaderPassSlot>,
+    &FilledHook<&ClearShaderHooksSlot>,
 };
 
 const ModuleDescription kShadersModule = {

@@ -51,9 +51,9 @@ ScriptingObjectPtr TestNative_AddScript(ScriptingObjectPtr gameObject, Scripting
 void TestNative_Empty() {}
 
 const InternalCallEntry kTestInternalCalls[] = {
-    {"NorvaEngine.Tests.TestNative::DestroyNow", reinterpret_cast<const void*>(&TestNative_DestroyNow), true},
-    {"NorvaEngine.Tests.TestNative::AddScript", reinterpret_cast<const void*>(&TestNative_AddScript), true},
-    {"NorvaEngine.Tests.TestNative::Empty", reinterpret_cast<const void*>(&TestNative_Empty), true},
+    NORVA_BINDING("NorvaEngine.Tests.TestNative::DestroyNow", TestNative_DestroyNow),
+    NORVA_BINDING("NorvaEngine.Tests.TestNative::AddScript", TestNative_AddScript),
+    NORVA_BINDING("NorvaEngine.Tests.TestNative::Empty", TestNative_Empty),
 };
 
 // The scene module fills the component services; the tests add only their own calls.
@@ -85,10 +85,12 @@ bool StartObjectModelHost(const std::string& managedDir, const char* scriptAssem
     gScriptAssembly = std::string(scriptAssembly) + ".dll";
     const std::string managed = gDataFolder + "/Managed";
     std::filesystem::create_directories(managed);
-    for (const std::string& file : {std::string("NorvaEngine.dll"), gScriptAssembly})
+    // Every assembly of the folder, so that the script assembly finds the libraries it references.
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(managedDir))
     {
-        std::filesystem::copy_file(managedDir + "/" + file, managed + "/" + file);
-        std::filesystem::copy_file(managedDir + "/" + file + ".mdb", managed + "/" + file + ".mdb");
+        const std::filesystem::path& file = entry.path();
+        if (file.extension() == ".dll" || file.extension() == ".mdb")
+            std::filesystem::copy_file(file, managed + "/" + file.filename().string());
     }
     SetBaseDirectory(gDataFolder);
 

@@ -13,7 +13,8 @@
 class GameObject;
 
 // Once per process. managedDir holds NorvaEngine.dll and <scriptAssembly>.dll
-// with their symbol files. False with the reason.
+// with their symbol files, and any libraries the script assembly references
+// (every .dll and .mdb of the folder is copied). False with the reason.
 bool StartObjectModelHost(const std::string& managedDir, const char* scriptAssembly, std::string& error);
 void StopObjectModelHost();
 

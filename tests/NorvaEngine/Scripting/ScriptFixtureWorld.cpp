@@ -62,9 +62,9 @@ ScriptingObjectPtr TestNative_AddScript(ScriptingObjectPtr gameObject, Scripting
 int TestNative_ConstructorDepth() { return GetManagedConstructorCounter(); }
 
 const InternalCallEntry kTestInternalCalls[] = {
-    {"ScriptTests.TestNative::ConstructorDepth", reinterpret_cast<const void*>(&TestNative_ConstructorDepth), true},
-    {"ScriptTests.TestNative::DestroyNow", reinterpret_cast<const void*>(&TestNative_DestroyNow), true},
-    {"ScriptTests.TestNative::AddScript", reinterpret_cast<const void*>(&TestNative_AddScript), true},
+    NORVA_BINDING("ScriptTests.TestNative::ConstructorDepth", TestNative_ConstructorDepth),
+    NORVA_BINDING("ScriptTests.TestNative::DestroyNow", TestNative_DestroyNow),
+    NORVA_BINDING("ScriptTests.TestNative::AddScript", TestNative_AddScript),
 };
 
 const ModuleDescription kTestModule = {
