@@ -1546,7 +1546,13 @@ bool ProduceDescribedObjects(std::vector<FileDescription>& files, BuiltinNames& 
                 if (!ok)
                     break;
                 object.filled = true;
-                PrepareDescribedScript(*object.object);
+                const std::string unresolved = PrepareDescribedScript(*object.object);
+                if (!unresolved.empty())
+                {
+                    error = FormatString("line %d: %s", object.line, unresolved.c_str());
+                    ok = false;
+                    break;
+                }
             }
         }
     }
