@@ -6,6 +6,7 @@
 #include "Runtime/Loading/AssetBundle.h"
 #include "Runtime/Loading/WWW.h"
 #include "Runtime/Loading/WebStream.h"
+#include "Runtime/Loading/WebStreamHeader.h"
 #include "tests/Runtime/Loading/LoadingTestSupport.h"
 #include "tests/Runtime/Loading/LoopbackServer.h"
 #include "tests/Support/LogCapture.h"
@@ -211,4 +212,58 @@ TEST_F(WWWTest, PostsSendTheirBodyAndCancelStopsTheTransfer)
     EXPECT_FALSE(slow->IsDone());
     EXPECT_LT(slow->GetSize(), 20u);
     slow->Release();
+}
+
+TEST_F(WWWTest, HostileResponsesEndWithTheirReason)
+{
+    // No response may stall a download for longer than the setting, nor grow it past the limit.
+    ScopedSetting stall("NORVA_DOWNLOAD_STALL_SECONDS", "1");
+    const struct
+    {
+        const char* path;
+        const char* error; // a part of the error text
+    } cases[] = {
+        {"/stall/plain.txt", "The transfer received nothing for 1 seconds."},
+        {"/announce/plain.txt", "The response announces 5368709120 bytes, more than the limit of 33554432 bytes"},
+        {"/short/plain.txt", "Transferred a partial file"},
+        {"/short/hero.web", "Transferred a partial file"},
+        // Last: the server makes it while the others run.
+        {"/gzipbomb/plain.txt", "The response holds more than the limit of 33554432 bytes (NORVA_DOWNLOAD_LIMIT_MB)."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        WWW* download = Get(m_Server->URL(c.path));
+        ASSERT_TRUE(Finish(*download));
+        ASSERT_NE(download->GetError(), nullptr);
+        EXPECT_NE(std::string(download->GetError()).find(c.error), std::string::npos) << download->GetError();
+        EXPECT_LE(download->GetSize(), size_t(32) << 20);
+        download->Release();
+    }
+}
+
+TEST_F(WWWTest, ABundleThatDeclaresMoreThanTheLimitFailsAtOnce)
+{
+    // The header says 4 GiB; the server sends half the file and then nothing.
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFileToString(bytes, m_Folder + "/hero.raw"));
+    WebStreamHeader header;
+    const uint8_t* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    ASSERT_EQ(ParseWebStreamHeader(header, data, data + bytes.size()), kWebStreamHeaderParsed);
+    ASSERT_EQ(header.completeFileSize, bytes.size());
+    const uint32_t size = header.completeFileSize;
+    const char word[4] = {char(size >> 24), char(size >> 16), char(size >> 8), char(size)};
+    const size_t sizeAt = bytes.rfind(std::string(word, 4), header.headerSize);
+    ASSERT_NE(sizeAt, std::string::npos);
+    bytes.replace(sizeAt, 4, "\xff\xff\xff\xff", 4);
+    WriteBufferToFile(bytes.data(), bytes.size(), m_Folder + "/huge.raw");
+    WWW* download = Get(m_Server->URL("/stall/huge.raw"));
+    ASSERT_TRUE(Finish(*download));
+    ASSERT_NE(download->GetError(), nullptr);
+    EXPECT_EQ(std::string(download->GetError()),
+              "Invalid Norva Web File (the header declares 4294967295 bytes, more than the limit of 33554432 bytes "
+              "(NORVA_DOWNLOAD_LIMIT_MB)).");
+    EXPECT_EQ(download->GetWebStream(), nullptr);
+    EXPECT_EQ(GetDownloadAssetBundle(*download), nullptr);
+    download->Release();
 }
