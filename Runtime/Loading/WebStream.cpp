@@ -327,8 +327,10 @@ bool WebStream::ProcessBlock(const uint8_t* bytes, size_t count)
             return true;
         }
         m_HeaderParsed.store(true, std::memory_order_release);
-        if (!CheckDeclaredSizes())
+        std::string refusal;
+        if (!CheckWebStreamHeaderSizes(m_Header, refusal))
         {
+            Fail(refusal);
             m_Abort.store(true, std::memory_order_release);
             return true;
         }
@@ -368,15 +370,6 @@ bool WebStream::ProcessBlock(const uint8_t* bytes, size_t count)
     }
     Fail(file->GetError());
     file->Abort();
-    return false;
-}
-
-bool WebStream::CheckDeclaredSizes()
-{
-    std::string error;
-    if (CheckWebStreamHeaderSizes(m_Header, error))
-        return true;
-    Fail(error);
     return false;
 }
 

@@ -61,8 +61,6 @@ private:
     static int DecoderThread(void* userData);
     void DecodeLoop();
     bool ProcessBlock(const uint8_t* bytes, size_t count);
-    // False, with the stream failed, when the header declares more than the download limit.
-    bool CheckDeclaredSizes();
     void CreateFileStream();
     void Fail(const std::string& message);
     uint8_t* AcquireBlock();

@@ -353,13 +353,24 @@ def case_data(player, data, scratch):
     expect_builtin(level1, f.pptr(), builtins, MESH, "New-Sphere.fbx", "the ball's mesh")
 
 
-def run(player, args, scratch, documents=None):
+def player_env(documents):
     env = dict(os.environ)
     env.pop("DISPLAY", None)
-    env["NORVA_DOCUMENTS_PATH"] = documents or scratch
+    env["NORVA_DOCUMENTS_PATH"] = documents
     # The preferences (the run count) live in the documents folder of the run.
-    env["NORVA_PREFERENCES_PATH"] = os.path.join(documents or scratch, "player.prefs")
-    return subprocess.run([player] + args, cwd=scratch, capture_output=True, text=True, timeout=240, env=env)
+    env["NORVA_PREFERENCES_PATH"] = os.path.join(documents, "player.prefs")
+    return env
+
+
+def run(player, args, scratch, documents=None):
+    return subprocess.run([player] + args, cwd=scratch, capture_output=True, text=True, timeout=240,
+                          env=player_env(documents or scratch))
+
+
+def start_long_run(player, data, scratch, documents):
+    """A headless run of many frames whose output is read while it runs."""
+    return subprocess.Popen([player, "--headless", "--frames", "100000", "--size", "40x60", data], cwd=scratch,
+                            env=player_env(documents), stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
 
 
 def run_sample(player, data, scratch, frames=FRAMES, extra=()):
@@ -634,15 +645,21 @@ def damage_file(folder, name, how):
         f.write(image)
 
 
-def retype_player_settings(folder):
-    """mainData's player settings listed as a text asset in the object table: the
-    preloaded global managers cannot all be loaded."""
+def read_manager(folder, class_id):
+    """mainData's path and image, its parse, the object entry of the global manager of
+    that class and the file's byte order."""
     path = os.path.join(folder, "mainData")
     with open(path, "rb") as f:
         image = bytearray(f.read())
     parsed = read_serialized_file(bytes(image))
-    entry = next(o for o in parsed["objects"] if o["class_id"] == PLAYER_SETTINGS)
-    order = ">" if parsed["endianness"] else "<"
+    entry = next(o for o in parsed["objects"] if o["class_id"] == class_id)
+    return path, image, parsed, entry, ">" if parsed["endianness"] else "<"
+
+
+def retype_player_settings(folder):
+    """mainData's player settings listed as a text asset in the object table: the
+    preloaded global managers cannot all be loaded."""
+    path, image, parsed, entry, order = read_manager(folder, PLAYER_SETTINGS)
     fields = (entry["path_id"], entry["start"] - parsed["data_offset"], entry["size"], entry["type_id"])
     found = image.find(struct.pack(order + "iiiiH", *fields, PLAYER_SETTINGS), 20, 20 + parsed["metadata_size"])
     if found < 0:
@@ -707,12 +724,7 @@ def case_interrupt(player, data, scratch):
 def interrupted_run(player, data, scratch, sent, status, run_number):
     documents = os.path.join(scratch, "documents-interrupted")
     os.makedirs(documents, exist_ok=True)
-    env = dict(os.environ)
-    env.pop("DISPLAY", None)
-    env["NORVA_DOCUMENTS_PATH"] = documents
-    env["NORVA_PREFERENCES_PATH"] = os.path.join(documents, "player.prefs")
-    proc = subprocess.Popen([player, "--headless", "--frames", "100000", "--size", "40x60", data], cwd=scratch, env=env,
-                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    proc = start_long_run(player, data, scratch, documents)
     try:
         lines = []
         for line in proc.stdout:
@@ -737,12 +749,7 @@ def interrupted_run(player, data, scratch, sent, status, run_number):
 
 def set_time_scale(folder, value):
     """mainData's time manager with its third float (m_TimeScale) set to value."""
-    path = os.path.join(folder, "mainData")
-    with open(path, "rb") as f:
-        image = bytearray(f.read())
-    parsed = read_serialized_file(bytes(image))
-    entry = next(o for o in parsed["objects"] if o["class_id"] == TIME_MANAGER)
-    order = ">" if parsed["endianness"] else "<"
+    path, image, _, entry, order = read_manager(folder, TIME_MANAGER)
     at = entry["start"] + entry["size"] - 4
     if abs(struct.unpack_from(order + "f", image, at)[0] - 1.0) > 1e-6:
         fail("the time manager's last float is not the time scale 1.0")
@@ -766,12 +773,7 @@ def case_timescale(player, data, scratch):
             fail("time scale %s: exit %d\n%s%s" % (what, r.returncode, r.stdout[-2000:], r.stderr))
     copy = damaged_copy(data, scratch, "TimeScale-term")
     set_time_scale(copy, float("nan"))
-    env = dict(os.environ)
-    env.pop("DISPLAY", None)
-    env["NORVA_DOCUMENTS_PATH"] = copy
-    env["NORVA_PREFERENCES_PATH"] = os.path.join(copy, "player.prefs")
-    proc = subprocess.Popen([player, "--headless", "--frames", "100000", "--size", "40x60", copy], cwd=scratch, env=env,
-                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    proc = start_long_run(player, copy, scratch, copy)
     try:
         for line in proc.stdout:
             if line.startswith("RunCounter: this is run"):
@@ -783,7 +785,7 @@ def case_timescale(player, data, scratch):
     finally:
         if proc.poll() is None:
             proc.kill()
-    if proc.returncode != 143 or took > 1.0:
+    if proc.returncode != 143 or took > (10.0 if os.environ.get("NORVA_SANITIZED_PLAYER") else 1.0):
         fail("time scale nan, terminated: exit %d after %.2f s, stderr %r" % (proc.returncode, took, err))
 
 

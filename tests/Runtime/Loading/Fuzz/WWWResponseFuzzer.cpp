@@ -5,17 +5,12 @@
 // empty line, then the body. Flags: bit 0 the peer gzips the body and says so, bit 1 it
 // sends the body chunked (chunks of (flags >> 4) * 61 + 1 bytes), bit 2 it announces the
 // body's length, bit 3 the download writes to the disk cache.
-#include <arpa/inet.h>
-#include <atomic>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
-#include <mutex>
-#include <netinet/in.h>
-#include <poll.h>
 #include <string>
-#include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 #include <zlib.h>
@@ -24,6 +19,7 @@
 #include "Runtime/Loading/WWW.h"
 #include "Runtime/Loading/WebStream.h"
 #include "tests/Support/DestroyGameObjects.h"
+#include "tests/Support/LoopbackResponder.h"
 #include "tests/Support/PersistentFiles.h"
 #include "tests/Support/QuietDataWriterEngine.h"
 
@@ -84,80 +80,14 @@ std::string MakeResponse(const uint8_t* data, size_t size)
     return head + "Connection: close\r\n\r\n" + body;
 }
 
-// Answers every request with the current response, then closes the connection.
-class ReplayPeer
+LoopbackResponder& Peer()
 {
-public:
-    ReplayPeer()
-    {
-        m_Socket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address = {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(m_Socket, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-        socklen_t length = sizeof(address);
-        getsockname(m_Socket, reinterpret_cast<sockaddr*>(&address), &length);
-        m_Port = ntohs(address.sin_port);
-        listen(m_Socket, 16);
-        std::thread([this] { Serve(); }).detach();
-    }
-    int GetPort() const { return m_Port; }
-    void SetResponse(const std::string& response)
-    {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        m_Response = response;
-    }
-
-private:
-    void Serve()
-    {
-        for (;;)
-        {
-            const int client = accept4(m_Socket, nullptr, nullptr, SOCK_CLOEXEC);
-            if (client < 0)
-                continue;
-            // The request head, read with a short wait: its content does not matter.
-            std::string request;
-            char buffer[4096];
-            pollfd ready = {client, POLLIN, 0};
-            while (request.find("\r\n\r\n") == std::string::npos && poll(&ready, 1, 1000) > 0)
-            {
-                const ssize_t got = recv(client, buffer, sizeof(buffer), 0);
-                if (got <= 0)
-                    break;
-                request.append(buffer, size_t(got));
-            }
-            std::string response;
-            {
-                std::lock_guard<std::mutex> lock(m_Mutex);
-                response = m_Response;
-            }
-            for (size_t sent = 0; sent < response.size();)
-            {
-                const ssize_t put = send(client, response.data() + sent, response.size() - sent, MSG_NOSIGNAL);
-                if (put <= 0)
-                    break;
-                sent += size_t(put);
-            }
-            shutdown(client, SHUT_WR);
-            close(client);
-        }
-    }
-
-    int m_Socket = -1;
-    int m_Port = 0;
-    std::mutex m_Mutex;
-    std::string m_Response;
-};
-
-ReplayPeer& Peer()
-{
-    static ReplayPeer* peer = [] {
+    static LoopbackResponder* peer = [] {
         setenv("NORVA_DOWNLOAD_LIMIT_MB", "1", 1);
         setenv("NORVA_DOWNLOAD_STALL_SECONDS", "2", 1);
         static const std::string library = "/tmp/norva-www-fuzz-" + std::to_string(getpid());
         setenv("NORVA_LIBRARY_PATH", library.c_str(), 1);
-        return new ReplayPeer();
+        return new LoopbackResponder();
     }();
     return *peer;
 }
@@ -168,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size == 0)
         return 0;
     StartQuietDataWriterEngine();
-    ReplayPeer& peer = Peer();
+    LoopbackResponder& peer = Peer();
     peer.SetResponse(MakeResponse(data, size));
     const std::string url = "http://127.0.0.1:" + std::to_string(peer.GetPort()) + "/bundle.web";
     const bool cache = (data[0] & 8) != 0;
