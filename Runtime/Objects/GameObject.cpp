@@ -39,7 +39,7 @@ Component* ResolveEntry(GameObject::ComponentPair& pair)
 // the list (the single-transform rule keeps it there).
 Component* FirstTransform(GameObject& gameObject)
 {
-    GameObject::Container& components = gameObject.GetComponentContainer();
+    const GameObject::Container& components = gameObject.GetComponentContainer();
     if (!components.empty() && IsTransformLike(components[0].classID))
         if (Object* transform = components[0].component.GetResolvedObject())
             return static_cast<Component*>(transform);

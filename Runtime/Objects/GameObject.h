@@ -112,8 +112,9 @@ public:
     void AttachComponent(Component& component);
     void AppendComponentEntry(Component& component);
     void RemoveComponentAtIndex(int index);
-    // The caller may change the list: the look-up index is made again when next needed.
-    Container& GetComponentContainer()
+    const Container& GetComponentContainer() const { return m_Component; }
+    // For a caller that changes the list: the look-up index is made again when next needed.
+    Container& EditComponentContainer()
     {
         ++m_ComponentListVersion;
         return m_Component;
