@@ -1,0 +1,65 @@
+// A widget's quads in its own space and, after the transform, in its panel's
+// space, kept between frames so a batch can refill without the widget.
+using NorvaEngine;
+
+public class UIGeometryBuffer
+{
+    public GrowList<Vector3> positions = new GrowList<Vector3>();
+    public GrowList<Vector2> texCoords = new GrowList<Vector2>();
+    public GrowList<Color32> colours = new GrowList<Color32>();
+    public GrowList<Vector3> panelPositions = new GrowList<Vector3>();
+    public Vector3 panelNormal;
+    public Vector4 panelTangent;
+
+    public bool HasGeometry() { return positions.count > 0; }
+
+    public bool IsTransformed()
+    {
+        return panelPositions != null && panelPositions.count != 0 && panelPositions.count == positions.count;
+    }
+
+    public void Reset()
+    {
+        positions.count = 0;
+        texCoords.count = 0;
+        colours.count = 0;
+        panelPositions.count = 0;
+    }
+
+    public void TransformToPanel(Matrix4x4 widgetToPanel)
+    {
+        int n = positions.count;
+        if (n == 0)
+        {
+            panelPositions.count = 0;
+            return;
+        }
+        panelPositions.count = 0;
+        Vector3[] source = positions.items;
+        for (int i = 0; i < n; ++i)
+            panelPositions.Append(widgetToPanel.MultiplyPoint3x4(source[i]));
+        panelNormal = widgetToPanel.MultiplyVector(Vector3.back).normalized;
+        Vector3 t = widgetToPanel.MultiplyVector(Vector3.right).normalized;
+        panelTangent = new Vector4(t.x, t.y, t.z, -1f);
+    }
+
+    public void AppendTo(GrowList<Vector3> p, GrowList<Vector2> t, GrowList<Color32> c, GrowList<Vector3> n, GrowList<Vector4> g)
+    {
+        if (panelPositions == null || panelPositions.count == 0)
+            return;
+        Vector3[] sourcePositions = panelPositions.items;
+        Vector2[] sourceTexCoords = texCoords.items;
+        Color32[] sourceColours = colours.items;
+        for (int i = 0; i < panelPositions.count; ++i)
+        {
+            p.Append(sourcePositions[i]);
+            t.Append(sourceTexCoords[i]);
+            c.Append(sourceColours[i]);
+            if (n != null)
+            {
+                n.Append(panelNormal);
+                g.Append(panelTangent);
+            }
+        }
+    }
+}
