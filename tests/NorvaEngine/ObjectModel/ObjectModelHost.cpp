@@ -63,7 +63,8 @@ const ModuleDescription kTestCallsModule = {
 };
 }
 
-bool StartObjectModelHost(const std::string& managedDir, const char* scriptAssembly, std::string& error)
+bool StartObjectModelHost(const std::string& managedDir, const char* scriptAssembly, std::string& error,
+                          const std::vector<std::string>& extraAssemblies)
 {
     EngineOptions options;
     options.standInModules = {&kTestCallsModule};
@@ -90,10 +91,18 @@ bool StartObjectModelHost(const std::string& managedDir, const char* scriptAssem
         std::filesystem::copy_file(managedDir + "/" + file, managed + "/" + file);
         std::filesystem::copy_file(managedDir + "/" + file + ".mdb", managed + "/" + file + ".mdb");
     }
+    std::vector<std::string> names = {"NorvaEngine.dll", "NorvaEditor.dll", gScriptAssembly};
+    for (const std::string& path : extraAssemblies)
+    {
+        const std::string file = std::filesystem::path(path).filename().string();
+        std::filesystem::copy_file(path, managed + "/" + file);
+        std::filesystem::copy_file(path + ".mdb", managed + "/" + file + ".mdb");
+        names.push_back(file);
+    }
     SetBaseDirectory(gDataFolder);
 
-    std::string description = "file mainData version 9\nobject 1 MonoManager\ncount 0\ncount 3\n";
-    for (const std::string& name : {std::string("NorvaEngine.dll"), std::string("NorvaEditor.dll"), gScriptAssembly})
+    std::string description = "file mainData version 9\nobject 1 MonoManager\ncount 0\ncount " + std::to_string(names.size()) + "\n";
+    for (const std::string& name : names)
         description += "string \"" + name + "\"\n";
     if (!WriteDataFolder(description, gDataFolder, error))
         return false;
