@@ -46,6 +46,13 @@ public class GrowList<T>
             items = null;
     }
 
+    // Room for more entries, grown by the same doubling as one append at a time.
+    public void EnsureSpace(int more)
+    {
+        while (items == null || count + more > items.Length)
+            Grow();
+    }
+
     public void Append(T value)
     {
         if (items == null || count == items.Length)

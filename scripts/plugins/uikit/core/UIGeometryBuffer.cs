@@ -45,17 +45,21 @@ public class UIGeometryBuffer
 
     public void AppendTo(GrowList<Vector3> p, GrowList<Vector2> t, GrowList<Color32> c, GrowList<Vector3> n, GrowList<Vector4> g)
     {
-        if (panelPositions == null || panelPositions.count == 0)
+        int count = panelPositions != null ? panelPositions.count : 0;
+        if (count == 0)
             return;
-        Vector3[] sourcePositions = panelPositions.items;
-        Vector2[] sourceTexCoords = texCoords.items;
-        Color32[] sourceColours = colours.items;
-        for (int i = 0; i < panelPositions.count; ++i)
+        p.EnsureSpace(count);
+        t.EnsureSpace(count);
+        c.EnsureSpace(count);
+        System.Array.Copy(panelPositions.items, 0, p.items, p.count, count);
+        System.Array.Copy(texCoords.items, 0, t.items, t.count, count);
+        System.Array.Copy(colours.items, 0, c.items, c.count, count);
+        p.count += count;
+        t.count += count;
+        c.count += count;
+        if (n != null)
         {
-            p.Append(sourcePositions[i]);
-            t.Append(sourceTexCoords[i]);
-            c.Append(sourceColours[i]);
-            if (n != null)
+            for (int i = 0; i < count; ++i)
             {
                 n.Append(panelNormal);
                 g.Append(panelTangent);

@@ -31,14 +31,16 @@ public abstract class UIRectBase : MonoBehaviour
 
     public GameObject GetCachedGameObject()
     {
-        if (!cachedGameObject)
+        if (ReferenceEquals(cachedGameObject, null))
             cachedGameObject = gameObject;
         return cachedGameObject;
     }
 
+    // A component's own transform lives as long as the component, so a plain
+    // reference test serves (the frame passes call this for every widget).
     public Transform GetCachedTransform()
     {
-        if (!cachedTransform)
+        if (ReferenceEquals(cachedTransform, null))
             cachedTransform = transform;
         return cachedTransform;
     }

@@ -588,18 +588,18 @@ public class UIWidget : UIRectBase
             return;
         }
         UIRectBase up = GetParent();
-        finalAlpha = up != null ? color.a * up.GetFinalAlpha(frame) : color.a;
+        finalAlpha = !ReferenceEquals(up, null) ? color.a * up.GetFinalAlpha(frame) : color.a;
     }
 
     public float GetChainAlpha(int frame)
     {
         UIRectBase up = GetParent();
-        return up != null ? color.a * up.GetFinalAlpha(frame) : color.a;
+        return !ReferenceEquals(up, null) ? color.a * up.GetFinalAlpha(frame) : color.a;
     }
 
     public bool IsVisible()
     {
-        return insidePanel && alphaVisible && facingCamera && finalAlpha > 0.001f && UITools.IsActiveAndEnabled(this);
+        return insidePanel && alphaVisible && facingCamera && finalAlpha > 0.001f && enabled && GetCachedGameObject().activeInHierarchy;
     }
 
     public bool HasVertices() { return geometry != null && geometry.positions.count > 0; }

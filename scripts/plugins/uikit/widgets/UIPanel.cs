@@ -176,7 +176,7 @@ public partial class UIPanel : UIRectBase
         {
             alphaFrame = frame;
             UIRectBase up = GetParent();
-            finalAlpha = up != null ? alpha * up.GetFinalAlpha(frame) : alpha;
+            finalAlpha = !ReferenceEquals(up, null) ? alpha * up.GetFinalAlpha(frame) : alpha;
         }
         return finalAlpha;
     }

@@ -1,0 +1,145 @@
+// The UI kit in the engine, taking turns with its anchors in each iteration:
+// the panels' idle pass over 5,000 unchanged widgets against a C# loop reading
+// Transform.hasChanged and the same fields of the same widgets, and refilling
+// a 1,000-quad batch against a C# loop writing the same arrays through the
+// same Mesh setters. "managed_bytes" is what the idle pass allocated on the
+// script heap per pass. Run with repetitions:
+//     UIKitBench --benchmark_repetitions=5
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/object.h>
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Mono/MonoManager/MonoManager.h"
+#include "Runtime/Mono/ScriptingHelpers.h"
+#include "bench/Support/TakingTurns.h"
+#include "tests/NorvaEngine/Scripting/ScriptFixtureWorld.h"
+
+extern "C" size_t GC_get_total_bytes(void);
+
+namespace
+{
+struct World
+{
+    MonoClass* scripts = nullptr;
+    MonoClassField* updateFrame = nullptr;
+    MonoVTable* panelTable = nullptr;
+
+    World()
+    {
+        std::string error;
+        if (!StartScriptFixtureWorld(NORVA_SCRIPT_FIXTURES_DIR, error, {NORVA_PLUGINS_DLL, NORVA_UIKIT_TEST_DLL, NORVA_UIKIT_BENCH_DLL}))
+        {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            std::abort();
+        }
+        InitScreenManager(new ScreenManager());
+        GetScreenManager().SetSizeFromFloats(1024.0f, 768.0f);
+        scripts = GetMonoManager().GetClassInAssembly("UIKitBenchScripts.dll", "", "UIKitBenchScripts");
+        MonoClass* panel = GetMonoManager().GetClassInAssembly("Norva.Plugins.dll", "", "UIPanel");
+        if (scripts == nullptr || panel == nullptr)
+            std::abort();
+        updateFrame = mono_class_get_field_from_name(panel, "updateFrame");
+        panelTable = mono_class_vtable(mono_domain_get(), panel);
+        Call("Build");
+        // Start, the first geometry and the batches, then frames with nothing changing.
+        for (int i = 0; i < 4; ++i)
+            StepFrame();
+        std::printf("UIKitBench: %s\n", ScriptingStringToStdString(reinterpret_cast<MonoString*>(Call("Describe"))).c_str());
+    }
+
+    MonoObject* Call(const char* method)
+    {
+        MonoObject* exception = nullptr;
+        MonoObject* result = mono_runtime_invoke(mono_class_get_method_from_name(scripts, method, 0), nullptr, nullptr, &exception);
+        if (exception != nullptr)
+        {
+            std::fprintf(stderr, "%s raised %s\n", method, ScriptingStringToStdString(mono_object_to_string(exception, nullptr)).c_str());
+            std::abort();
+        }
+        return result;
+    }
+
+    // Lets the next late update run the global pass again in the same frame.
+    void OpenPass()
+    {
+        int none = -1;
+        mono_field_static_set_value(panelTable, updateFrame, &none);
+    }
+};
+
+World& GetWorld()
+{
+    static World world;
+    return world;
+}
+
+double Seconds(std::chrono::steady_clock::time_point from)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+}
+
+std::string Threads()
+{
+    const char* given = std::getenv("LP_NUM_THREADS");
+    return std::string("LP_NUM_THREADS=") + (given != nullptr ? given : "unset");
+}
+
+// Runs own and anchor once each per iteration, in alternating order; the
+// iteration's time is both, the counters their medians and ratio.
+template<class Own, class Anchor>
+void TakeTurns(benchmark::State& state, const char* ownName, Own own, const char* anchorName, Anchor anchor)
+{
+    std::vector<double> ownTimes, anchorTimes;
+    bool ownFirst = true;
+    for (auto _ : state)
+    {
+        for (int turn = 0; turn < 2; ++turn)
+        {
+            const bool runOwn = (turn == 0) == ownFirst;
+            const auto start = std::chrono::steady_clock::now();
+            if (runOwn)
+                own();
+            else
+                anchor();
+            (runOwn ? ownTimes : anchorTimes).push_back(Seconds(start) * 1e6);
+        }
+        ownFirst = !ownFirst;
+    }
+    SetTurnCounters(state, ownName, ownTimes, anchorName, anchorTimes);
+    state.SetLabel(Threads());
+}
+}
+
+static void BM_IdlePass5000(benchmark::State& state)
+{
+    World& world = GetWorld();
+    size_t bytes = 0;
+    size_t passes = 0;
+    TakeTurns(
+        state, "pass_us",
+        [&] {
+            world.OpenPass();
+            const size_t before = GC_get_total_bytes();
+            world.Call("IdlePass");
+            bytes += GC_get_total_bytes() - before;
+            ++passes;
+        },
+        "read_loop_us", [&] { world.Call("ReadLoop"); });
+    state.counters["managed_bytes"] = passes != 0 ? static_cast<double>(bytes) / static_cast<double>(passes) : 0.0;
+}
+BENCHMARK(BM_IdlePass5000)->Unit(benchmark::kMicrosecond);
+
+static void BM_RefillBatch1000(benchmark::State& state)
+{
+    World& world = GetWorld();
+    TakeTurns(state, "refill_us", [&] { world.Call("Refill"); }, "mesh_loop_us", [&] { world.Call("WriteLoop"); });
+}
+BENCHMARK(BM_RefillBatch1000)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();
