@@ -91,7 +91,10 @@ int32_t GUIUtility_GetKeyboardControl() { return GetGUIState().keyboardControl; 
 void GUIUtility_SetKeyboardControl(int32_t id) { GetGUIState().keyboardControl = id; }
 
 ScriptingStringPtr GUIUtility_GetSystemCopyBuffer() { return CreateScriptingString(GetSystemCopyBuffer().c_str()); }
-void GUIUtility_SetSystemCopyBuffer(ICallString text) { SetSystemCopyBuffer(text.str != nullptr ? text.ToStdString() : std::string()); }
+void GUIUtility_SetSystemCopyBuffer(ICallString text)
+{
+    SetSystemCopyBuffer(text.str != nullptr ? text.ToStdString() : std::string());
+}
 
 bool GUI_GetChanged() { return GetGUIState().changed != 0; }
 void GUI_SetChanged(bool changed) { GetGUIState().changed = changed ? 1 : 0; }

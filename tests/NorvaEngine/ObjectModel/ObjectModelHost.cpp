@@ -101,7 +101,8 @@ bool StartObjectModelHost(const std::string& managedDir, const char* scriptAssem
     }
     SetBaseDirectory(gDataFolder);
 
-    std::string description = "file mainData version 9\nobject 1 MonoManager\ncount 0\ncount " + std::to_string(names.size()) + "\n";
+    std::string description =
+        "file mainData version 9\nobject 1 MonoManager\ncount 0\ncount " + std::to_string(names.size()) + "\n";
     for (const std::string& name : names)
         description += "string \"" + name + "\"\n";
     if (!WriteDataFolder(description, gDataFolder, error))

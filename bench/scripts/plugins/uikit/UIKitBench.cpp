@@ -33,7 +33,8 @@ struct World
     World()
     {
         std::string error;
-        if (!StartScriptFixtureWorld(NORVA_SCRIPT_FIXTURES_DIR, error, {NORVA_PLUGINS_DLL, NORVA_UIKIT_TEST_DLL, NORVA_UIKIT_BENCH_DLL}))
+        if (!StartScriptFixtureWorld(NORVA_SCRIPT_FIXTURES_DIR, error,
+                                     {NORVA_PLUGINS_DLL, NORVA_UIKIT_TEST_DLL, NORVA_UIKIT_BENCH_DLL}))
         {
             std::fprintf(stderr, "%s\n", error.c_str());
             std::abort();
@@ -56,10 +57,12 @@ struct World
     MonoObject* Call(const char* method)
     {
         MonoObject* exception = nullptr;
-        MonoObject* result = mono_runtime_invoke(mono_class_get_method_from_name(scripts, method, 0), nullptr, nullptr, &exception);
+        MonoObject* result =
+            mono_runtime_invoke(mono_class_get_method_from_name(scripts, method, 0), nullptr, nullptr, &exception);
         if (exception != nullptr)
         {
-            std::fprintf(stderr, "%s raised %s\n", method, ScriptingStringToStdString(mono_object_to_string(exception, nullptr)).c_str());
+            std::fprintf(stderr, "%s raised %s\n", method,
+                         ScriptingStringToStdString(mono_object_to_string(exception, nullptr)).c_str());
             std::abort();
         }
         return result;
@@ -138,7 +141,8 @@ BENCHMARK(BM_IdlePass5000)->Unit(benchmark::kMicrosecond);
 static void BM_RefillBatch1000(benchmark::State& state)
 {
     World& world = GetWorld();
-    TakeTurns(state, "refill_us", [&] { world.Call("Refill"); }, "mesh_loop_us", [&] { world.Call("WriteLoop"); });
+    TakeTurns(
+        state, "refill_us", [&] { world.Call("Refill"); }, "mesh_loop_us", [&] { world.Call("WriteLoop"); });
 }
 BENCHMARK(BM_RefillBatch1000)->Unit(benchmark::kMicrosecond);
 

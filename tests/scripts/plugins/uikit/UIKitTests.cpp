@@ -38,7 +38,8 @@ public:
         std::filesystem::create_directories(gDocuments);
         setenv("NORVA_DOCUMENTS_PATH", gDocuments.c_str(), 1);
         std::string error;
-        ASSERT_TRUE(StartScriptFixtureWorld(NORVA_SCRIPT_FIXTURES_DIR, error, {NORVA_PLUGINS_DLL, NORVA_UIKIT_TEST_DLL})) << error;
+        ASSERT_TRUE(StartScriptFixtureWorld(NORVA_SCRIPT_FIXTURES_DIR, error, {NORVA_PLUGINS_DLL, NORVA_UIKIT_TEST_DLL}))
+            << error;
         gScreen = new TestScreen();
         InitScreenManager(gScreen);
         gScreen->SetSizeFromFloats(1024.0f, 768.0f);
@@ -102,10 +103,7 @@ protected:
     }
 };
 
-TEST_F(UIKit, ListGrowsBy32ThenDoublesAndSortsStably)
-{
-    EXPECT_EQ(Case("Growth"), "32 64 128 -1 132504 4 0 1 True");
-}
+TEST_F(UIKit, ListGrowsBy32ThenDoublesAndSortsStably) { EXPECT_EQ(Case("Growth"), "32 64 128 -1 132504 4 0 1 True"); }
 
 TEST_F(UIKit, AnchorSnapsToTheStrictlySmallestPair)
 {
@@ -161,8 +159,7 @@ TEST_F(UIKit, ClipVectorsFromRegionSoftnessAndAngle)
 {
     // Centre (100, 50), half size (200, 100), softness (4, 0); 90 degrees about z
     // gives sin -1 and cos about 0; a fifth level sets nothing.
-    EXPECT_EQ(Case("ClipVectors"),
-              "(-0.5, -0.5, 0.005, 0.01) (50, 1000, 0, 1) -1 True UIKit/Plain|UIKit/Plain 0|UIKit/Plain");
+    EXPECT_EQ(Case("ClipVectors"), "(-0.5, -0.5, 0.005, 0.01) (50, 1000, 0, 1) -1 True UIKit/Plain|UIKit/Plain 0|UIKit/Plain");
 }
 
 TEST_F(UIKit, ConstrainingKeepsContentInsideTheSoftBorder)
@@ -212,10 +209,7 @@ TEST_F(UIKit, FilesStayInsideThePersistentFolder)
     EXPECT_FALSE(std::filesystem::exists(gDocuments + "/x.saving"));
 }
 
-TEST_F(UIKit, ClipboardGoesThroughTheCopyBuffer)
-{
-    EXPECT_EQ(Case("Clipboard"), "copied text|from the shell");
-}
+TEST_F(UIKit, ClipboardGoesThroughTheCopyBuffer) { EXPECT_EQ(Case("Clipboard"), "copied text|from the shell"); }
 
 TEST_F(UIKit, AlphaMultipliesDownTheHierarchy)
 {
