@@ -127,19 +127,7 @@ public static partial class UIMath
         t.localPosition = pos;
         w.SetDimensions(fw, fh);
         if (w.IsAnchored())
-        {
-            Transform up = t.parent;
-            float x = pos.x - p.x * fw;
-            float y = pos.y - p.y * fh;
-            if (w.leftAnchor.target)
-                w.leftAnchor.RetargetX(up, x);
-            if (w.rightAnchor.target)
-                w.rightAnchor.RetargetX(up, x + fw);
-            if (w.bottomAnchor.target)
-                w.bottomAnchor.RetargetY(up, y);
-            if (w.topAnchor.target)
-                w.topAnchor.RetargetY(up, y + fh);
-        }
+            w.RetargetAnchors(pos.x - p.x * fw, pos.y - p.y * fh, fw, fh);
     }
 
     public static void ResizeFromPivot(UIWidget w, UIPivot pivot, float x, float y)

@@ -195,6 +195,21 @@ public abstract class UIRectBase : MonoBehaviour
         anchor.targetCamera = anchor.target && !anchor.rect ? UITools.FindCameraForLayer(anchor.target.gameObject.layer) : null;
     }
 
+    // Re-targets the anchored edges so that they keep the rectangle from (x, y)
+    // of size (w, h) in the parent's space.
+    public void RetargetAnchors(float x, float y, float w, float h)
+    {
+        Transform up = GetCachedTransform().parent;
+        if (leftAnchor.target)
+            leftAnchor.RetargetX(up, x);
+        if (rightAnchor.target)
+            rightAnchor.RetargetX(up, x + w);
+        if (bottomAnchor.target)
+            bottomAnchor.RetargetY(up, y);
+        if (topAnchor.target)
+            topAnchor.RetargetY(up, y + h);
+    }
+
     public void ApplyAnchorsNow()
     {
         if (IsAnchored() && anchorUpdate != UIAnchorUpdate.AtStart)

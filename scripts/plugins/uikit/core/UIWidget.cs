@@ -322,17 +322,7 @@ public class UIWidget : UIRectBase
         SetWidth(fw);
         SetHeight(fh);
         if (IsAnchored())
-        {
-            Transform up = t.parent;
-            if (leftAnchor.target)
-                leftAnchor.RetargetX(up, x);
-            if (rightAnchor.target)
-                rightAnchor.RetargetX(up, x + w);
-            if (bottomAnchor.target)
-                bottomAnchor.RetargetY(up, y);
-            if (topAnchor.target)
-                topAnchor.RetargetY(up, y + h);
-        }
+            RetargetAnchors(x, y, w, h);
     }
 
     static float LerpU(float a, float b, float t) { return a * (1f - t) + b * t; }
