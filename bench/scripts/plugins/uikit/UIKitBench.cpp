@@ -2,13 +2,16 @@
 // the panels' idle pass over 5,000 unchanged widgets against a C# loop reading
 // Transform.hasChanged and the same fields of the same widgets, and refilling
 // a 1,000-quad batch against a C# loop writing the same arrays through the
-// same Mesh setters. "managed_bytes" is what the idle pass allocated on the
-// script heap per pass. Run with repetitions:
+// same Mesh setters. Each idle pass runs in a frame of its own (the frame count
+// moves on first), so the kit's per-frame caches are recomputed as in a game.
+// "managed_bytes" is what the idle pass allocated on the script heap per pass.
+// Run with repetitions:
 //     UIKitBench --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <stdlib.h>
 #include <string>
 #include <vector>
 #include <mono/metadata/appdomain.h>
@@ -17,6 +20,7 @@
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Mono/MonoManager/MonoManager.h"
 #include "Runtime/Mono/ScriptingHelpers.h"
+#include "Runtime/Player/TimeManager.h"
 #include "bench/Support/TakingTurns.h"
 #include "tests/NorvaEngine/Scripting/ScriptFixtureWorld.h"
 
@@ -27,8 +31,6 @@ namespace
 struct World
 {
     MonoClass* scripts = nullptr;
-    MonoClassField* updateFrame = nullptr;
-    MonoVTable* panelTable = nullptr;
 
     World()
     {
@@ -42,11 +44,8 @@ struct World
         InitScreenManager(new ScreenManager());
         GetScreenManager().SetSizeFromFloats(1024.0f, 768.0f);
         scripts = GetMonoManager().GetClassInAssembly("UIKitBenchScripts.dll", "", "UIKitBenchScripts");
-        MonoClass* panel = GetMonoManager().GetClassInAssembly("Norva.Plugins.dll", "", "UIPanel");
-        if (scripts == nullptr || panel == nullptr)
+        if (scripts == nullptr)
             std::abort();
-        updateFrame = mono_class_get_field_from_name(panel, "updateFrame");
-        panelTable = mono_class_vtable(mono_domain_get(), panel);
         Call("Build");
         // Start, the first geometry and the batches, then frames with nothing changing.
         for (int i = 0; i < 4; ++i)
@@ -68,12 +67,9 @@ struct World
         return result;
     }
 
-    // Lets the next late update run the global pass again in the same frame.
-    void OpenPass()
-    {
-        int none = -1;
-        mono_field_static_set_value(panelTable, updateFrame, &none);
-    }
+    // The next frame for the panels' global pass, without the rest of the
+    // player loop (whose updates of 6,000 rectangles are not the idle pass).
+    void NextFrame() { GetTimeManager().Update(); }
 };
 
 World& GetWorld()
@@ -87,16 +83,22 @@ double Seconds(std::chrono::steady_clock::time_point from)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
 }
 
-std::string Threads()
+// The machine's load and the Mesa thread setting, printed beside each figure.
+std::string Conditions()
 {
+    double load[3] = {-1.0, -1.0, -1.0};
+    getloadavg(load, 3);
+    char text[96];
+    std::snprintf(text, sizeof text, "load %.2f %.2f %.2f", load[0], load[1], load[2]);
     const char* given = std::getenv("LP_NUM_THREADS");
-    return std::string("LP_NUM_THREADS=") + (given != nullptr ? given : "unset");
+    return std::string(text) + " LP_NUM_THREADS=" + (given != nullptr ? given : "unset");
 }
 
 // Runs own and anchor once each per iteration, in alternating order; the
 // iteration's time is both, the counters their medians and ratio.
-template<class Own, class Anchor>
-void TakeTurns(benchmark::State& state, const char* ownName, Own own, const char* anchorName, Anchor anchor)
+// Before is run untimed ahead of every turn.
+template<class Before, class Own, class Anchor>
+void TakeTurns(benchmark::State& state, Before before, const char* ownName, Own own, const char* anchorName, Anchor anchor)
 {
     std::vector<double> ownTimes, anchorTimes;
     bool ownFirst = true;
@@ -105,6 +107,7 @@ void TakeTurns(benchmark::State& state, const char* ownName, Own own, const char
         for (int turn = 0; turn < 2; ++turn)
         {
             const bool runOwn = (turn == 0) == ownFirst;
+            before();
             const auto start = std::chrono::steady_clock::now();
             if (runOwn)
                 own();
@@ -115,7 +118,7 @@ void TakeTurns(benchmark::State& state, const char* ownName, Own own, const char
         ownFirst = !ownFirst;
     }
     SetTurnCounters(state, ownName, ownTimes, anchorName, anchorTimes);
-    state.SetLabel(Threads());
+    state.SetLabel(Conditions());
 }
 }
 
@@ -125,9 +128,8 @@ static void BM_IdlePass5000(benchmark::State& state)
     size_t bytes = 0;
     size_t passes = 0;
     TakeTurns(
-        state, "pass_us",
+        state, [&] { world.NextFrame(); }, "pass_us",
         [&] {
-            world.OpenPass();
             const size_t before = GC_get_total_bytes();
             world.Call("IdlePass");
             bytes += GC_get_total_bytes() - before;
@@ -142,7 +144,7 @@ static void BM_RefillBatch1000(benchmark::State& state)
 {
     World& world = GetWorld();
     TakeTurns(
-        state, "refill_us", [&] { world.Call("Refill"); }, "mesh_loop_us", [&] { world.Call("WriteLoop"); });
+        state, [] {}, "refill_us", [&] { world.Call("Refill"); }, "mesh_loop_us", [&] { world.Call("WriteLoop"); });
 }
 BENCHMARK(BM_RefillBatch1000)->Unit(benchmark::kMicrosecond);
 

@@ -65,20 +65,22 @@ public static class UIKitBenchScripts
     // The panels' global pass, as their late update runs it each frame.
     public static void IdlePass() { idlePanel.LateUpdate(); }
 
-    // Anchor: the transform flag and the fields the pass reads, for each widget.
+    // Anchor: for each widget the transform flag and the fields the pass reads
+    // of an unchanged widget: its panel, its enabled-and-active mirror, its
+    // moved and changed flags, the alpha inputs (its own, its parent's final
+    // alpha, the visibility flags) and the alpha it last drew with.
     public static void ReadLoop()
     {
         int s = 0;
         for (int i = 0; i < idle.Length; ++i)
         {
             TestQuadWidget w = idle[i];
-            if (!ReferenceEquals(w.panel, idlePanel) || !w.enabled)
+            if (!ReferenceEquals(w.panel, idlePanel) || !w.enabledAndActive)
                 continue;
-            if (idleTransforms[i].hasChanged || w.moved || w.changed || w.alphaFrame != w.matrixFrame)
+            if (idleTransforms[i].hasChanged || w.moved || w.changed)
                 ++s;
-            if (w.alphaVisible && w.lastAlpha != w.finalAlpha)
-                ++s;
-            if (w.geometry.positions.count > 0)
+            float alpha = w.alphaVisible && w.facingCamera ? w.color.a * w.parent.finalAlpha : 0f;
+            if (alpha != w.lastAlpha)
                 ++s;
         }
         sink = s;

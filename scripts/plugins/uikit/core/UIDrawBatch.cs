@@ -2,6 +2,7 @@
 // widgets sharing material, texture and shader, turned into one engine mesh
 // drawn with a material copy that carries the batch's clipping. Spent batches
 // go back to a class-wide pool.
+using System;
 using System.Collections.Generic;
 using NorvaEngine;
 
@@ -33,6 +34,11 @@ public class UIDrawBatch : MonoBehaviour
     bool usesLegacyClipShader;
     int queue = 3000;
     int triangleCount;
+    // The box of the vertices the panel appended through AppendGeometry since
+    // the last commit, and how many vertices it covers.
+    Vector3 fillMin = new Vector3(float.PositiveInfinity, float.PositiveInfinity, float.PositiveInfinity);
+    Vector3 fillMax = new Vector3(float.NegativeInfinity, float.NegativeInfinity, float.NegativeInfinity);
+    int boxedVertices;
 
     static readonly GrowList<UIDrawBatch> activeBatches = new GrowList<UIDrawBatch>();
     static readonly GrowList<UIDrawBatch> pooledBatches = new GrowList<UIDrawBatch>();
@@ -268,6 +274,66 @@ public class UIDrawBatch : MonoBehaviour
 
     // The mesh.
 
+    // A run of appends into the three lists, with their arrays, write position
+    // and box held in one value: the panel's refill walk copies small buffers
+    // through it in place (a call per widget costs a tenth of the refill) and
+    // hands the others to AppendGeometry between EndFill and BeginFill.
+    public struct FillCursor
+    {
+        public Vector3[] positions;
+        public Vector2[] texCoords;
+        public Color32[] colours;
+        public int at;
+        public int start;
+        public int capacity;
+        public Vector3 min;
+        public Vector3 max;
+    }
+
+    public FillCursor BeginFill()
+    {
+        FillCursor fill;
+        fill.positions = positions.items;
+        fill.texCoords = texCoords.items;
+        fill.colours = colours.items;
+        fill.at = positions.count;
+        fill.start = fill.at;
+        bool aligned = positions.count == texCoords.count && positions.count == colours.count && fill.positions != null &&
+                       fill.texCoords != null && fill.colours != null;
+        fill.capacity = aligned ? Math.Min(fill.positions.Length, Math.Min(fill.texCoords.Length, fill.colours.Length)) : 0;
+        fill.min = fillMin;
+        fill.max = fillMax;
+        return fill;
+    }
+
+    public void EndFill(ref FillCursor fill)
+    {
+        int added = fill.at - fill.start;
+        positions.count += added;
+        texCoords.count += added;
+        colours.count += added;
+        boxedVertices += added;
+        fillMin = fill.min;
+        fillMax = fill.max;
+        fill.start = fill.at;
+    }
+
+    // A widget's vertices into the lists (UIGeometryBuffer.AppendTo), its box
+    // into the box of the fill.
+    public void AppendGeometry(UIGeometryBuffer g, bool withNormals)
+    {
+        int before = positions.count;
+        if (withNormals)
+            g.AppendTo(positions, texCoords, colours, normals, tangents);
+        else
+            g.AppendTo(positions, texCoords, colours, null, null);
+        if (positions.count == before)
+            return;
+        boxedVertices += positions.count - before;
+        fillMin = Vector3.Min(fillMin, g.panelMin);
+        fillMax = Vector3.Max(fillMax, g.panelMax);
+    }
+
     public void CommitGeometry()
     {
         int n = positions.count;
@@ -304,6 +370,9 @@ public class UIDrawBatch : MonoBehaviour
         colours.count = 0;
         normals.count = 0;
         tangents.count = 0;
+        fillMin = new Vector3(float.PositiveInfinity, float.PositiveInfinity, float.PositiveInfinity);
+        fillMax = new Vector3(float.NegativeInfinity, float.NegativeInfinity, float.NegativeInfinity);
+        boxedVertices = 0;
     }
 
     void Upload(int n)
@@ -359,7 +428,15 @@ public class UIDrawBatch : MonoBehaviour
             mesh.triangles = indices;
         }
         if (trim || !alwaysVisible)
-            mesh.RecalculateBounds();
+        {
+            // Vertices that all came through AppendGeometry have their box
+            // already: the bounds of what is drawn, without the engine walking
+            // every vertex and index of the mesh (the spare tail included).
+            if (boxedVertices == n)
+                mesh.bounds = new Bounds((fillMin + fillMax) * 0.5f, fillMax - fillMin);
+            else
+                mesh.RecalculateBounds();
+        }
         meshFilter.mesh = mesh;
     }
 

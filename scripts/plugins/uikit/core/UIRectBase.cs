@@ -26,6 +26,11 @@ public abstract class UIRectBase : MonoBehaviour
     [System.NonSerialized] public bool anchorsResolved;
     [System.NonSerialized] public float finalAlpha = 1f;
     [System.NonSerialized] public bool rootFound;
+    // Mirrors the engine's enabled-and-active state from the engine's own
+    // OnEnable and OnDisable messages (and OnDestroy for destruction), so that
+    // the panels' frame passes test a field instead of calling the engine.
+    [System.NonSerialized] public bool enabledAndActive;
+    [System.NonSerialized] public bool destroyed;
 
     static readonly Vector3[] sideBuffer = new Vector3[4];
 
@@ -253,6 +258,7 @@ public abstract class UIRectBase : MonoBehaviour
 
     public virtual void OnEnable()
     {
+        enabledAndActive = true;
         anchorFrame = -1;
         if (anchorUpdate == UIAnchorUpdate.WhenEnabled)
         {
@@ -275,6 +281,7 @@ public abstract class UIRectBase : MonoBehaviour
 
     public virtual void OnDisable()
     {
+        enabledAndActive = false;
         if (parent)
             parent.children.Remove(this);
         parent = null;

@@ -560,7 +560,7 @@ public class UIWidget : UIRectBase
         }
     }
 
-    public override float GetFinalAlpha(int frame)
+    public sealed override float GetFinalAlpha(int frame)
     {
         if (frame != alphaFrame)
         {
@@ -589,7 +589,7 @@ public class UIWidget : UIRectBase
 
     public bool IsVisible()
     {
-        return insidePanel && alphaVisible && facingCamera && finalAlpha > 0.001f && enabled && GetCachedGameObject().activeInHierarchy;
+        return insidePanel && alphaVisible && facingCamera && finalAlpha > 0.001f && enabledAndActive;
     }
 
     public bool HasVertices() { return geometry != null && geometry.positions.count > 0; }
@@ -747,7 +747,12 @@ public class UIWidget : UIRectBase
         base.OnDisable();
     }
 
-    public virtual void OnDestroy() { DetachFromPanel(); }
+    public virtual void OnDestroy()
+    {
+        destroyed = true;
+        enabledAndActive = false;
+        DetachFromPanel();
+    }
 
     public virtual void OnApplicationPause(bool paused)
     {

@@ -63,36 +63,75 @@ public partial class UIPanel
         }
     }
 
-    void AppendWidget(UIWidget w, UIDrawBatch batch)
-    {
-        if (emitNormals)
-            w.AppendToBatch(batch.positions, batch.texCoords, batch.colours, batch.normals, batch.tangents);
-        else
-            w.AppendToBatch(batch.positions, batch.texCoords, batch.colours, null, null);
-    }
+    // The widget's buffer into the batch (UIWidget.AppendToBatch with the
+    // batch's lists), with its box for the batch's bounds.
+    void AppendWidget(UIWidget w, UIDrawBatch batch) { batch.AppendGeometry(w.geometry, emitNormals); }
+
+    // Small buffers go into the batch through its fill cursor, in place.
+    const int kCursorCopyLimit = 64;
 
     public bool RefillBatch(UIDrawBatch b)
     {
         if (b == null)
             return false;
         b.geometryStale = false;
+        UIDrawBatch.FillCursor fill = b.BeginFill();
         for (int i = 0; i < widgets.count;)
         {
-            UIWidget w = widgets[i];
-            if (w == null)
+            UIWidget w = widgets.items[i];
+            // The engine destroys a widget of a panel only through its
+            // OnDestroy, which marks it: no engine presence test per widget.
+            if (ReferenceEquals(w, null) || w.destroyed)
             {
                 widgets.RemoveAtIndex(i);
                 continue;
             }
-            if (ReferenceEquals(w.drawBatch, b))
-            {
-                if (w.IsVisible() && w.HasVertices())
-                    AppendWidget(w, b);
-                else
-                    w.drawBatch = null;
-            }
             ++i;
+            if (!ReferenceEquals(w.drawBatch, b))
+                continue;
+            // UIWidget.IsVisible and HasVertices in place: this walk visits
+            // every widget of the panel for every stale batch.
+            UIGeometryBuffer g = w.geometry;
+            if (!w.insidePanel || !w.alphaVisible || !w.facingCamera || w.finalAlpha <= 0.001f || !w.enabledAndActive || g == null ||
+                g.positions.count == 0)
+            {
+                w.drawBatch = null;
+                continue;
+            }
+            int n = g.panelPositions.count;
+            if (emitNormals || n >= kCursorCopyLimit || fill.at + n > fill.capacity)
+            {
+                b.EndFill(ref fill);
+                b.AppendGeometry(g, emitNormals);
+                fill = b.BeginFill();
+                continue;
+            }
+            Vector3[] p = g.panelPositions.items;
+            Vector2[] t = g.texCoords.items;
+            Color32[] c = g.colours.items;
+            int at = fill.at;
+            for (int k = 0; k < n; ++k)
+            {
+                fill.positions[at + k] = p[k];
+                fill.texCoords[at + k] = t[k];
+                fill.colours[at + k] = c[k];
+            }
+            fill.at = at + n;
+            Vector3 lo = g.panelMin, hi = g.panelMax;
+            if (lo.x < fill.min.x)
+                fill.min.x = lo.x;
+            if (lo.y < fill.min.y)
+                fill.min.y = lo.y;
+            if (lo.z < fill.min.z)
+                fill.min.z = lo.z;
+            if (hi.x > fill.max.x)
+                fill.max.x = hi.x;
+            if (hi.y > fill.max.y)
+                fill.max.y = hi.y;
+            if (hi.z > fill.max.z)
+                fill.max.z = hi.z;
         }
+        b.EndFill(ref fill);
         if (b.positions.count == 0)
             return false;
         b.CommitGeometry();

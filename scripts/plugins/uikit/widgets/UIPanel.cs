@@ -170,7 +170,7 @@ public partial class UIPanel : UIRectBase
 
     public UIPanel GetParentPanel() { return parentPanel; }
 
-    public override float GetFinalAlpha(int frame)
+    public sealed override float GetFinalAlpha(int frame)
     {
         if (frame != alphaFrame)
         {
@@ -273,12 +273,43 @@ public partial class UIPanel : UIRectBase
         }
         bool clipped = HasSoftClipChain();
         bool changedAny = false;
-        UIWidget[] list = widgets.items;
+        // The panel's alpha for the frame, which its direct widgets read.
+        GetFinalAlpha(frame);
         for (int i = 0; i < widgets.count; ++i)
         {
-            UIWidget w = list[i];
-            if (!ReferenceEquals(w.panel, this) || !w.enabled)
+            UIWidget w = widgets.items[i];
+            if (!ReferenceEquals(w.panel, this) || !w.enabledAndActive)
                 continue;
+            // A widget that neither changed nor moved and whose final alpha is
+            // the one it drew with: the transform check and the geometry update
+            // would only note that alpha again. Most widgets of most frames end
+            // here, so this runs in place (a call per widget is a fifth of the
+            // idle pass) with no engine call but the transform's changed flag,
+            // reading this panel's alpha from its per-frame cache.
+            if (!areaChanged && !w.moved && !w.changed)
+            {
+                Transform t = w.cachedTransform;
+                if (ReferenceEquals(t, null))
+                    t = w.GetCachedTransform();
+                if (staticWidgets || !t.hasChanged)
+                {
+                    if (w.alphaFrame != frame)
+                    {
+                        w.alphaFrame = frame;
+                        if (!w.alphaVisible || !w.facingCamera)
+                            w.finalAlpha = 0f;
+                        else if (w.parentFound && ReferenceEquals(w.parent, this) && alphaFrame == frame)
+                            w.finalAlpha = w.color.a * finalAlpha;
+                        else
+                            w.RecomputeFinalAlpha(frame);
+                    }
+                    if (!w.alphaVisible || w.lastAlpha == w.finalAlpha)
+                    {
+                        w.lastAlpha = w.finalAlpha;
+                        continue;
+                    }
+                }
+            }
             if (w.CheckMoved(frame) || areaChanged)
             {
                 bool byAlpha = f || w.GetChainAlpha(frame) > 0.001f;

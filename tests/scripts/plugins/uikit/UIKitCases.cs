@@ -380,6 +380,70 @@ namespace UIKitTests
 
         static TestQuadWidget faded;
 
+        // Membership: the panel's passes follow the engine's enable, activation
+        // and destruction messages; the batch's bounds are its quads' box.
+
+        static UIPanel members;
+
+        public static void BuildMembers()
+        {
+            scene = Root("Members");
+            members = scene.AddComponent<UIPanel>();
+            quads = new[] { Quad(scene, "A", 1, -100, 0, 20, 20), Quad(scene, "A", 2, 0, 30, 20, 20), Quad(scene, "A", 3, 100, -40, 20, 40),
+                            Quad(scene, "A", 4, 50, 0, 20, 20) };
+        }
+
+        static string MemberState()
+        {
+            UIDrawBatch batch = members.drawBatches.count > 0 ? members.drawBatches[0] : null;
+            Mesh mesh = batch != null ? batch.BatchMesh : null;
+            string text = members.widgets.count + " listed, " + members.drawBatches.count + " batch(es), " +
+                          (batch != null ? batch.TriangleCount * 2 : 0) + " vertices";
+            if (mesh == null)
+                return text;
+            Bounds own = mesh.bounds;
+            mesh.RecalculateBounds();
+            Bounds engine = mesh.bounds;
+            return text + ", bounds " + V(own.min) + "-" + V(own.max) + (own == engine ? " as the engine's" : " not the engine's " + V(engine.min) + "-" + V(engine.max));
+        }
+
+        public static string Members() { return MemberState(); }
+
+        public static string DropMembers()
+        {
+            quads[0].enabled = false;
+            quads[1].gameObject.SetActive(false);
+            Object.DestroyImmediate(quads[2].gameObject);
+            // A changed widget makes its batch stale, so the refill walks the list.
+            quads[3].SetColor(new Color(0f, 1f, 0f, 1f));
+            return "";
+        }
+
+        public static string RestoreMembers()
+        {
+            quads[0].enabled = true;
+            quads[1].gameObject.SetActive(true);
+            return "";
+        }
+
+        // An alpha written into the colour field without the setter still
+        // reaches the vertices at the next pass: final alphas are per frame.
+        public static string FadeWithoutSetter()
+        {
+            quads[3].color.a = 0.5f;
+            return "";
+        }
+
+        public static string Colours()
+        {
+            UIDrawBatch batch = members.drawBatches[0];
+            Color32[] colours = batch.BatchMesh.colors32;
+            StringBuilder text = new StringBuilder();
+            for (int i = 0; i < batch.TriangleCount * 2; i += 4)
+                text.Append(colours[i].a).Append(i + 4 < batch.TriangleCount * 2 ? "," : "");
+            return text.Append(" builds ").Append(quads[3].builds).ToString();
+        }
+
         public static void BuildAlpha()
         {
             GameObject root = Root("Alpha");

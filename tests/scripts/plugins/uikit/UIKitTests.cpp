@@ -211,6 +211,26 @@ TEST_F(UIKit, FilesStayInsideThePersistentFolder)
 
 TEST_F(UIKit, ClipboardGoesThroughTheCopyBuffer) { EXPECT_EQ(Case("Clipboard"), "copied text|from the shell"); }
 
+TEST_F(UIKit, PassesFollowEnablingActivationAndDestruction)
+{
+    Case("BuildMembers");
+    Steps(2);
+    // Quads of 20 x 20 at (-100, 0), (0, 30), (50, 0) and one of 20 x 40 at
+    // (100, -40), all of material A: one batch whose bounds span their corners.
+    EXPECT_EQ(Case("Members"), "4 listed, 1 batch(es), 16 vertices, bounds (-110, -60, 0)-(110, 40, 0) as the engine's");
+    // A disabled widget, one on a deactivated object and a destroyed one leave
+    // the list; the quad at (50, 0) is drawn alone.
+    Case("DropMembers");
+    Steps(1);
+    EXPECT_EQ(Case("Members"), "1 listed, 1 batch(es), 4 vertices, bounds (40, -10, 0)-(60, 10, 0) as the engine's");
+    Case("RestoreMembers");
+    Steps(1);
+    EXPECT_EQ(Case("Members"), "3 listed, 1 batch(es), 12 vertices, bounds (-110, -10, 0)-(60, 40, 0) as the engine's");
+    Case("FadeWithoutSetter");
+    Steps(1);
+    EXPECT_EQ(Case("Colours"), "255,255,127 builds 3");
+}
+
 TEST_F(UIKit, AlphaMultipliesDownTheHierarchy)
 {
     Case("BuildAlpha");
