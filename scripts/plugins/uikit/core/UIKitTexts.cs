@@ -68,6 +68,32 @@ public static class UIKitTexts
     public const string BinarySeparator = " ";
     public const string NoCameraForLayer = "UIMath: no camera draws layer ";
 
+    // Atlases, sprites and fonts. A shader whose name holds the packed marker
+    // draws a bitmap font packed into separate colour channels.
+    public const string DefaultSpriteName = "Sprite";
+    public const string PackedFontMarker = "Packed";
+
+    // Text markup: the style-on and style-off tags of bold, italic, underline
+    // and strike-through (in that order), the two script tags and the three
+    // closing tags (subscript, superscript, link).
+    public static readonly string[] StyleOnTags = { "[b]", "[i]", "[u]", "[s]" };
+    public static readonly string[] StyleOffTags = { "[/b]", "[/i]", "[/u]", "[/s]" };
+    public static readonly string[] ScriptTags = { "[sub]", "[sup]" };
+    public static readonly string[] ClosingTags = { "[/sub]", "[/sup]", "[/url]" };
+    public const string LinkOpening = "[url=";
+    public const char LinkClosingBracket = ']';
+    public const string LinkClosing = "[/url]";
+
+    // Text layout: the text that stands in for an empty one, the probes that
+    // place a dynamic font's glyphs in the line, and the characters that end a
+    // word for the label's word queries.
+    public const string EmptyTextPlaceholder = " ";
+    public const string BaselineProbe = "(o)";
+    public const string BaselineFallbackProbe = "A";
+    public const char BaselineProbeCharacter = ')';
+    public const char BaselineFallbackCharacter = 'A';
+    public const string WordEndingCharacters = " \n,.";
+
     // Screen root, camera preset.
     public const string SizerUnderRoot = "UIScreenRoot: an orthographic camera sizer under a screen root is switched off; the root scales the UI";
     public const string BroadcastNoArgument = "UIScreenRoot: a broadcast with an argument needs one";

@@ -134,6 +134,16 @@ public static partial class UITools
         return widget;
     }
 
+    public static UISprite CreateSprite(GameObject parent, UISpriteAtlas atlas, string spriteName)
+    {
+        UISpriteData record = atlas != null ? atlas.GetSprite(spriteName) : null;
+        UISprite sprite = CreateWidget<UISprite>(parent);
+        sprite.SetFillKind(record != null && record.HasBorder() ? UISpriteFillKind.NineSlice : UISpriteFillKind.Stretch);
+        sprite.SetAtlas(atlas);
+        sprite.SetSpriteName(spriteName);
+        return sprite;
+    }
+
     public static void EnsureWidgetCollider(GameObject go) { EnsureWidgetCollider(go, false); }
 
     public static void EnsureWidgetCollider(GameObject go, bool includeInactive)

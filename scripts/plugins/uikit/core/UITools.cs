@@ -375,6 +375,12 @@ public static partial class UITools
         return new Color(c.r * c.a, c.g * c.a, c.b * c.a, c.a);
     }
 
+    public static string EncodeColor(Color c) { return UITextLayout.FormatColour24(c); }
+
+    public static Color ParseColor(string text, int offset) { return UITextLayout.DecodeColour24(text, offset); }
+
+    public static string StripMarkup(string text) { return UITextLayout.RemoveTags(text); }
+
     public static void RecordUndo(Object obj, string name) { }
 
     public static void SetDirty(Object obj) { }

@@ -11,14 +11,25 @@ namespace UIKitTests
     public static class UIKitCases
     {
         const string SolidShader = "Shader \"UIKitTests/Solid\" { SubShader { Pass { Color (1,1,1,1) } } }";
+        const string TexturedShader =
+            "Shader \"UIKitTests/Textured\" { Properties { _MainTex (\"Base\", 2D) = \"white\" {} } SubShader { Pass { Color (1,1,1,1) } } }";
         static readonly List<Object> made = new List<Object>();
         static readonly Dictionary<string, Material> materials = new Dictionary<string, Material>();
 
-        static string F(float v) { return v.ToString("0.####", System.Globalization.CultureInfo.InvariantCulture); }
+        public static string F(float v) { return v.ToString("0.####", System.Globalization.CultureInfo.InvariantCulture); }
 
-        static string V(Vector4 v) { return "(" + F(v.x) + ", " + F(v.y) + ", " + F(v.z) + ", " + F(v.w) + ")"; }
+        public static string V(Vector4 v) { return "(" + F(v.x) + ", " + F(v.y) + ", " + F(v.z) + ", " + F(v.w) + ")"; }
 
-        static string V(Vector3 v) { return "(" + F(v.x) + ", " + F(v.y) + ", " + F(v.z) + ")"; }
+        public static string V(Vector3 v) { return "(" + F(v.x) + ", " + F(v.y) + ", " + F(v.z) + ")"; }
+
+        // A material of its own with a main texture.
+        public static Material TexturedMaterial(string name, Texture texture)
+        {
+            Material m = new Material(TexturedShader);
+            m.name = name;
+            m.mainTexture = texture;
+            return m;
+        }
 
         public static Material SolidMaterial(string name)
         {
@@ -32,7 +43,7 @@ namespace UIKitTests
             return m;
         }
 
-        static GameObject Root(string name)
+        public static GameObject Root(string name)
         {
             GameObject go = new GameObject(name);
             made.Add(go);

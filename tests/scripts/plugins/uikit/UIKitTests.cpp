@@ -1,107 +1,13 @@
-// The UI kit in the real engine: the plug-in assembly and the test scripts in
-// the script fixture world, frames stepped through the player loop, and the
-// cases' texts compared with values worked out by hand from the rules.
-#include <gtest/gtest.h>
-
-#include <cstdlib>
+// The UI kit's core in the real engine: the table cases' texts compared with
+// values worked out by hand from the rules.
 #include <filesystem>
 #include <string>
-#include <mono/metadata/appdomain.h>
-#include <mono/metadata/class.h>
-#include <mono/metadata/object.h>
-#include "Runtime/Graphics/ScreenManager.h"
-#include "Runtime/Mono/MonoManager/MonoManager.h"
-#include "Runtime/Mono/ScriptingHelpers.h"
 #include "tests/NorvaEngine/Scripting/ScriptFixtureWorld.h"
+#include "tests/scripts/plugins/uikit/UIKitFixture.h"
 
 namespace
 {
-// A screen of a set size and density.
-class TestScreen : public ScreenManager
-{
-public:
-    float dpi = 0.0f;
-    float GetDPI() const override { return dpi; }
-};
-
-TestScreen* gScreen = nullptr;
-std::string gScratch;
-std::string gDocuments;
-
-class UIKitEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        gScratch = std::filesystem::temp_directory_path() / ("norva-uikit-tests-" + std::to_string(getpid()));
-        gDocuments = gScratch + "/documents";
-        std::filesystem::create_directories(gDocuments);
-        setenv("NORVA_DOCUMENTS_PATH", gDocuments.c_str(), 1);
-        std::string error;
-        ASSERT_TRUE(StartScriptFixtureWorld(NORVA_SCRIPT_FIXTURES_DIR, error, {NORVA_PLUGINS_DLL, NORVA_UIKIT_TEST_DLL}))
-            << error;
-        gScreen = new TestScreen();
-        InitScreenManager(gScreen);
-        gScreen->SetSizeFromFloats(1024.0f, 768.0f);
-    }
-    void TearDown() override
-    {
-        InitScreenManager(nullptr);
-        StopScriptFixtureWorld();
-        std::error_code ignored;
-        std::filesystem::remove_all(gScratch, ignored);
-    }
-};
-
-const ::testing::Environment* const gEnvironment = ::testing::AddGlobalTestEnvironment(new UIKitEnvironment);
-
-// Runs a static case of UIKitTests.UIKitCases without arguments: its text, or
-// the exception's.
-std::string Case(const char* name)
-{
-    MonoClass* cases = GetMonoManager().GetClassInAssembly("UIKitTestScripts.dll", "UIKitTests", "UIKitCases");
-    if (cases == nullptr)
-        return "no cases class";
-    MonoMethod* method = mono_class_get_method_from_name(cases, name, 0);
-    if (method == nullptr)
-        return std::string("no case ") + name;
-    MonoObject* exception = nullptr;
-    MonoObject* result = mono_runtime_invoke(method, nullptr, nullptr, &exception);
-    if (exception != nullptr)
-        return "raised: " + ScriptingStringToStdString(mono_object_to_string(exception, nullptr));
-    return result != nullptr ? ScriptingStringToStdString(reinterpret_cast<MonoString*>(result)) : "";
-}
-
-std::string LogText()
-{
-    std::string text;
-    for (const CapturedLogEntry& entry : ScriptLog().Entries())
-        text += entry.message + "\n";
-    return text;
-}
-
-void Steps(int frames)
-{
-    for (int i = 0; i < frames; ++i)
-        StepFrame();
-}
-
-class UIKit : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        gScreen->SetSizeFromFloats(1024.0f, 768.0f);
-        gScreen->dpi = 0.0f;
-        ScriptLog().Clear();
-    }
-    void TearDown() override
-    {
-        Case("Clear");
-        StepFrame();
-        ResetScene();
-    }
-};
+std::string Case(const char* name) { return RunCase("UIKitCases", name); }
 
 TEST_F(UIKit, ListGrowsBy32ThenDoublesAndSortsStably) { EXPECT_EQ(Case("Growth"), "32 64 128 -1 132504 4 0 1 True"); }
 
@@ -171,8 +77,8 @@ TEST_F(UIKit, ConstrainingKeepsContentInsideTheSoftBorder)
 
 TEST_F(UIKit, ScreenRootHeightsAndDensity)
 {
-    gScreen->SetSizeFromFloats(2732.0f, 2048.0f);
-    gScreen->dpi = 326.0f;
+    UIKitScreen().SetSizeFromFloats(2732.0f, 2048.0f);
+    UIKitScreen().dpi = 326.0f;
     // 2048 high under a ceiling of 1536: 1536 and 0.75; 300 under the floor 320;
     // a height of 0 counts as 2; 768 at 326 dpi is 226; fixed 768 on 1536 is 0.5.
     EXPECT_EQ(Case("Roots"), "1536 0.75 1.0667 160 226 0.5");
@@ -205,8 +111,8 @@ TEST_F(UIKit, FilesStayInsideThePersistentFolder)
 {
     EXPECT_EQ(Case("Files"), "True False False False old True True newer True True");
     EXPECT_TRUE(ScriptLog().Contains("refused the file name \"../x\"")) << LogText();
-    EXPECT_FALSE(std::filesystem::exists(gScratch + "/x"));
-    EXPECT_FALSE(std::filesystem::exists(gDocuments + "/x.saving"));
+    EXPECT_FALSE(std::filesystem::exists(UIKitScratch() + "/x"));
+    EXPECT_FALSE(std::filesystem::exists(UIKitDocuments() + "/x.saving"));
 }
 
 TEST_F(UIKit, ClipboardGoesThroughTheCopyBuffer) { EXPECT_EQ(Case("Clipboard"), "copied text|from the shell"); }
