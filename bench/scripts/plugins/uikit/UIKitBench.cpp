@@ -1,9 +1,13 @@
 // The UI kit in the engine, taking turns with its anchors in each iteration:
 // the panels' idle pass over 5,000 unchanged widgets against a C# loop reading
-// Transform.hasChanged and the same fields of the same widgets, and refilling
-// a 1,000-quad batch against a C# loop writing the same arrays through the
-// same Mesh setters. Each idle pass runs in a frame of its own (the frame count
-// moves on first), so the kit's per-frame caches are recomputed as in a game.
+// Transform.hasChanged and the same fields of the same widgets, refilling a
+// 1,000-quad batch against a C# loop writing the same arrays through the same
+// Mesh setters, and filling a 10,000-character wrapped label in DejaVu Sans 16
+// (its glyphs requested beforehand) against a C# loop that calls
+// GetCharacterInfo for each character, wraps at the same width and writes the
+// same quads through the same setters. Each idle pass and each label fill
+// runs in a frame of its own (the frame count moves on first), so the kit's
+// per-frame caches are recomputed as in a game.
 // "managed_bytes" is what the idle pass allocated on the script heap per pass.
 // Run with repetitions:
 //     UIKitBench --benchmark_repetitions=5
@@ -11,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <stdlib.h>
 #include <string>
 #include <vector>
@@ -20,9 +25,15 @@
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Mono/MonoManager/MonoManager.h"
 #include "Runtime/Mono/ScriptingHelpers.h"
+#include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Player/TimeManager.h"
+#include "Runtime/Graphics/Texture/Texture2D.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Text/Font.h"
+#include "Runtime/Text/SystemFontLookup.h"
 #include "bench/Support/TakingTurns.h"
 #include "tests/NorvaEngine/Scripting/ScriptFixtureWorld.h"
+#include "tests/Runtime/Text/FontTestSupport.h"
 
 extern "C" size_t GC_get_total_bytes(void);
 
@@ -53,11 +64,12 @@ struct World
         std::printf("UIKitBench: %s\n", ScriptingStringToStdString(reinterpret_cast<MonoString*>(Call("Describe"))).c_str());
     }
 
-    MonoObject* Call(const char* method)
+    MonoObject* Call(const char* method, ScriptingObjectPtr argument = nullptr)
     {
         MonoObject* exception = nullptr;
-        MonoObject* result =
-            mono_runtime_invoke(mono_class_get_method_from_name(scripts, method, 0), nullptr, nullptr, &exception);
+        void* arguments[1] = {argument};
+        MonoObject* result = mono_runtime_invoke(mono_class_get_method_from_name(scripts, method, argument != nullptr ? 1 : 0),
+                                                 nullptr, argument != nullptr ? arguments : nullptr, &exception);
         if (exception != nullptr)
         {
             std::fprintf(stderr, "%s raised %s\n", method,
@@ -66,6 +78,45 @@ struct World
         }
         return result;
     }
+
+    std::string Text(MonoObject* result) { return ScriptingStringToStdString(reinterpret_cast<MonoString*>(result)); }
+
+    // DejaVu Sans at 16, dynamic, from a folder of its own.
+    Font* MakeDynamicFont()
+    {
+        fonts = std::make_unique<TempFontFolder>(DejaVuSansLinks());
+        setenv("NORVA_FONT_DIRECTORIES", fonts->path.c_str(), 1);
+        ClearSystemFontFamilyIndex();
+        Texture2D* texture = static_cast<Texture2D*>(NewObjectForFactory<Texture2D>(kMemTexture, kCreateObjectDefault));
+        AllocateAndAssignInstanceID(texture);
+        texture->Reset();
+        texture->AwakeFromLoad(kDefaultAwakeFromLoad);
+        Font* font = static_cast<Font*>(NewObjectForFactory<Font>(kMemFont, kCreateObjectDefault));
+        AllocateAndAssignInstanceID(font);
+        font->Reset();
+        font->SetConvertCase(kDynamicFont);
+        font->SetFontSize(16);
+        font->SetAscent(15.0f);
+        font->SetSerializedFontNames({"DejaVu Sans"});
+        font->SetTexture(PPtr<Texture>(texture));
+        font->AwakeFromLoad(kDidLoadFromDisk);
+        return font;
+    }
+
+    // The label scene, once, before the label benchmark.
+    void BuildText()
+    {
+        if (textBuilt)
+            return;
+        textBuilt = true;
+        std::printf("UIKitBench: %s\n", Text(Call("BuildText", ObjectToScriptingObject(MakeDynamicFont()))).c_str());
+        for (int i = 0; i < 3; ++i)
+            StepFrame();
+        std::printf("UIKitBench: %s\n", Text(Call("DescribeText")).c_str());
+    }
+
+    std::unique_ptr<TempFontFolder> fonts;
+    bool textBuilt = false;
 
     // The next frame for the panels' global pass, without the rest of the
     // player loop (whose updates of 6,000 rectangles are not the idle pass).
@@ -147,5 +198,19 @@ static void BM_RefillBatch1000(benchmark::State& state)
         state, [] {}, "refill_us", [&] { world.Call("Refill"); }, "mesh_loop_us", [&] { world.Call("WriteLoop"); });
 }
 BENCHMARK(BM_RefillBatch1000)->Unit(benchmark::kMicrosecond);
+
+static void BM_FillLabel10000(benchmark::State& state)
+{
+    World& world = GetWorld();
+    world.BuildText();
+    TakeTurns(
+        state,
+        [&] {
+            world.NextFrame();
+            world.Call("MarkLabel");
+        },
+        "fill_us", [&] { world.Call("FillLabel"); }, "glyph_loop_us", [&] { world.Call("WriteTextLoop"); });
+}
+BENCHMARK(BM_FillLabel10000)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -1,7 +1,9 @@
 // The UI kit's benchmark scenes and their anchors: an idle frame pass over
 // 5,000 unchanged widgets against a loop reading the same transform flag and
-// fields, and refilling a 1,000-quad batch against a loop writing the same
-// arrays through the same Mesh setters.
+// fields, refilling a 1,000-quad batch against a loop writing the same
+// arrays through the same Mesh setters, and filling a 10,000-character
+// wrapped label against a loop that looks each character up, wraps at the
+// same width and writes the same quads through the same setters.
 using NorvaEngine;
 using UIKitTests;
 
@@ -20,6 +22,18 @@ public static class UIKitBenchScripts
     static Vector2[] anchorTexCoords;
     static Color32[] anchorColours;
     public static int sink;
+
+    public const int LabelCharacters = 10000;
+    public const int LabelWidth = 1000;
+    const int LabelSize = 16;
+    static UIPanel textPanel;
+    static UITextWidget bigLabel;
+    static Font labelFont;
+    static string labelText;
+    static Mesh textMesh;
+    static Vector3[] textPositions;
+    static Vector2[] textTexCoords;
+    static Color32[] textColours;
 
     static TestQuadWidget Quad(GameObject parent, Material material, int i)
     {
@@ -115,5 +129,120 @@ public static class UIKitBenchScripts
         anchorMesh.colors32 = anchorColours;
         anchorMesh.normals = null;
         anchorMesh.tangents = null;
+    }
+
+    // A text of words of 2 to 9 letters, with its glyphs in the font's texture;
+    // the label alone in its panel (the other scenes' panels are switched off).
+    public static string BuildText(Font font)
+    {
+        idlePanel.enabled = false;
+        refillPanel.enabled = false;
+        labelFont = font;
+        if (font.material == null)
+            font.material = UIKitCases.TexturedMaterial("Label font", null);
+        System.Text.StringBuilder text = new System.Text.StringBuilder();
+        string[] words = { "window", "pet", "garden", "ball", "of", "shop", "street", "bath", "race", "trade" };
+        for (int i = 0; text.Length < LabelCharacters; ++i)
+            text.Append(words[i * 7 % words.Length]).Append(' ');
+        text.Length = LabelCharacters;
+        labelText = text.ToString();
+        font.RequestCharactersInTexture(labelText, LabelSize);
+        GameObject root = new GameObject("Text");
+        textPanel = root.AddComponent<UIPanel>();
+        bigLabel = UITools.CreateChild<UITextWidget>(root);
+        bigLabel.pivot = UIPivot.TopLeft;
+        bigLabel.SetDimensions(LabelWidth, 4000);
+        bigLabel.SetOverflow(UITextOverflow.ClampToBounds);
+        bigLabel.SetDynamicFont(font);
+        bigLabel.SetFontSize(LabelSize);
+        bigLabel.SetText(labelText);
+        int glyphs = 0;
+        for (int i = 0; i < labelText.Length; ++i)
+            glyphs += labelText[i] != ' ' ? 1 : 0;
+        textMesh = new Mesh();
+        textMesh.MarkDynamic();
+        textPositions = new Vector3[glyphs * 4];
+        textTexCoords = new Vector2[glyphs * 4];
+        textColours = new Color32[glyphs * 4];
+        return glyphs + " glyphs";
+    }
+
+    public static string DescribeText()
+    {
+        UIDrawBatch batch = textPanel.drawBatches.count > 0 ? textPanel.drawBatches[0] : null;
+        int lines = bigLabel.processedText != null ? bigLabel.processedText.Split('\n').Length : 0;
+        return "label " + labelText.Length + " characters in " + lines + " lines, " + (batch != null ? batch.TriangleCount * 2 : 0) +
+               " vertices; anchor " + textPositions.Length + " vertices";
+    }
+
+    // The label changed: its next panel pass processes, fills and commits it.
+    public static void MarkLabel() { bigLabel.MarkAsChanged(); }
+
+    public static void FillLabel() { textPanel.LateUpdate(); }
+
+    // Anchor: each character's glyph looked up, words wrapped at the label's
+    // width (a word that would cross it moves down whole), the glyph quads
+    // written with the layout's rounding and baseline shift, then the setters.
+    public static void WriteTextLoop()
+    {
+        CharacterInfo info;
+        labelFont.GetCharacterInfo(')', out info, LabelSize, FontStyle.Normal);
+        float top = info.vert.y + info.vert.height;
+        float shift = Mathf.Round(top + (LabelSize - top + info.vert.y) * 0.5f);
+        Color32 colour = new Color32(255, 255, 255, 255);
+        float x = 0f, y = 0f, wordX = 0f;
+        int at = 0, wordStart = 0;
+        bool lineHasWord = false;
+        string text = labelText;
+        for (int i = 0; i < text.Length; ++i)
+        {
+            char c = text[i];
+            if (!labelFont.GetCharacterInfo(c, out info, LabelSize, FontStyle.Normal))
+                continue;
+            if (c == ' ')
+            {
+                x += info.width;
+                wordStart = at;
+                wordX = x;
+                lineHasWord = true;
+                continue;
+            }
+            if (x + info.width > LabelWidth && lineHasWord)
+            {
+                for (int v = wordStart; v < at; ++v)
+                {
+                    textPositions[v].x -= wordX;
+                    textPositions[v].y -= LabelSize;
+                }
+                x -= wordX;
+                y += LabelSize;
+                lineHasWord = false;
+            }
+            Rect r = info.vert;
+            float x0 = Mathf.Round(r.x) + x, x1 = Mathf.Round(r.x + r.width) + x;
+            float low = r.y + r.height - shift;
+            float y0 = Mathf.Round(low) - y, y1 = Mathf.Round(low - r.height) - y;
+            Rect uv = info.uv;
+            textPositions[at] = new Vector3(x0, y0, 0f);
+            textPositions[at + 1] = new Vector3(x0, y1, 0f);
+            textPositions[at + 2] = new Vector3(x1, y1, 0f);
+            textPositions[at + 3] = new Vector3(x1, y0, 0f);
+            textTexCoords[at] = new Vector2(uv.x, uv.y);
+            textTexCoords[at + 1] = new Vector2(uv.x, uv.y + uv.height);
+            textTexCoords[at + 2] = new Vector2(uv.x + uv.width, uv.y + uv.height);
+            textTexCoords[at + 3] = new Vector2(uv.x + uv.width, uv.y);
+            textColours[at] = colour;
+            textColours[at + 1] = colour;
+            textColours[at + 2] = colour;
+            textColours[at + 3] = colour;
+            at += 4;
+            x += info.width;
+        }
+        textMesh.vertices = textPositions;
+        textMesh.uv = textTexCoords;
+        textMesh.colors32 = textColours;
+        textMesh.normals = null;
+        textMesh.tangents = null;
+        sink = at;
     }
 }

@@ -30,27 +30,59 @@ public class UIGeometryBuffer
         panelPositions.count = 0;
     }
 
+    // The point transform of Matrix4x4.MultiplyPoint3x4 written out, with the
+    // box kept on the way: labels bring tens of thousands of vertices.
     public void TransformToPanel(Matrix4x4 widgetToPanel)
     {
         int n = positions.count;
-        if (n == 0)
-        {
-            panelPositions.count = 0;
-            return;
-        }
         panelPositions.count = 0;
+        if (n == 0)
+            return;
+        panelPositions.EnsureSpace(n);
         Vector3[] source = positions.items;
-        Vector3 lo = new Vector3(float.PositiveInfinity, float.PositiveInfinity, float.PositiveInfinity);
-        Vector3 hi = new Vector3(float.NegativeInfinity, float.NegativeInfinity, float.NegativeInfinity);
+        Vector3[] target = panelPositions.items;
+        Matrix4x4 m = widgetToPanel;
+        float loX = float.PositiveInfinity, loY = float.PositiveInfinity, loZ = float.PositiveInfinity;
+        float hiX = float.NegativeInfinity, hiY = float.NegativeInfinity, hiZ = float.NegativeInfinity;
+        // A panel-aligned widget (the usual case) is only moved: the products
+        // with the unit diagonal and the zeros change nothing but a zero's sign.
+        bool moveOnly = m.m00 == 1f && m.m11 == 1f && m.m22 == 1f && m.m01 == 0f && m.m02 == 0f && m.m10 == 0f && m.m12 == 0f &&
+                        m.m20 == 0f && m.m21 == 0f;
         for (int i = 0; i < n; ++i)
         {
-            Vector3 p = widgetToPanel.MultiplyPoint3x4(source[i]);
-            panelPositions.Append(p);
-            lo = Vector3.Min(lo, p);
-            hi = Vector3.Max(hi, p);
+            Vector3 s = source[i];
+            float x, y, z;
+            if (moveOnly)
+            {
+                x = s.x + m.m03;
+                y = s.y + m.m13;
+                z = s.z + m.m23;
+            }
+            else
+            {
+                x = m.m00 * s.x + m.m01 * s.y + m.m02 * s.z + m.m03;
+                y = m.m10 * s.x + m.m11 * s.y + m.m12 * s.z + m.m13;
+                z = m.m20 * s.x + m.m21 * s.y + m.m22 * s.z + m.m23;
+            }
+            target[i].x = x;
+            target[i].y = y;
+            target[i].z = z;
+            if (x < loX)
+                loX = x;
+            if (x > hiX)
+                hiX = x;
+            if (y < loY)
+                loY = y;
+            if (y > hiY)
+                hiY = y;
+            if (z < loZ)
+                loZ = z;
+            if (z > hiZ)
+                hiZ = z;
         }
-        panelMin = lo;
-        panelMax = hi;
+        panelPositions.count = n;
+        panelMin = new Vector3(loX, loY, loZ);
+        panelMax = new Vector3(hiX, hiY, hiZ);
         panelNormal = widgetToPanel.MultiplyVector(Vector3.back).normalized;
         Vector3 t = widgetToPanel.MultiplyVector(Vector3.right).normalized;
         panelTangent = new Vector4(t.x, t.y, t.z, -1f);

@@ -30,6 +30,19 @@ public static partial class UITextLayout
 
     public static Vector2 MeasureText(string text)
     {
+        BeginPass();
+        try
+        {
+            return MeasureTextInPass(text);
+        }
+        finally
+        {
+            EndPass();
+        }
+    }
+
+    static Vector2 MeasureTextInPass(string text)
+    {
         if (string.IsNullOrEmpty(text))
             return Vector2.zero;
         if (markupOn)
@@ -57,12 +70,12 @@ public static partial class UITextLayout
                 w = SymbolStep(symbol);
             else
             {
-                float a = GetAdvance(ch, prev);
+                float a = PassAdvance(ch, prev);
                 if (a == 0f)
                     continue;
                 w = a + advanceGap;
             }
-            if (Mathf.RoundToInt(x + w) > scaledBoxWidth)
+            if (RoundsAbove(x + w, scaledBoxWidth))
             {
                 if (x > maxX)
                     maxX = x - advanceGap;
@@ -86,6 +99,19 @@ public static partial class UITextLayout
 
     public static int FirstFittingIndex(string text)
     {
+        BeginPass();
+        try
+        {
+            return FirstFittingIndexInPass(text);
+        }
+        finally
+        {
+            EndPass();
+        }
+    }
+
+    static int FirstFittingIndexInPass(string text)
+    {
         if (string.IsNullOrEmpty(text) || scaledBoxWidth < 1)
             return 0;
         RequestGlyphs(text);
@@ -105,7 +131,7 @@ public static partial class UITextLayout
                 continue;
             }
             int ch = text[i];
-            float a = GetAdvance(ch, prev);
+            float a = PassAdvance(ch, prev);
             if (a != 0f)
                 advanceScratch.Append(advanceGap + a);
             prev = ch;
@@ -123,6 +149,19 @@ public static partial class UITextLayout
     public static bool BreakLines(string text, out string result) { return BreakLines(text, out result, false); }
 
     public static bool BreakLines(string text, out string result, bool keepCharCount)
+    {
+        BeginPass();
+        try
+        {
+            return BreakLinesInPass(text, out result, keepCharCount);
+        }
+        finally
+        {
+            EndPass();
+        }
+    }
+
+    static bool BreakLinesInPass(string text, out string result, bool keepCharCount)
     {
         if (scaledBoxWidth < 1 || scaledBoxHeight < 1 || lineStep < 1f)
         {
@@ -172,7 +211,7 @@ public static partial class UITextLayout
                 prev = 0;
                 continue;
             }
-            if (markupOn)
+            if (markupOn && ch == '[')
             {
                 int end = offset;
                 if (SkipTag(text, ref end))
@@ -187,7 +226,7 @@ public static partial class UITextLayout
                 w = SymbolStep(symbol);
             else
             {
-                float a = GetAdvance(ch, prev);
+                float a = PassAdvance(ch, prev);
                 if (a == 0f)
                     continue;
                 w = advanceGap + a;
@@ -204,7 +243,8 @@ public static partial class UITextLayout
                 start = offset + 1;
                 prev = ch;
             }
-            if (Mathf.RoundToInt(remaining) < 0)
+            // The engine's rounding of the remaining width is below 0 exactly below -0.5.
+            if (remaining < -0.5f)
             {
                 if (!lineIsEmpty && lineNo != lineCount)
                 {

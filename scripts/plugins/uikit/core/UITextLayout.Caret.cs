@@ -20,6 +20,19 @@ public static partial class UITextLayout
 
     public static void EmitNearestCharPositions(string text, GrowList<Vector3> positions, GrowList<int> indices)
     {
+        BeginPass();
+        try
+        {
+            EmitNearestCharPositionsInPass(text, positions, indices);
+        }
+        finally
+        {
+            EndPass();
+        }
+    }
+
+    static void EmitNearestCharPositionsInPass(string text, GrowList<Vector3> positions, GrowList<int> indices)
+    {
         text = OrPlaceholder(text);
         RequestGlyphs(text);
         float half = requestedSize * sizeScale * 0.5f;
@@ -45,7 +58,7 @@ public static partial class UITextLayout
                 continue;
             }
             int end = i;
-            if (markupOn && SkipTag(text, ref end))
+            if (markupOn && ch == '[' && SkipTag(text, ref end))
             {
                 i = end - 1;
                 continue;
@@ -55,7 +68,7 @@ public static partial class UITextLayout
             if (w == 0f)
                 continue;
             w += advanceGap;
-            if (Mathf.RoundToInt(x + w) > scaledBoxWidth)
+            if (RoundsAbove(x + w, scaledBoxWidth))
             {
                 if (x == 0f)
                     return;
@@ -80,6 +93,19 @@ public static partial class UITextLayout
 
     public static void EmitExactCharBoxes(string text, GrowList<Vector3> boxes, GrowList<int> indices)
     {
+        BeginPass();
+        try
+        {
+            EmitExactCharBoxesInPass(text, boxes, indices);
+        }
+        finally
+        {
+            EndPass();
+        }
+    }
+
+    static void EmitExactCharBoxesInPass(string text, GrowList<Vector3> boxes, GrowList<int> indices)
+    {
         text = OrPlaceholder(text);
         RequestGlyphs(text);
         float full = requestedSize * sizeScale;
@@ -103,7 +129,7 @@ public static partial class UITextLayout
                 continue;
             }
             int end = i;
-            if (markupOn && SkipTag(text, ref end))
+            if (markupOn && ch == '[' && SkipTag(text, ref end))
             {
                 i = end - 1;
                 continue;
@@ -113,7 +139,7 @@ public static partial class UITextLayout
             if (w == 0f)
                 continue;
             w += advanceGap;
-            if (Mathf.RoundToInt(x + w) > scaledBoxWidth)
+            if (RoundsAbove(x + w, scaledBoxWidth))
             {
                 if (x == 0f)
                     return;
@@ -184,6 +210,19 @@ public static partial class UITextLayout
 
     public static void EmitCaretAndSelection(string text, int start, int end, GrowList<Vector3> caret, GrowList<Vector3> highlight)
     {
+        BeginPass();
+        try
+        {
+            EmitCaretAndSelectionInPass(text, start, end, caret, highlight);
+        }
+        finally
+        {
+            EndPass();
+        }
+    }
+
+    static void EmitCaretAndSelectionInPass(string text, int start, int end, GrowList<Vector3> caret, GrowList<Vector3> highlight)
+    {
         int caretIndex = end;
         if (start > end)
         {
@@ -225,7 +264,7 @@ public static partial class UITextLayout
                 continue;
             }
             int tagEnd = i;
-            if (markupOn && SkipTag(text, ref tagEnd))
+            if (markupOn && ch == '[' && SkipTag(text, ref tagEnd))
             {
                 i = tagEnd - 1;
                 continue;
@@ -235,7 +274,7 @@ public static partial class UITextLayout
             if (w == 0f)
                 continue;
             float v0x = x, v1x = x + w, vy0 = -y - full, vy1 = -y;
-            if (Mathf.RoundToInt(v1x + advanceGap) > scaledBoxWidth)
+            if (RoundsAbove(v1x + advanceGap, scaledBoxWidth))
             {
                 if (x == 0f)
                     return;

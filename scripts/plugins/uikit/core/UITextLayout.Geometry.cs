@@ -29,24 +29,42 @@ public static partial class UITextLayout
         verts.Append(new Vector3(x1, y0, 0f));
     }
 
-    static void AppendColours(GrowList<Color32> cols, Color32 c, int passes)
+    // Room for n more entries in each list given.
+    static void Reserve(GrowList<Vector3> verts, GrowList<Vector2> uvs, GrowList<Color32> cols, int n)
     {
-        for (int i = 0; i < 4 * passes; ++i)
-            cols.Append(c);
+        if (verts.items == null || verts.count + n > verts.items.Length)
+            verts.EnsureSpace(n);
+        if (uvs != null && (uvs.items == null || uvs.count + n > uvs.items.Length))
+            uvs.EnsureSpace(n);
+        if (cols != null && (cols.items == null || cols.count + n > cols.items.Length))
+            cols.EnsureSpace(n);
     }
 
-    // The gradient colours of a quad edge pair, low, high, high, low per pass.
-    static void AppendGradient(GrowList<Color32> cols, Color gb, Color gt, float sizePD, float lowY, float highY, int passes)
+    // Four colours a pass into reserved room.
+    static void WriteColours(GrowList<Color32> cols, Color32 c, int passes)
+    {
+        Color32[] to = cols.items;
+        int end = cols.count + 4 * passes;
+        for (int i = cols.count; i < end; ++i)
+            to[i] = c;
+        cols.count = end;
+    }
+
+    // The gradient colours of a quad's edges, low, high, high, low a pass, into reserved room.
+    static void WriteGradient(GrowList<Color32> cols, Color gb, Color gt, float sizePD, float lowY, float highY, int passes)
     {
         gradientLowScratch = Color.Lerp(gb, gt, (sizePD + lowY / sizeScale) / sizePD);
         gradientHighScratch = Color.Lerp(gb, gt, (sizePD + highY / sizeScale) / sizePD);
-        for (int p = 0; p < passes; ++p)
+        Color32[] to = cols.items;
+        int at = cols.count;
+        for (int p = 0; p < passes; ++p, at += 4)
         {
-            cols.Append(gradientLowScratch);
-            cols.Append(gradientHighScratch);
-            cols.Append(gradientHighScratch);
-            cols.Append(gradientLowScratch);
+            to[at] = gradientLowScratch;
+            to[at + 1] = gradientHighScratch;
+            to[at + 2] = gradientHighScratch;
+            to[at + 3] = gradientLowScratch;
         }
+        cols.count = at;
     }
 
     static void AlignIfNeeded(GrowList<Vector3> verts, ref int lineStart, float x)
@@ -60,6 +78,19 @@ public static partial class UITextLayout
 
     public static void EmitGeometry(string text, GrowList<Vector3> verts, GrowList<Vector2> uvs, GrowList<Color32> cols)
     {
+        BeginPass();
+        try
+        {
+            EmitGeometryInPass(text, verts, uvs, cols);
+        }
+        finally
+        {
+            EndPass();
+        }
+    }
+
+    static void EmitGeometryInPass(string text, GrowList<Vector3> verts, GrowList<Vector2> uvs, GrowList<Color32> cols)
+    {
         if (string.IsNullOrEmpty(text))
             return;
         int lineStart = verts.count;
@@ -71,11 +102,13 @@ public static partial class UITextLayout
         Color32 uc = baseTint;
         Rect uvRect = new Rect(0f, 0f, 1f, 1f);
         float invX = 0f, invY = 0f;
-        if (fontAsset != null)
+        UIFontAsset asset = CurrentAsset();
+        bool bitmap = !ReferenceEquals(asset, null);
+        if (bitmap)
         {
-            uvRect = fontAsset.GetUvRect();
-            invX = uvRect.width / fontAsset.GetTextureWidth();
-            invY = uvRect.height / fontAsset.GetTextureHeight();
+            uvRect = asset.GetUvRect();
+            invX = uvRect.width / asset.GetTextureWidth();
+            invY = uvRect.height / asset.GetTextureHeight();
         }
         float sizePD = pixelSize * densityFactor;
         float x = 0f, y = 0f;
@@ -105,7 +138,7 @@ public static partial class UITextLayout
                 prev = ch;
                 continue;
             }
-            if (markupOn)
+            if (markupOn && ch == '[')
             {
                 int end = i;
                 if (ReadTag(text, ref end, colourStack, premultiplyTags, ref script, ref bold, ref italic, ref underline, ref strike))
@@ -132,7 +165,7 @@ public static partial class UITextLayout
                 float sv1x = sv0x + symbol.width * s;
                 float sv1y = -(y + symbol.offsetY * s);
                 float sv0y = sv1y - symbol.height * s;
-                if (Mathf.RoundToInt(x + symbol.advance * s) > scaledBoxWidth)
+                if (RoundsAbove(x + symbol.advance * s, scaledBoxWidth))
                 {
                     if (x == 0f)
                         break;
@@ -157,10 +190,17 @@ public static partial class UITextLayout
                     uvs.Append(new Vector2(r.x + r.width, r.y));
                 }
                 if (cols != null)
-                    AppendColours(cols, symbolMode == UISymbolMode.Colored ? uc : new Color32(255, 255, 255, uc.a), 1);
+                {
+                    Reserve(verts, null, cols, 4);
+                    WriteColours(cols, symbolMode == UISymbolMode.Colored ? uc : new Color32(255, 255, 255, uc.a), 1);
+                }
                 continue;
             }
-            UIGlyphInfo g = LookupGlyph(ch, prev);
+            // A glyph the pass placed already is read in place when nothing
+            // below changes it (no script mode; a dynamic font's texture
+            // coordinates need no conversion).
+            UIGlyphInfo g = script == 0 && passDynamic && ch < kPassCacheSize && passQuadStamps[ch] == passStamp ? passQuads[ch]
+                                                                                                               : LookupGlyph(ch, prev);
             if (g == null)
                 continue;
             prev = ch;
@@ -179,7 +219,7 @@ public static partial class UITextLayout
             float w = g.advance;
             if (advanceGap < 0f)
                 w += advanceGap;
-            if (Mathf.RoundToInt(x + w) > scaledBoxWidth)
+            if (RoundsAbove(x + w, scaledBoxWidth))
             {
                 if (x == 0f)
                     break;
@@ -204,35 +244,35 @@ public static partial class UITextLayout
             if (IsBreakSpace(ch))
                 continue;
             int passes = bold ? 4 : 1;
+            bool decorated = underline || strike;
+            // The glyph's quads (and its decoration's) are written in place.
+            Reserve(verts, uvs, cols, decorated ? 8 * passes : 4 * passes);
             if (uvs != null)
             {
-                if (fontAsset != null)
+                if (bitmap)
                     ToFontTexture(g, uvRect, invX, invY);
-                for (int p = 0; p < passes; ++p)
+                Vector2[] u = uvs.items;
+                int at = uvs.count;
+                Vector2 low = g.uvLow, high = g.uvHigh;
+                Vector2 second = g.uvRotated ? new Vector2(high.x, low.y) : new Vector2(low.x, high.y);
+                Vector2 fourth = g.uvRotated ? new Vector2(low.x, high.y) : new Vector2(high.x, low.y);
+                for (int p = 0; p < passes; ++p, at += 4)
                 {
-                    uvs.Append(g.uvLow);
-                    if (g.uvRotated)
-                    {
-                        uvs.Append(new Vector2(g.uvHigh.x, g.uvLow.y));
-                        uvs.Append(g.uvHigh);
-                        uvs.Append(new Vector2(g.uvLow.x, g.uvHigh.y));
-                    }
-                    else
-                    {
-                        uvs.Append(new Vector2(g.uvLow.x, g.uvHigh.y));
-                        uvs.Append(g.uvHigh);
-                        uvs.Append(new Vector2(g.uvHigh.x, g.uvLow.y));
-                    }
+                    u[at] = low;
+                    u[at + 1] = second;
+                    u[at + 2] = high;
+                    u[at + 3] = fourth;
                 }
+                uvs.count = at;
             }
             if (cols != null)
             {
                 if (g.channel == 0 || g.channel == 15)
                 {
                     if (gradientOn)
-                        AppendGradient(cols, gb, gt, sizePD, g.posLow.y, g.posHigh.y, passes);
+                        WriteGradient(cols, gb, gt, sizePD, g.posLow.y, g.posHigh.y, passes);
                     else
-                        AppendColours(cols, uc, passes);
+                        WriteColours(cols, uc, passes);
                 }
                 else
                 {
@@ -245,59 +285,60 @@ public static partial class UITextLayout
                         packed.r += kPackedChannel;
                     else if (g.channel == 8)
                         packed.a += kPackedChannel;
-                    AppendColours(cols, packed, passes);
+                    WriteColours(cols, packed, passes);
                 }
             }
             float slant = italic ? requestedSize * 0.1f * ((v1y - v0y) / requestedSize) : 0f;
-            if (bold)
+            Vector3[] v = verts.items;
+            int vi = verts.count;
+            for (int k = 0; k < passes; ++k, vi += 4)
             {
-                for (int k = 0; k < 4; ++k)
-                {
-                    float dx = boldOffsets[2 * k], dy = boldOffsets[2 * k + 1];
-                    verts.Append(new Vector3(v0x + dx - slant, v0y + dy, 0f));
-                    verts.Append(new Vector3(v0x + dx + slant, v1y + dy, 0f));
-                    verts.Append(new Vector3(v1x + dx + slant, v1y + dy, 0f));
-                    verts.Append(new Vector3(v1x + dx - slant, v0y + dy, 0f));
-                }
+                float dx = bold ? boldOffsets[2 * k] : 0f, dy = bold ? boldOffsets[2 * k + 1] : 0f;
+                v[vi] = new Vector3(v0x + dx - slant, v0y + dy, 0f);
+                v[vi + 1] = new Vector3(v0x + dx + slant, v1y + dy, 0f);
+                v[vi + 2] = new Vector3(v1x + dx + slant, v1y + dy, 0f);
+                v[vi + 3] = new Vector3(v1x + dx - slant, v0y + dy, 0f);
             }
-            else
-            {
-                verts.Append(new Vector3(v0x - slant, v0y, 0f));
-                verts.Append(new Vector3(v0x + slant, v1y, 0f));
-                verts.Append(new Vector3(v1x + slant, v1y, 0f));
-                verts.Append(new Vector3(v1x - slant, v0y, 0f));
-            }
-            if (!underline && !strike)
+            verts.count = vi;
+            if (!decorated)
                 continue;
             UIGlyphInfo d = LookupGlyph(strike ? '-' : '_', prev);
             if (d == null)
                 continue;
             if (uvs != null)
             {
-                if (fontAsset != null)
+                if (bitmap)
                     ToFontTexture(d, uvRect, invX, invY);
                 float cx = (d.uvLow.x + d.uvHigh.x) * 0.5f;
-                for (int p = 0; p < passes; ++p)
+                Vector2[] u = uvs.items;
+                int at = uvs.count;
+                for (int p = 0; p < passes; ++p, at += 4)
                 {
-                    uvs.Append(new Vector2(cx, d.uvLow.y));
-                    uvs.Append(new Vector2(cx, d.uvHigh.y));
-                    uvs.Append(new Vector2(cx, d.uvHigh.y));
-                    uvs.Append(new Vector2(cx, d.uvLow.y));
+                    u[at] = new Vector2(cx, d.uvLow.y);
+                    u[at + 1] = new Vector2(cx, d.uvHigh.y);
+                    u[at + 2] = new Vector2(cx, d.uvHigh.y);
+                    u[at + 3] = new Vector2(cx, d.uvLow.y);
                 }
+                uvs.count = at;
             }
             float dy0 = -y + d.posLow.y;
             float dy1 = -y + d.posHigh.y;
-            for (int k = 0; k < passes; ++k)
+            vi = verts.count;
+            for (int k = 0; k < passes; ++k, vi += 4)
             {
                 float dx = bold ? boldOffsets[2 * k] : 0f, dy = bold ? boldOffsets[2 * k + 1] : 0f;
-                AppendQuad(verts, penBefore + dx, dy0 + dy, x + dx, dy1 + dy);
+                v[vi] = new Vector3(penBefore + dx, dy0 + dy, 0f);
+                v[vi + 1] = new Vector3(penBefore + dx, dy1 + dy, 0f);
+                v[vi + 2] = new Vector3(x + dx, dy1 + dy, 0f);
+                v[vi + 3] = new Vector3(x + dx, dy0 + dy, 0f);
             }
+            verts.count = vi;
             if (cols != null)
             {
                 if (gradientOn)
-                    AppendGradient(cols, gb, gt, sizePD, d.posLow.y, d.posHigh.y, passes);
+                    WriteGradient(cols, gb, gt, sizePD, d.posLow.y, d.posHigh.y, passes);
                 else
-                    AppendColours(cols, uc, passes);
+                    WriteColours(cols, uc, passes);
             }
         }
         // A character wider than a whole line ends the loop early: that line

@@ -68,6 +68,8 @@ public partial class UITextWidget
         Vector2 p = pivotOffset;
         float fx = Mathf.Round(Mathf.Lerp(0f, -width, p.x));
         float fy = Mathf.Round(Mathf.Lerp(height, 0f, p.y) + Mathf.Lerp(printedSize.y - height, 0f, p.y));
+        if (fx == 0f && fy == 0f)
+            return Vector2.zero;
         Vector3[] v = positions.items;
         for (int i = first; i < positions.count; ++i)
         {

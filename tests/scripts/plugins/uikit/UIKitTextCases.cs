@@ -130,6 +130,29 @@ namespace UIKitTests
             return size.ToString();
         }
 
+        // The layout's own rounding against the engine's, over quarters,
+        // halves near box widths and values from a fixed random walk.
+        public static string Rounding()
+        {
+            int wrong = 0, checkedValues = 0;
+            System.Random random = new System.Random(83);
+            for (int k = -4000; k <= 4000; ++k)
+            {
+                float[] values = { k * 0.25f, k + 0.5f, (float)(random.NextDouble() * 2e6 - 1e6), (float)random.NextDouble() * k };
+                foreach (float v in values)
+                {
+                    ++checkedValues;
+                    if (UITextLayout.RoundEven(v) != Mathf.Round(v) || UITextLayout.RoundToIntEven(v) != Mathf.RoundToInt(v))
+                        ++wrong;
+                    int[] limits = { 0, 1, 44, 45, 1000, 1000000 };
+                    foreach (int limit in limits)
+                        if (UITextLayout.RoundsAbove(v, limit) != (Mathf.RoundToInt(v) > limit))
+                            ++wrong;
+                }
+            }
+            return wrong + " of " + checkedValues;
+        }
+
         // Markup.
 
         public static string PremultipliedTag()

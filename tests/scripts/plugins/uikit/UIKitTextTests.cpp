@@ -29,7 +29,12 @@ TEST_F(UIKit, BitmapFontRecordsKerningTrimsAndSymbols)
     EXPECT_EQ(Case("Symbol"), "True (0.25, 0.875, 0.125, 0.125) 35");
 }
 
-TEST_F(UIKit, LayoutPixelSizeRoundsHalvesToEven) { EXPECT_EQ(Case("DensityPixelSize"), "8"); }
+TEST_F(UIKit, LayoutPixelSizeRoundsHalvesToEven)
+{
+    EXPECT_EQ(Case("DensityPixelSize"), "8");
+    // The layout's rounding without the library call gives the engine's answers.
+    EXPECT_EQ(Case("Rounding"), "0 of 32004");
+}
 
 TEST_F(UIKit, MarkupColoursAndTagsThatAreText)
 {
