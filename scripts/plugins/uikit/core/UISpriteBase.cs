@@ -220,6 +220,31 @@ public abstract partial class UISpriteBase : UIWidget
                            LerpExact(r.y + bh, r.w, f.w));
     }
 
+    // The shader of a widget without material: its own, or the kit's default
+    // looked up once and kept.
+    protected Shader OwnShaderOrDefault(ref Shader own)
+    {
+        if (own == null)
+            own = Shader.Find(UIKitTexts.DefaultShader);
+        return own;
+    }
+
+    // An image given as a pixel rectangle of the texture (bottom-left origin)
+    // with a border in pixels: both rectangles to texture coordinates, the
+    // fill, then the post-fill callback from the first new vertex.
+    protected void FillFromPixels(GrowList<Vector3> positions, GrowList<Vector2> uvs, GrowList<Color32> colours, Texture texture, Rect outer,
+                                  Vector4 border)
+    {
+        float w = texture.width, h = texture.height;
+        Rect inner = new Rect(outer.x + border.x, outer.y + border.y, outer.width - border.x - border.z, outer.height - border.y - border.w);
+        outer = new Rect(outer.x / w, outer.y / h, outer.width / w, outer.height / h);
+        inner = new Rect(inner.x / w, inner.y / h, inner.width / w, inner.height / h);
+        int first = positions.count;
+        BuildFillGeometry(positions, uvs, colours, outer, inner);
+        if (postFillCallback != null)
+            postFillCallback(this, first, positions, uvs, colours);
+    }
+
     // Geometry.
 
     public void BuildFillGeometry(GrowList<Vector3> positions, GrowList<Vector2> uvs, GrowList<Color32> colours, Rect outer, Rect inner)

@@ -28,6 +28,22 @@ public static partial class UITextLayout
     // The pen advance of a symbol, spacing included.
     static float SymbolStep(UIFontSymbol symbol) { return advanceGap + symbol.advance * sizeScale; }
 
+    // The pen step of the character at i, spacing included, in w: a symbol's
+    // (whose sequence begins there) or the glyph's; false for a character
+    // without glyph, which takes no room.
+    static bool StepAt(string text, int i, int prev, out UIFontSymbol symbol, out float w)
+    {
+        symbol = symbolsActive ? FindSymbolAt(text, i, text.Length) : null;
+        if (symbol != null)
+        {
+            w = SymbolStep(symbol);
+            return true;
+        }
+        float a = PassAdvance(text[i], prev);
+        w = a + advanceGap;
+        return a != 0f;
+    }
+
     public static Vector2 MeasureText(string text)
     {
         BeginPass();
@@ -64,17 +80,10 @@ public static partial class UITextLayout
             }
             if (ch < 32)
                 continue;
-            UIFontSymbol symbol = symbolsActive ? FindSymbolAt(text, i, length) : null;
+            UIFontSymbol symbol;
             float w;
-            if (symbol != null)
-                w = SymbolStep(symbol);
-            else
-            {
-                float a = PassAdvance(ch, prev);
-                if (a == 0f)
-                    continue;
-                w = a + advanceGap;
-            }
+            if (!StepAt(text, i, prev, out symbol, out w))
+                continue;
             if (RoundsAbove(x + w, scaledBoxWidth))
             {
                 if (x > maxX)
@@ -220,17 +229,10 @@ public static partial class UITextLayout
                     continue;
                 }
             }
-            UIFontSymbol symbol = symbolsActive ? FindSymbolAt(text, offset, length) : null;
+            UIFontSymbol symbol;
             float w;
-            if (symbol != null)
-                w = SymbolStep(symbol);
-            else
-            {
-                float a = PassAdvance(ch, prev);
-                if (a == 0f)
-                    continue;
-                w = advanceGap + a;
-            }
+            if (!StepAt(text, offset, prev, out symbol, out w))
+                continue;
             remaining -= w;
             bool space = IsBreakSpace(ch);
             if (space && !eastern && start < offset)

@@ -23,72 +23,12 @@ public static partial class UITextLayout
         BeginPass();
         try
         {
-            EmitNearestCharPositionsInPass(text, positions, indices);
+            EmitCharacters(text, positions, indices, false);
         }
         finally
         {
             EndPass();
         }
-    }
-
-    static void EmitNearestCharPositionsInPass(string text, GrowList<Vector3> positions, GrowList<int> indices)
-    {
-        text = OrPlaceholder(text);
-        RequestGlyphs(text);
-        float half = requestedSize * sizeScale * 0.5f;
-        float x = 0f, y = 0f;
-        int prev = 0;
-        int lineStart = positions.count;
-        for (int i = 0; i < text.Length; ++i)
-        {
-            int ch = text[i];
-            positions.Append(new Vector3(x, -y - half, 0f));
-            indices.Append(i);
-            if (ch == '\n')
-            {
-                AlignIfNeeded(positions, ref lineStart, x);
-                x = 0f;
-                y += lineStep;
-                prev = 0;
-                continue;
-            }
-            if (ch < 32)
-            {
-                prev = 0;
-                continue;
-            }
-            int end = i;
-            if (markupOn && ch == '[' && SkipTag(text, ref end))
-            {
-                i = end - 1;
-                continue;
-            }
-            UIFontSymbol symbol;
-            float w = CharacterWidth(text, i, prev, out symbol);
-            if (w == 0f)
-                continue;
-            w += advanceGap;
-            if (RoundsAbove(x + w, scaledBoxWidth))
-            {
-                if (x == 0f)
-                    return;
-                AlignIfNeeded(positions, ref lineStart, x);
-                x = w;
-                y += lineStep;
-            }
-            else
-                x += w;
-            positions.Append(new Vector3(x, -y - half, 0f));
-            indices.Append(i + 1);
-            if (symbol != null)
-            {
-                i += symbol.GetLength() - 1;
-                prev = 0;
-            }
-            else
-                prev = ch;
-        }
-        AlignIfNeeded(positions, ref lineStart, x);
     }
 
     public static void EmitExactCharBoxes(string text, GrowList<Vector3> boxes, GrowList<int> indices)
@@ -96,7 +36,7 @@ public static partial class UITextLayout
         BeginPass();
         try
         {
-            EmitExactCharBoxesInPass(text, boxes, indices);
+            EmitCharacters(text, boxes, indices, true);
         }
         finally
         {
@@ -104,20 +44,31 @@ public static partial class UITextLayout
         }
     }
 
-    static void EmitExactCharBoxesInPass(string text, GrowList<Vector3> boxes, GrowList<int> indices)
+    // The common walk of the two position emitters. Nearest positions: every
+    // index gets its start position, a character with width also its end
+    // position (a wrapped one starts on the old line and ends on the new).
+    // Exact boxes: every visible character gets its box's left-bottom and
+    // right-top corners; one that overflows is laid out again on the next line.
+    static void EmitCharacters(string text, GrowList<Vector3> output, GrowList<int> indices, bool exactBoxes)
     {
         text = OrPlaceholder(text);
         RequestGlyphs(text);
         float full = requestedSize * sizeScale;
+        float half = full * 0.5f;
         float x = 0f, y = 0f;
         int prev = 0;
-        int lineStart = boxes.count;
+        int lineStart = output.count;
         for (int i = 0; i < text.Length; ++i)
         {
             int ch = text[i];
+            if (!exactBoxes)
+            {
+                output.Append(new Vector3(x, -y - half, 0f));
+                indices.Append(i);
+            }
             if (ch == '\n')
             {
-                AlignIfNeeded(boxes, ref lineStart, x);
+                AlignIfNeeded(output, ref lineStart, x);
                 x = 0f;
                 y += lineStep;
                 prev = 0;
@@ -143,18 +94,31 @@ public static partial class UITextLayout
             {
                 if (x == 0f)
                     return;
-                // The same character is laid out again at the start of the next line.
-                AlignIfNeeded(boxes, ref lineStart, x);
-                x = 0f;
+                AlignIfNeeded(output, ref lineStart, x);
                 y += lineStep;
-                prev = 0;
-                --i;
-                continue;
+                if (exactBoxes)
+                {
+                    x = 0f;
+                    prev = 0;
+                    --i;
+                    continue;
+                }
+                x = w;
             }
-            indices.Append(i);
-            boxes.Append(new Vector3(x, -y - full, 0f));
-            boxes.Append(new Vector3(x + w, -y, 0f));
-            x += w;
+            else if (exactBoxes)
+            {
+                indices.Append(i);
+                output.Append(new Vector3(x, -y - full, 0f));
+                output.Append(new Vector3(x + w, -y, 0f));
+                x += w;
+            }
+            else
+                x += w;
+            if (!exactBoxes)
+            {
+                output.Append(new Vector3(x, -y - half, 0f));
+                indices.Append(i + 1);
+            }
             if (symbol != null)
             {
                 i += symbol.GetLength() - 1;
@@ -163,7 +127,7 @@ public static partial class UITextLayout
             else
                 prev = ch;
         }
-        AlignIfNeeded(boxes, ref lineStart, x);
+        AlignIfNeeded(output, ref lineStart, x);
     }
 
     public static int FindCharAtExact(GrowList<Vector3> boxes, GrowList<int> indices, Vector2 point)

@@ -46,11 +46,7 @@ public class UISpriteAssetWidget : UISpriteBase
 
     public override Shader GetShader()
     {
-        if (material != null)
-            return material.shader;
-        if (shader == null)
-            shader = Shader.Find(UIKitTexts.DefaultShader);
-        return shader;
+        return material != null ? material.shader : OwnShaderOrDefault(ref shader);
     }
 
     public override void SetShader(Shader value)
@@ -101,17 +97,8 @@ public class UISpriteAssetWidget : UISpriteBase
     public override void BuildGeometry(GrowList<Vector3> positions, GrowList<Vector2> texCoords, GrowList<Color32> colours)
     {
         Texture t = GetMainTexture();
-        if (t == null)
-            return;
-        float w = t.width, h = t.height;
-        Rect outer = sprite != null ? sprite.textureRect : new Rect(0f, 0f, w, h);
-        Rect inner = new Rect(outer.x + border.x, outer.y + border.y, outer.width - border.x - border.z, outer.height - border.y - border.w);
-        outer = new Rect(outer.x / w, outer.y / h, outer.width / w, outer.height / h);
-        inner = new Rect(inner.x / w, inner.y / h, inner.width / w, inner.height / h);
-        int first = positions.count;
-        BuildFillGeometry(positions, texCoords, colours, outer, inner);
-        if (postFillCallback != null)
-            postFillCallback(this, first, positions, texCoords, colours);
+        if (t != null)
+            FillFromPixels(positions, texCoords, colours, t, sprite != null ? sprite.textureRect : new Rect(0f, 0f, t.width, t.height), border);
     }
 
     // The sprite's trimmed margins, from its texture rectangle's offset in

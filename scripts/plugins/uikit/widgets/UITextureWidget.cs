@@ -46,11 +46,7 @@ public class UITextureWidget : UISpriteBase
 
     public override Shader GetShader()
     {
-        if (material != null)
-            return material.shader;
-        if (shader == null)
-            shader = Shader.Find(UIKitTexts.DefaultShader);
-        return shader;
+        return material != null ? material.shader : OwnShaderOrDefault(ref shader);
     }
 
     public override void SetShader(Shader value)
@@ -101,15 +97,8 @@ public class UITextureWidget : UISpriteBase
         Texture t = GetMainTexture();
         if (t == null)
             return;
-        float w = t.width, h = t.height;
-        Rect outer = new Rect(uvRect.x * w, uvRect.y * h, w * uvRect.width, h * uvRect.height);
-        Rect inner = new Rect(outer.x + border.x, outer.y + border.y, outer.width - border.x - border.z, outer.height - border.y - border.w);
-        outer = new Rect(outer.x / w, outer.y / h, outer.width / w, outer.height / h);
-        inner = new Rect(inner.x / w, inner.y / h, inner.width / w, inner.height / h);
-        int first = positions.count;
-        BuildFillGeometry(positions, texCoords, colours, outer, inner);
-        if (postFillCallback != null)
-            postFillCallback(this, first, positions, texCoords, colours);
+        Rect outer = new Rect(uvRect.x * t.width, uvRect.y * t.height, t.width * uvRect.width, t.height * uvRect.height);
+        FillFromPixels(positions, texCoords, colours, t, outer, border);
     }
 
     // The texture of the widget's own field (not the material's) loses its odd
