@@ -238,7 +238,10 @@ public static partial class UITextLayout
             if (space && !eastern && start < offset)
             {
                 int count = offset - start + 1;
-                if (lineNo == lineCount && remaining <= 0f && offset < length)
+                // On the last line a space that overflows is left out with the
+                // rest; one that still fits by the rounded test below stays, or
+                // the words around it would run together.
+                if (lineNo == lineCount && remaining < -0.5f && offset < length)
                     --count;
                 s.Append(text, start, count);
                 lineIsEmpty = false;
@@ -259,8 +262,13 @@ public static partial class UITextLayout
                     EndLine(ref s, keepCharCount);
                     continue;
                 }
-                if (offset > start)
-                    s.Append(text, start, offset - start);
+                // With the character count kept, a space that ends the line stays
+                // in the text as its line feed (CloseLineKeepCount turns it).
+                int take = offset - start;
+                if (space && keepCharCount && lineNo != lineCount)
+                    ++take;
+                if (take > 0)
+                    s.Append(text, start, take);
                 if (!space && !eastern)
                     fits = false;
                 if (lineNo == lineCount)

@@ -213,6 +213,31 @@ namespace UIKitTests
                    F(size.x) + "x" + F(size.y);
         }
 
+        // A space that still fits on the last line stays, also when the
+        // characters after it take no room (é is not in the font); a space at
+        // which eastern text breaks stays as the line feed when the character
+        // count is kept.
+        public static string BreakKeepsSpaces()
+        {
+            UIFontAsset font = GridFont(16);
+            font.bitmapData.glyphs.Add(Glyph(0x4E00, 0, 0, 8, 12, 1, 2, 10));
+            Layout(font, 16);
+            UITextLayout.scaledBoxWidth = 30;
+            UITextLayout.lineLimit = 1;
+            UITextLayout.ApplySettings(false);
+            string last;
+            UITextLayout.BreakLines("ab \u00e9\u00e9", out last, true);
+            UITextLayout.scaledBoxWidth = 25;
+            UITextLayout.lineLimit = 0;
+            UITextLayout.ApplySettings(false);
+            string kept, inserted;
+            UITextLayout.BreakLines("\u4e00\u4e00 \u4e00\u4e00", out kept, true);
+            UITextLayout.BreakLines("\u4e00\u4e00 \u4e00\u4e00", out inserted, false);
+            EndLayout();
+            return "[" + last.Replace("\u00e9", "e") + "] [" + kept.Replace("\u4e00", "E").Replace("\n", "|") + "] [" +
+                   inserted.Replace("\u4e00", "E").Replace("\n", "|") + "]";
+        }
+
         // Geometry.
 
         static int Emitted(string text)
@@ -428,6 +453,102 @@ namespace UIKitTests
             for (int i = 0; i + 3 < p.count; i += 4)
                 text.Append(' ').Append(F(p[i].x)).Append(',').Append(F(p[i].y)).Append(',').Append(F(p[i + 2].x)).Append(',').Append(F(p[i + 2].y));
             return text.ToString();
+        }
+
+        // Any text through every operation that reads markup and lays text
+        // out, with a bitmap font that has inline symbols, at box widths,
+        // line limits, alignments and overflows picked from the text: a
+        // description of each broken rule, or the empty text.
+        static UIFontAsset fuzzFont;
+        static UITextWidget fuzzLabel;
+
+        public static string FuzzText(string text)
+        {
+            if (fuzzFont == null)
+            {
+                fuzzFont = GridFont(16);
+                UISpriteData smile = new UISpriteData();
+                smile.name = "smile";
+                smile.SetRect(64, 0, 32, 32);
+                UISpriteAtlas atlas = UIKitCases.Root("Fuzz symbols").AddComponent<UISpriteAtlas>();
+                atlas.material = UIKitCases.TexturedMaterial("Fuzz symbols", UIKitImageCases.MakeTexture(256, 256, Color.white));
+                atlas.sprites.Add(smile);
+                fuzzFont.atlas = atlas;
+                fuzzFont.AddSymbol(":)", "smile");
+                fuzzLabel = UIKitCases.Root("Fuzz label").AddComponent<UITextWidget>();
+                fuzzLabel.SetBitmapFont(fuzzFont);
+            }
+            StringBuilder broken = new StringBuilder();
+            int n = text.Length;
+            if (UITextLayout.RemoveTags(text).Length > n)
+                broken.Append("stripping grew the text; ");
+            Layout(fuzzFont, 16);
+            UITextLayout.markupOn = true;
+            UITextLayout.symbolMode = (UISymbolMode)(n % 3);
+            UITextLayout.scaledBoxWidth = UITextLayout.boxWidth = 20 + n * 7 % 300;
+            UITextLayout.lineLimit = n % 4;
+            UITextLayout.textAlignment = (UITextAlignment)(n % 5);
+            UITextLayout.ApplySettings(false);
+            string kept;
+            UITextLayout.BreakLines(text, out kept, true);
+            // An empty text is broken as the one-character placeholder.
+            if (n != 0 && kept.Length > n)
+                broken.Append("breaking with the count kept made the text longer; ");
+            for (int i = 0; n != 0 && i < kept.Length && i < n; ++i)
+                if (kept[i] != text[i] && !(kept[i] == '\n' && UITextLayout.IsBreakSpace(text[i])))
+                {
+                    broken.Append("breaking with the count kept changed character ").Append(i).Append("; ");
+                    break;
+                }
+            string wrapped;
+            UITextLayout.BreakLines(text, out wrapped, false);
+            UITextLayout.MeasureText(wrapped);
+            int fitting = UITextLayout.FirstFittingIndex(text);
+            if (fitting < 0 || fitting > n + 1)
+                broken.Append("fitting index ").Append(fitting).Append("; ");
+            GrowList<Vector3> v = new GrowList<Vector3>();
+            GrowList<Vector2> u = new GrowList<Vector2>();
+            GrowList<Color32> c = new GrowList<Color32>();
+            UITextLayout.EmitGeometry(wrapped, v, u, c);
+            if (v.count != u.count || v.count != c.count || v.count % 4 != 0)
+                broken.Append("emitted lists of ").Append(v.count).Append(", ").Append(u.count).Append(", ").Append(c.count).Append("; ");
+            if (UITextLayout.colourStack.count != 0)
+                broken.Append("colour stack left with ").Append(UITextLayout.colourStack.count).Append("; ");
+            GrowList<Vector3> positions = new GrowList<Vector3>();
+            GrowList<int> indices = new GrowList<int>();
+            UITextLayout.EmitNearestCharPositions(kept, positions, indices);
+            if (positions.count != indices.count)
+                broken.Append("positions and indices differ; ");
+            if (positions.count != 0)
+                UITextLayout.FindCharNearest(positions, indices, new Vector2(n % 50, -(n % 30)));
+            positions.Empty();
+            indices.Empty();
+            UITextLayout.EmitExactCharBoxes(kept, positions, indices);
+            if (positions.count != 2 * indices.count)
+                broken.Append("boxes and indices differ; ");
+            UITextLayout.FindCharAtExact(positions, indices, new Vector2(n % 50, -(n % 30)));
+            GrowList<Vector3> caret = new GrowList<Vector3>();
+            GrowList<Vector3> highlight = new GrowList<Vector3>();
+            UITextLayout.EmitCaretAndSelection(kept, n % 7, n / 3, caret, highlight);
+            if (caret.count % 4 != 0 || highlight.count % 2 != 0)
+                broken.Append("caret ").Append(caret.count).Append(", highlight ").Append(highlight.count).Append("; ");
+            EndLayout();
+            fuzzLabel.width = 20 + n * 3 % 200;
+            fuzzLabel.height = 2 + n % 60;
+            fuzzLabel.SetOverflow((UITextOverflow)(n % 4));
+            fuzzLabel.SetEffect((UITextEffect)(n % 3));
+            fuzzLabel.SetText(text);
+            fuzzLabel.ProcessText();
+            v.Empty();
+            u.Empty();
+            c.Empty();
+            fuzzLabel.BuildGeometry(v, u, c);
+            if (v.count != u.count || v.count != c.count)
+                broken.Append("label lists of ").Append(v.count).Append(", ").Append(u.count).Append(", ").Append(c.count).Append("; ");
+            fuzzLabel.CharacterIndexAt(new Vector2(n % 40, -(n % 20)), n % 2 == 0);
+            fuzzLabel.WordAtIndex(n % (n + 1), true);
+            fuzzLabel.LinkAtIndex(n / 2);
+            return broken.ToString();
         }
     }
 }

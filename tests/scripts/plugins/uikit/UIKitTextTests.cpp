@@ -14,6 +14,7 @@
 #include "Runtime/Text/Font.h"
 #include "tests/NorvaEngine/Scripting/ScriptFixtureWorld.h"
 #include "tests/Runtime/Text/FontTestSupport.h"
+#include "tests/scripts/plugins/uikit/Fuzz/UIKitMarkupFuzz.h"
 #include "tests/scripts/plugins/uikit/UIKitFixture.h"
 
 namespace
@@ -74,6 +75,31 @@ TEST_F(UIKit, RemovingTagsAgreesWithTheRegularExpression)
     EXPECT_GT(checked, 100);
 }
 
+// The fuzz entry's checks over texts made of markup pieces, letters, spaces,
+// line feeds and eastern characters (the fuzzer itself runs in the clang tree).
+TEST_F(UIKit, MarkupFuzzEntryHoldsOnPiecedTexts)
+{
+    FuzzUIKitMarkupInitialize(nullptr, nullptr, nullptr);
+    const char* const pieces[] = {"[-]", "[b]", "[/i]", "[u]", "[s]", "[sub]", "[/sup]", "[url=", "[/url]", "[FF8000]", "[ff8000aa]",
+                                  "[7f]", ":)", " ", "\n", "word", "W", "\xff\x00\x30", "[", "]", "x"};
+    unsigned state = 83;
+    for (int n = 0; n < 400; ++n)
+    {
+        std::string bytes;
+        const int count = int(state % 40);
+        for (int k = 0; k < count; ++k)
+        {
+            state = state * 1103515245u + 12345u;
+            bytes += pieces[(state >> 8) % (sizeof(pieces) / sizeof(pieces[0]))];
+        }
+        state = state * 1103515245u + 12345u;
+        const std::string broken = FuzzUIKitMarkupOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        EXPECT_EQ(broken, "") << "for " << bytes;
+        if (!broken.empty())
+            break;
+    }
+}
+
 TEST_F(UIKit, LineBreakingAndMeasuring)
 {
     // A line step of 0.5 breaks nothing; 40 high at a step of 20 holds two lines.
@@ -81,6 +107,8 @@ TEST_F(UIKit, LineBreakingAndMeasuring)
     // Advances of 10 in 45: whole words move down; a word alone is broken inside
     // (a line feed inserted, or none when the character count is kept).
     EXPECT_EQ(Case("Wrapping"), "True [ab|cd|efgh] False [abcd|efgh] [abcdefgh] 20x32");
+    // The space is kept: "ab ee", and five characters for five with the count kept.
+    EXPECT_EQ(Case("BreakKeepsSpaces"), "[ab ee] [EE|EE] [EE|EE]");
 }
 
 TEST_F(UIKit, GlyphQuadsAlignmentAndCaret)
