@@ -186,6 +186,30 @@ namespace UIKitTests
             return s.x + " " + s.y + " " + s.width + " " + s.height + " legacy " + atlas.legacySprites.Count;
         }
 
+        public static string SpriteNames()
+        {
+            UISpriteAtlas atlas = Atlas("Names", MakeTexture(4, 4, Color.white), Record("Button", 0, 0, 1, 1), Record("btnRed", 0, 0, 1, 1),
+                                        Record("RedBtnLarge", 0, 0, 1, 1), Record("blue", 0, 0, 1, 1));
+            return string.Join(",", atlas.GetSpriteNames("button").items, 0, atlas.GetSpriteNames("button").count) + " | " +
+                   string.Join(",", atlas.GetSpriteNames("btn red").items, 0, atlas.GetSpriteNames("btn red").count) + " | " +
+                   atlas.GetSpriteNames("").count;
+        }
+
+        public static string SpriteNaming()
+        {
+            UISpriteAtlas atlas = Atlas("Naming", MakeTexture(16, 16, Color.white), Record("first", 0, 0, 4, 4), Record("second", 4, 0, 4, 4));
+            UISprite sprite = UIKitCases.Root("Named").AddComponent<UISprite>();
+            sprite.SetAtlas(atlas);
+            string taken = sprite.GetSpriteName();
+            sprite.changed = false;
+            sprite.SetSpriteName("first");
+            bool unchanged = !sprite.changed;
+            sprite.SetSpriteName("missing");
+            bool missing = !sprite.IsValid();
+            sprite.SetSpriteName("second");
+            return taken + " " + unchanged + " " + missing + " " + sprite.IsValid() + " " + sprite.GetAtlasSprite().x;
+        }
+
         public static string PixelPerfectSprite()
         {
             UISpriteAtlas atlas = Atlas("Odd", MakeTexture(64, 64, Color.white), Record("odd", 0, 0, 31, 20));
@@ -232,6 +256,45 @@ namespace UIKitTests
         }
 
         // Flipbooks.
+
+        static UISpriteAssetFlipbook player;
+        static UISpriteAssetWidget played;
+
+        // Four engine sprites named 0 to 3 played at the given speed on a
+        // widget; loop as given.
+        public static void BuildSpritePlayer(bool loop, int speed)
+        {
+            Texture2D t = MakeTexture(16, 4, Color.white);
+            Sprite[] frames = new Sprite[4];
+            for (int i = 0; i < 4; ++i)
+            {
+                frames[i] = Sprite.Create(t, new Rect(i * 4, 0f, 4f, 4f), new Vector2(0.5f, 0.5f), 100f, 0, SpriteMeshType.FullRect);
+                frames[i].name = i.ToString();
+            }
+            GameObject go = UIKitCases.Root("Player");
+            go.AddComponent<UIPanel>();
+            played = UITools.CreateChild<UISpriteAssetWidget>(go);
+            player = played.gameObject.AddComponent<UISpriteAssetFlipbook>();
+            player.frames = frames;
+            player.SetFramesPerSecond(speed);
+            player.loop = loop;
+        }
+
+        public static void BuildLoopingPlayer() { BuildSpritePlayer(true, -10); }
+
+        public static void BuildOneShotPlayer() { BuildSpritePlayer(false, 10); }
+
+        public static string PlayerFrame()
+        {
+            Sprite shown = played.nextSprite != null ? played.nextSprite : played.GetSprite();
+            return (shown != null ? shown.name : "-") + (player.IsPlaying() ? "" : " stopped");
+        }
+
+        public static string RestartPlayer()
+        {
+            player.Play();
+            return PlayerFrame();
+        }
 
         static UISprite flipSprite;
         static UISpriteFlipbook flipbook;

@@ -71,6 +71,15 @@ TEST_F(UIKit, AtlasSettingsAndReplacementChains)
     EXPECT_EQ(Case("Legacy"), "128 64 64 64 legacy 0");
 }
 
+TEST_F(UIKit, AtlasNameSearchAndSpriteNaming)
+{
+    // One name equal but for case gives it alone; several words must all be contained.
+    EXPECT_EQ(Case("SpriteNames"), "Button | btnRed,RedBtnLarge | 4");
+    // An empty name takes the atlas's first sprite; the same name again changes
+    // nothing; an unknown one draws nothing.
+    EXPECT_EQ(Case("SpriteNaming"), "first True True True 4");
+}
+
 TEST_F(UIKit, SpriteSizesTrimsAndMinimums)
 {
     // 31 x 20 becomes 32 x 20; one image pixel (32/31 units) comes off the right.
@@ -96,6 +105,31 @@ TEST_F(UIKit, EngineSpriteMarginsAndTextureRectangles)
     DestroyObject(texture);
     // The right half of a 64-pixel texture with a border of 8 on both sides.
     EXPECT_EQ(Case("TextureRect"), "40/64..56/64 outer 0.5..1");
+}
+
+TEST_F(UIKit, EngineSpritePlayerRunsBackwardsAndOnce)
+{
+    // Speed -10, a frame every 0.1 s at 0.125 s a step: 0 at start, then 3, 2, 1, 0, 3.
+    Case("BuildLoopingPlayer");
+    std::string frames;
+    for (int i = 0; i < 6; ++i)
+    {
+        StepFrame();
+        frames += Case("PlayerFrame") + " ";
+    }
+    EXPECT_EQ(frames, "0 3 2 1 0 3 ");
+    RunCase("UIKitCases", "Clear");
+    // Once, forwards: after the last frame the player stops with it shown;
+    // playing again starts over.
+    Case("BuildOneShotPlayer");
+    frames.clear();
+    for (int i = 0; i < 6; ++i)
+    {
+        StepFrame();
+        frames += Case("PlayerFrame") + ",";
+    }
+    EXPECT_EQ(frames, "0,1,2,3,3 stopped,3 stopped,");
+    EXPECT_EQ(Case("RestartPlayer"), "0");
 }
 
 TEST_F(UIKit, FlipbookPlaysFramesInNameOrder)

@@ -402,6 +402,59 @@ namespace UIKitTests
             return plain + " " + p + " | " + shadow + " " + s + " | " + outline + " " + o;
         }
 
+        public static string FontAssets()
+        {
+            UIFontAsset a = GridFont(16);
+            UIFontAsset b = BitmapFont("Other", 20, new[] { Glyph('A', 0, 0, 8, 10, 0, 0, 12) });
+            a.SetReplacement(b);
+            b.SetReplacement(a);
+            string loop = (a.GetReplacement() == null) + " " + (b.GetReplacement() == a);
+            // A font that forwards to one with data answers with that one's size,
+            // material and texture size; its own data is gone.
+            UIFontAsset source = BitmapFont("Source", 20, new[] { Glyph('A', 0, 0, 8, 10, 0, 0, 12) });
+            UIFontAsset forwarding = GridFont(16);
+            forwarding.SetReplacement(source);
+            string forwarded = forwarding.GetDefaultSize() + " " + (forwarding.GetMaterial() == source.material) + " " +
+                               (forwarding.bitmapData == null) + " " + forwarding.GetTextureWidth();
+            a = GridFont(16);
+            UIFontAsset empty = UIKitCases.Root("Empty").AddComponent<UIFontAsset>();
+            empty.bitmapData = null;
+            UIFontSymbol shorter = a.GetSymbol(":", true);
+            shorter.spriteName = "dot";
+            a.GetSymbol(":)", true).spriteName = "smile";
+            UISpriteData dot = new UISpriteData();
+            dot.name = "dot";
+            dot.SetRect(0, 0, 4, 4);
+            UISpriteData smile = new UISpriteData();
+            smile.name = "smile";
+            smile.SetRect(4, 0, 4, 4);
+            UISpriteAtlas atlas = UIKitCases.Root("Font symbols").AddComponent<UISpriteAtlas>();
+            atlas.material = UIKitCases.TexturedMaterial("Font symbols", UIKitImageCases.MakeTexture(16, 16, Color.white));
+            atlas.sprites.Add(dot);
+            atlas.sprites.Add(smile);
+            a.atlas = atlas;
+            UIFontSymbol matched = a.MatchSymbol("x:)", 1, 3);
+            a.RenameSymbol(":)", "(:");
+            UIFontSymbol renamed = a.MatchSymbol("(:", 0, 2);
+            return loop + " | " + forwarded + " | " + empty.GetTextureWidth() + " " + empty.GetDefaultSize() + " | " + matched.spriteName + " " +
+                   (renamed != null ? renamed.spriteName : "none") + " " + AreRelatedText(forwarding, source) + " " +
+                   AreRelatedText(a, b);
+        }
+
+        static string AreRelatedText(UIFontAsset a, UIFontAsset b) { return UIFontAsset.AreRelated(a, b) + "/" + UIFontAsset.AreRelated(a, null); }
+
+        public static string WordsAndLinks()
+        {
+            UITextWidget label = Label("Words", GridFont(16), 400, 40);
+            label.SetText("ab cd");
+            string words = label.WordAtIndex(3, false) + " " + (label.WordAtIndex(2, false) == null) + " " + (label.WordAtIndex(9, false) == null);
+            label.SetText("see [url=shop]the shop[/url] now");
+            string inside = label.LinkAtIndex(16);
+            string after = label.LinkAtIndex(30) ?? "none";
+            label.SetText("[b]bold[/b] word");
+            return words + " | " + inside + " " + after + " | " + label.WordAtIndex(2, true);
+        }
+
         static UITextWidget first;
         static UITextWidget second;
         static Font shared;

@@ -30,6 +30,22 @@ TEST_F(UIKit, BitmapFontRecordsKerningTrimsAndSymbols)
     EXPECT_EQ(Case("Symbol"), "True (0.25, 0.875, 0.125, 0.125) 35");
 }
 
+TEST_F(UIKit, FontAssetsForwardMatchAndRelate)
+{
+    // B pointing back at A makes A let go; a forwarding font answers with its
+    // replacement's size, material and texture size, its own data dropped;
+    // without data the texture width is 1; the first matching symbol wins
+    // over a longer one; a renamed symbol matches by its new sequence.
+    EXPECT_EQ(Case("FontAssets"), "True True | 20 True True 256 | 1 16 | dot smile True/False False/False");
+}
+
+TEST_F(UIKit, LabelWordsAndLinks)
+{
+    // The word around index 3 of "ab cd"; none at the space or past the end;
+    // the link target around an index inside it, none after its end; markup stripped.
+    EXPECT_EQ(Case("WordsAndLinks"), "cd True True | shop none | bold");
+}
+
 TEST_F(UIKit, LayoutPixelSizeRoundsHalvesToEven)
 {
     EXPECT_EQ(Case("DensityPixelSize"), "8");
@@ -80,8 +96,9 @@ TEST_F(UIKit, RemovingTagsAgreesWithTheRegularExpression)
 TEST_F(UIKit, MarkupFuzzEntryHoldsOnPiecedTexts)
 {
     FuzzUIKitMarkupInitialize(nullptr, nullptr, nullptr);
-    const char* const pieces[] = {"[-]", "[b]", "[/i]", "[u]", "[s]", "[sub]", "[/sup]", "[url=", "[/url]", "[FF8000]", "[ff8000aa]",
-                                  "[7f]", ":)", " ", "\n", "word", "W", "\xff\x00\x30", "[", "]", "x"};
+    const char* const pieces[] = {"[-]",   "[b]",    "[/i]",     "[u]",          "[s]",  "[sub]", "[/sup]",
+                                  "[url=", "[/url]", "[FF8000]", "[ff8000aa]",   "[7f]", ":)",    " ",
+                                  "\n",    "word",   "W",        "\xff\x00\x30", "[",    "]",     "x"};
     unsigned state = 83;
     for (int n = 0; n < 400; ++n)
     {
