@@ -10,7 +10,7 @@
 // per-frame caches are recomputed as in a game.
 // "managed_bytes" is what the idle pass allocated on the script heap per pass.
 // Run with repetitions:
-//     UIKitBench --benchmark_repetitions=5
+//     UIKitBench --benchmark_repetitions=5 [--benchmark_enable_random_interleaving=true]
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
@@ -58,13 +58,25 @@ struct World
         if (scripts == nullptr)
             std::abort();
         Call("Build");
+        std::printf("UIKitBench: %s\n", Text(Call("BuildText", ObjectToScriptingObject(MakeDynamicFont()))).c_str());
         // Start, the first geometry and the batches, then frames with nothing changing.
         for (int i = 0; i < 4; ++i)
             StepFrame();
-        std::printf("UIKitBench: %s\n", ScriptingStringToStdString(reinterpret_cast<MonoString*>(Call("Describe"))).c_str());
+        std::printf("UIKitBench: %s\n", Text(Call("Describe")).c_str());
+        std::printf("UIKitBench: %s\n", Text(Call("DescribeText")).c_str());
     }
 
-    MonoObject* Call(const char* method, ScriptingObjectPtr argument = nullptr)
+    // The benchmark's own scene alone, settled: batches rebuilt, then frames
+    // with nothing changing.
+    void Show(int scene)
+    {
+        Call("Show", &scene);
+        for (int i = 0; i < 4; ++i)
+            StepFrame();
+    }
+
+    // An object argument is passed as itself, a value one by its address.
+    MonoObject* Call(const char* method, void* argument = nullptr)
     {
         MonoObject* exception = nullptr;
         void* arguments[1] = {argument};
@@ -103,20 +115,7 @@ struct World
         return font;
     }
 
-    // The label scene, once, before the label benchmark.
-    void BuildText()
-    {
-        if (textBuilt)
-            return;
-        textBuilt = true;
-        std::printf("UIKitBench: %s\n", Text(Call("BuildText", ObjectToScriptingObject(MakeDynamicFont()))).c_str());
-        for (int i = 0; i < 3; ++i)
-            StepFrame();
-        std::printf("UIKitBench: %s\n", Text(Call("DescribeText")).c_str());
-    }
-
     std::unique_ptr<TempFontFolder> fonts;
-    bool textBuilt = false;
 
     // The next frame for the panels' global pass, without the rest of the
     // player loop (whose updates of 6,000 rectangles are not the idle pass).
@@ -176,6 +175,7 @@ void TakeTurns(benchmark::State& state, Before before, const char* ownName, Own 
 static void BM_IdlePass5000(benchmark::State& state)
 {
     World& world = GetWorld();
+    world.Show(0);
     size_t bytes = 0;
     size_t passes = 0;
     TakeTurns(
@@ -194,6 +194,7 @@ BENCHMARK(BM_IdlePass5000)->Unit(benchmark::kMicrosecond);
 static void BM_RefillBatch1000(benchmark::State& state)
 {
     World& world = GetWorld();
+    world.Show(1);
     TakeTurns(
         state, [] {}, "refill_us", [&] { world.Call("Refill"); }, "mesh_loop_us", [&] { world.Call("WriteLoop"); });
 }
@@ -202,7 +203,7 @@ BENCHMARK(BM_RefillBatch1000)->Unit(benchmark::kMicrosecond);
 static void BM_FillLabel10000(benchmark::State& state)
 {
     World& world = GetWorld();
-    world.BuildText();
+    world.Show(2);
     TakeTurns(
         state,
         [&] {

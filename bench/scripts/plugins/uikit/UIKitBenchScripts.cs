@@ -131,12 +131,19 @@ public static class UIKitBenchScripts
         anchorMesh.tangents = null;
     }
 
-    // A text of words of 2 to 9 letters, with its glyphs in the font's texture;
-    // the label alone in its panel (the other scenes' panels are switched off).
+    // Each benchmark runs with its own scene's panel alone switched on, so the
+    // panels' global pass does only that scene's work whatever ran before.
+    public static void Show(int scene)
+    {
+        idlePanel.enabled = scene == 0;
+        refillPanel.enabled = scene == 1;
+        textPanel.enabled = scene == 2;
+    }
+
+    // A text of words of 2 to 9 letters, with its glyphs in the font's texture,
+    // the label alone in its panel.
     public static string BuildText(Font font)
     {
-        idlePanel.enabled = false;
-        refillPanel.enabled = false;
         labelFont = font;
         if (font.material == null)
             font.material = UIKitCases.TexturedMaterial("Label font", null);
