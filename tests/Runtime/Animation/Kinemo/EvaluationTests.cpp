@@ -558,3 +558,80 @@ TEST(QuaternionGuard, ZeroLengthNormalisesToIdentity)
     EXPECT_EQ(out.m_GravityWeight, 0.0f);
 }
 }
+
+namespace kinemo_test
+{
+TEST(StateClipSampling, IntegerIndicesOutsideTheTableReadTheDefault)
+{
+    memory::ChainedAllocator allocator(16384);
+    ValueLayout layout = MakeValueLayout(allocator, {kIntValue, kIntValue, kIntValue});
+    layout.defaults->m_IntValues[0] = layout.defaults->m_IntValues[1] = layout.defaults->m_IntValues[2] = -7;
+    const int32_t table[2] = {111, 222};
+    AnimationSetClip entry;
+    int16_t indices[3] = {0, 1, 2};
+    entry.m_CurveIndexArray[kIntCurveIndices] = indices;
+    entry.m_IntegerTable = table;
+    entry.m_IntegerTableCount = 2;
+    ValueArray* values = CreateValueArray(layout.constant, allocator);
+    ValueArrayMask* mask = CreateValueArrayMask(layout.constant, allocator);
+    const float curves[3] = {1.0f, 2.0f, -1.0f};
+    CurvesToValues(*layout.defaults, entry, curves, 4, *values, *mask);
+    EXPECT_EQ(values->m_IntValues[0], 222);
+    EXPECT_TRUE(mask->m_IntValues[0]);
+    for (uint32_t i : {1u, 2u})
+    {
+        EXPECT_EQ(values->m_IntValues[i], -7) << i;
+        EXPECT_FALSE(mask->m_IntValues[i]) << i;
+    }
+}
+
+TEST(AvatarPipeline, PivotWaitsForTheSecondEvaluationAndTheRootAdvances)
+{
+    memory::ChainedAllocator allocator(65536);
+    ConstantFactory f(&allocator);
+    LayerConstant* layer = f.Layer(0);
+    SetFullBodyMask(layer->m_BodyMask);
+    ControllerConstant* controller =
+        f.Controller({layer}, {f.Machine({f.State("Walk", {}, {f.SingleClip(0)})})}, f.Parameters({}));
+    ValueLayout layout = MakeValueLayout(allocator, {kFloatValue});
+    // The root walks along x; the feet stand apart.
+    ClipMuscleConstant* clip = MakeClip(allocator,
+                                        {Curve(DescribedClipCurve::kStreamed, Line(0, 0, 1, 1), kRootSlot),
+                                         Curve(DescribedClipCurve::kConstant, Flat(0.2f), kGoalSlot),
+                                         Curve(DescribedClipCurve::kConstant, Flat(-0.2f), kGoalSlot + 7)},
+                                        0.0f, 1.0f, true);
+    AnimationSet* set = MakeAnimationSet(allocator, *controller, layout, {{0, clip}}, {});
+    ControllerRig rig(*controller, *HumanAvatar(f), *set, layout.constant, layout.defaults, &allocator);
+    rig.Input().m_FeetPivotActive = 0.0f;
+    rig.Evaluate(0.0f);
+    EXPECT_EQ(rig.AvatarState().m_PivotWeight, 0.5f); // equal foot speeds of 0
+    ExpectNear4(rig.AvatarState().m_Pivot, float4{0.0f, 0.0f, 0.0f, 0.0f});
+    rig.Input().m_DeltaTime = 0.1f;
+    rig.Step(0.1f);
+    BlendAvatarLayers(rig.Constants(), rig.Input(), rig.Result(), rig.AvatarState(), rig.Workspace(), rig.SetMemory());
+    const xform delta = rig.Result().m_MotionOutput->m_DX;
+    EXPECT_NEAR(delta.t.x, 0.1f, 1e-5f); // no pivot correction at feet pivot active 0
+    const xform before = rig.AvatarState().m_AvatarX;
+    ExpectNear4(rig.Workspace().m_AvatarX.t, XformMul(before, delta).t);
+    AdvanceAvatarRoot(*rig.Constants().m_AvatarConstant, rig.Input(), rig.Result(), rig.AvatarState(), rig.Workspace());
+    ExpectNear4(rig.AvatarState().m_AvatarX.t, XformMul(before, delta).t);
+}
+
+TEST(AvatarPipeline, GenericRootMotionAdvancesTheRootUnscaled)
+{
+    memory::ChainedAllocator allocator(65536);
+    ConstantFactory f(&allocator);
+    ControllerConstant* controller =
+        f.Controller({f.Layer(0)}, {f.Machine({f.State("Walk", {}, {f.SingleClip(0)})})}, f.Parameters({}));
+    ValueLayout layout = MakeValueLayout(allocator, {kFloatValue});
+    ClipMuscleConstant* clip =
+        MakeClip(allocator, {Curve(DescribedClipCurve::kStreamed, Line(0, 0, 1, 2), kMotionSlot)}, 0.0f, 1.0f, true);
+    clip->m_MotionStopX.t.x = 2.0f;
+    AnimationSet* set = MakeAnimationSet(allocator, *controller, layout, {{0, clip}}, {});
+    ControllerRig rig(*controller, *RootMotionAvatar(f), *set, layout.constant, layout.defaults, &allocator);
+    rig.Evaluate(0.25f);
+    rig.Evaluate(0.25f);
+    EXPECT_NEAR(rig.Result().m_MotionOutput->m_DX.t.x, 0.5f, 1e-5f);
+    EXPECT_NEAR(rig.AvatarState().m_AvatarX.t.x, 1.0f, 1e-5f);
+}
+}

@@ -252,3 +252,77 @@ TEST(HumanAvatar, TreeOfTwoPosesBlendsWithoutAllocating)
     EXPECT_EQ(rig.ControllerScratch().m_EvaluatedClipCount, 2u);
 }
 }
+
+namespace kinemo_test
+{
+class HumanClipFlags : public ::testing::Test
+{
+protected:
+    HumanClipFlags()
+    {
+        // The root rising along x, a muscle at 0.2, the left hand goal at x 0.3.
+        m_Muscle = MakeClip(m_Allocator,
+                            {Curve(DescribedClipCurve::kStreamed, Line(0, 0, 1, 1), kRootSlot),
+                             Curve(DescribedClipCurve::kConstant, Flat(0.2f), kBodyMuscleSlot + 1),
+                             Curve(DescribedClipCurve::kConstant, Flat(0.3f), kGoalSlot + 14)},
+                            0.0f, 1.0f, true);
+        m_Memory = CreateClipMemory(m_Muscle->m_Clip.Get(), 3, m_Allocator);
+    }
+
+    void Evaluate(float previous, float current, bool mirror = false, int32_t target = 0, float targetTime = 1.0f)
+    {
+        ClipEvaluationInput input;
+        input.m_PreviousNormalizedTime = previous;
+        input.m_NormalizedTime = current;
+        input.m_Mirror = mirror;
+        input.m_TargetIndex = target;
+        input.m_TargetNormalizedTime = targetTime;
+        ResetMotionOutput(m_Motion);
+        InitHumanPose(m_Pose);
+        ComputePrevHumanRootAndFeet(*m_Muscle, input, m_Motion, *m_Memory);
+        float values[3];
+        float normalized, cycles;
+        SampleClip(*m_Muscle->m_Clip,
+                   ComputeClipTime(current, 0.0f, 1.0f, 0.0f, true, false, normalized, cycles), *m_Memory, values);
+        EvaluateHumanClip(*m_Muscle, input, values, m_Motion, m_Pose, *m_Memory);
+    }
+
+    memory::ChainedAllocator m_Allocator{16384};
+    ClipMuscleConstant* m_Muscle;
+    ClipMemory* m_Memory;
+    MotionOutput m_Motion;
+    HumanPose m_Pose;
+};
+
+TEST_F(HumanClipFlags, MirrorInTheInputAndTheClipCancels)
+{
+    Evaluate(0.2f, 0.4f, true);
+    EXPECT_NEAR(m_Pose.m_DoFArray[1], -0.2f, 1e-6f); // a side muscle changes sign
+    EXPECT_NEAR(m_Pose.m_GoalArray[3].m_X.t.x, -0.3f, 1e-6f);
+    m_Muscle->m_Mirror = true;
+    Evaluate(0.2f, 0.4f, true);
+    EXPECT_NEAR(m_Pose.m_DoFArray[1], 0.2f, 1e-6f);
+    EXPECT_NEAR(m_Pose.m_GoalArray[2].m_X.t.x, 0.3f, 1e-6f);
+}
+
+TEST_F(HumanClipFlags, LoopBlendAddsThePhasesShareOfTheDelta)
+{
+    m_Muscle->m_LoopBlend = true;
+    m_Muscle->m_DeltaPose.m_DoFArray[1] = 0.5f;
+    Evaluate(0.0f, 0.0f);
+    EXPECT_NEAR(m_Pose.m_DoFArray[1], 0.2f, 1e-6f);
+    Evaluate(0.5f, 0.75f);
+    EXPECT_NEAR(m_Pose.m_DoFArray[1], 0.2f + 0.75f * 0.5f, 1e-6f);
+}
+
+TEST_F(HumanClipFlags, ATargetAtTheEndTakesTheStopRoot)
+{
+    m_Muscle->m_StartX.t.x = 0.0f;
+    m_Muscle->m_DeltaPose.m_RootX.t.x = -1.0f; // the last frame one unit on
+    Evaluate(0.2f, 0.4f, false, 1, 1.0f);
+    // The target root relative to the current motion: the stop root at x 1 from x 0.4.
+    EXPECT_NEAR(m_Motion.m_TargetX.t.x, 0.6f, 1e-5f);
+    Evaluate(0.2f, 0.4f, false, 1, 0.9f);
+    EXPECT_NEAR(m_Motion.m_TargetX.t.x, 0.5f, 1e-5f);
+}
+}
