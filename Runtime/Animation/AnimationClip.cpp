@@ -424,8 +424,7 @@ void AnimationClip::CheckMuscleCurves()
     std::string why;
     if (kinemo::CheckClip(*m_MuscleClip, why))
         return;
-    ErrorString("Animation clip '" + std::string(GetName()) + "' has broken curve data (" + why +
-                "); it plays without curves.");
+    ErrorString("Animation clip '" + std::string(GetName()) + "' has broken curve data (" + why + "); it plays without curves.");
     kinemo::ClearClipCurves(*m_MuscleClip);
     decltype(m_ClipBindingConstant.genericBindings)().swap(m_ClipBindingConstant.genericBindings);
     decltype(m_ClipBindingConstant.pptrCurveMapping)().swap(m_ClipBindingConstant.pptrCurveMapping);

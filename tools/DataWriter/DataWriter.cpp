@@ -648,8 +648,9 @@ bool StartsObject(const std::string& word)
 // "musclecurve constant [slot SLOT] V", for the clip being described.
 std::string ParseMuscleCurve(const std::vector<std::string>& t, ObjectDescription& clip)
 {
-    const char* usage = "usage: musclecurve streamed|dense [slot SLOT] [rate R] T V IN OUT [T V IN OUT ...] or "
-                        "musclecurve constant [slot SLOT] V";
+    const char* usage =
+        "usage: musclecurve streamed|dense [slot SLOT] [rate R] T V IN OUT [T V IN OUT ...] or "
+        "musclecurve constant [slot SLOT] V";
     if (clip.classID != kClassAnimationClip)
         return "musclecurve belongs to an AnimationClip";
     if (t.size() < 3)
@@ -683,8 +684,7 @@ std::string ParseMuscleCurve(const std::vector<std::string>& t, ObjectDescriptio
         double value = 0.0;
         std::string why;
         const bool rate = t[i] == "rate" && i + 1 < t.size();
-        if (!ParseDescribedReal(t[rate ? i + 1 : i], true, value, why) || !std::isfinite(value) ||
-            std::fabs(value) > 3.0e38)
+        if (!ParseDescribedReal(t[rate ? i + 1 : i], true, value, why) || !std::isfinite(value) || std::fabs(value) > 3.0e38)
             return FormatString("musclecurve: '%s' is no finite number", t[rate ? i + 1 : i].c_str());
         if (rate)
         {

@@ -50,8 +50,8 @@ void BlendAvatarLayers(const EvaluationConstantSet& constants, const AvatarInput
             if (l != 0)
             {
                 const StateMachineMemory& machine = *controllerMemory->m_StateMachineMemory[layer.m_StateMachineIndex];
-                weight = controllerMemory->m_LayerWeights[l] *
-                         machine.m_MotionSetAutoWeightArray[layer.m_StateMachineMotionSetIndex];
+                weight =
+                    controllerMemory->m_LayerWeights[l] * machine.m_MotionSetAutoWeightArray[layer.m_StateMachineMotionSetIndex];
             }
             const bool additive = layer.m_LayerBlendingMode == kLayerBlendingAdditive;
             bool valuesInOutput = false;
@@ -65,8 +65,8 @@ void BlendAvatarLayers(const EvaluationConstantSet& constants, const AvatarInput
                 InvertValueMask(*cw.m_UntouchedValueMask);
             }
             else
-                BlendLayerValues(*constants.m_DefaultValues, *layerResult.m_DynamicValuesBlending, *cw.m_LayerValueMask,
-                                 weight, additive, *output.m_DynamicValuesOutput, *cw.m_UntouchedValueMask);
+                BlendLayerValues(*constants.m_DefaultValues, *layerResult.m_DynamicValuesBlending, *cw.m_LayerValueMask, weight,
+                                 additive, *output.m_DynamicValuesOutput, *cw.m_UntouchedValueMask);
             if ((human || rootMotion) && output.m_MotionOutput != nullptr)
             {
                 if (l == 0 && n == 0)
@@ -75,8 +75,8 @@ void BlendAvatarLayers(const EvaluationConstantSet& constants, const AvatarInput
                 {
                     const bool layerRootMotion =
                         rootMotion && constants.m_LayerRootMotionFlags != nullptr && constants.m_LayerRootMotionFlags[l];
-                    BlendLayerMotion(*layerResult.m_MotionBlending, l, weight, additive, *output.m_MotionOutput,
-                                     layerRootMotion, human, layer.m_BodyMask);
+                    BlendLayerMotion(*layerResult.m_MotionBlending, l, weight, additive, *output.m_MotionOutput, layerRootMotion,
+                                     human, layer.m_BodyMask);
                 }
             }
             if (human)
@@ -87,8 +87,8 @@ void BlendAvatarLayers(const EvaluationConstantSet& constants, const AvatarInput
                     ResetHumanPose(*output.m_HumanPoseBaseOutput);
                 }
                 else
-                    BlendLayerHumanPose(*avatar.m_Human, *layerResult.m_HumanPoseBlending, layer.m_BodyMask, l, weight,
-                                        additive, *output.m_HumanPoseOutput, *output.m_HumanPoseBaseOutput);
+                    BlendLayerHumanPose(*avatar.m_Human, *layerResult.m_HumanPoseBlending, layer.m_BodyMask, l, weight, additive,
+                                        *output.m_HumanPoseOutput, *output.m_HumanPoseBaseOutput);
             }
         }
         CopyValuesMasked(*constants.m_DefaultValues, *output.m_DynamicValuesOutput, *cw.m_UntouchedValueMask);

@@ -11,6 +11,6 @@ namespace kinemo
 {
 void BlendAvatarLayers(const EvaluationConstantSet& constants, const AvatarInput& input, AvatarOutput& output,
                        AvatarMemory& memory, AvatarWorkspace& workspace, AnimationSetMemory& setMemory);
-void AdvanceAvatarRoot(const AvatarConstant& avatar, const AvatarInput& input, const AvatarOutput& output,
-                       AvatarMemory& memory, AvatarWorkspace& workspace);
+void AdvanceAvatarRoot(const AvatarConstant& avatar, const AvatarInput& input, const AvatarOutput& output, AvatarMemory& memory,
+                       AvatarWorkspace& workspace);
 }

@@ -25,8 +25,7 @@ Phase PhaseOf(const ClipMuscleConstant& muscle, const ClipEvaluationInput& input
     Phase phase;
     float cycles;
     phase.time = ComputeClipTime(normalizedTime, muscle.m_StartTime, muscle.m_StopTime,
-                                 input.m_CycleOffset + muscle.m_CycleOffset, muscle.m_LoopTime, input.m_Reverse, phase.u,
-                                 cycles);
+                                 input.m_CycleOffset + muscle.m_CycleOffset, muscle.m_LoopTime, input.m_Reverse, phase.u, cycles);
     return phase;
 }
 
@@ -66,8 +65,7 @@ void ClearLoopBlendDelta(const ClipMuscleConstant& muscle, xform& delta)
 
 // From the previous to the current motion, through the clip's end or start
 // when the phase wrapped.
-xform MotionDelta(bool loop, float u, float p, const xform& previous, const xform& current, const xform& start,
-                  const xform& stop)
+xform MotionDelta(bool loop, float u, float p, const xform& previous, const xform& current, const xform& start, const xform& stop)
 {
     if (loop && std::fabs(u - p) > kWrapThreshold)
     {
@@ -317,12 +315,11 @@ void EvaluateHumanClip(const ClipMuscleConstant& muscle, const ClipEvaluationInp
             advanced = XformMul(targetMotion, XformPower(XformInvMul(start, stop), int64_t(ahead)));
         motion.m_TargetX = XformInvMul(cur, advanced);
         if (targetIndex >= 1)
-            motion.m_TargetX =
-                XformMul(motion.m_TargetX, XformInvMul(targetMotion, XformMul(targetRoot, correction(target.u))));
+            motion.m_TargetX = XformMul(motion.m_TargetX, XformInvMul(targetMotion, XformMul(targetRoot, correction(target.u))));
         if (targetIndex >= 2)
             motion.m_TargetX =
-                XformMul(motion.m_TargetX, XformMul(targetGoalX, WeightXform(muscle.m_DeltaPose.m_GoalArray[targetGoal].m_X,
-                                                                             Splat4(target.u))));
+                XformMul(motion.m_TargetX,
+                         XformMul(targetGoalX, WeightXform(muscle.m_DeltaPose.m_GoalArray[targetGoal].m_X, Splat4(target.u))));
     }
 
     // 12. Mirroring.

@@ -204,7 +204,8 @@ bool HasMotionCurves(const ClipMuscleConstant& muscle)
 
 void HumanPoseFromClipValues(const ClipMuscleConstant& muscle, const float* values, HumanPose& pose)
 {
-    HumanPoseFromCurves(muscle, [values](uint32_t index) { return values[index]; }, pose);
+    HumanPoseFromCurves(
+        muscle, [values](uint32_t index) { return values[index]; }, pose);
 }
 
 bool CheckClip(const ClipMuscleConstant& muscle, std::string& error)
@@ -270,13 +271,11 @@ bool CheckClip(const ClipMuscleConstant& muscle, std::string& error)
     }
     const DenseClip& dense = clip->m_DenseClip;
     const uint64_t samples = uint64_t(dense.m_FrameCount < 0 ? 0 : uint32_t(dense.m_FrameCount)) * dense.m_CurveCount;
-    if (dense.m_FrameCount < 0 || samples != dense.m_SampleArray.size ||
-        (dense.m_CurveCount != 0 && dense.m_FrameCount == 0) || !std::isfinite(dense.m_SampleRate) ||
-        !std::isfinite(dense.m_BeginTime))
+    if (dense.m_FrameCount < 0 || samples != dense.m_SampleArray.size || (dense.m_CurveCount != 0 && dense.m_FrameCount == 0) ||
+        !std::isfinite(dense.m_SampleRate) || !std::isfinite(dense.m_BeginTime))
     {
-        error = "the dense part's " + std::to_string(dense.m_FrameCount) + " frames of " +
-                std::to_string(dense.m_CurveCount) + " curves do not match its " + std::to_string(dense.m_SampleArray.size) +
-                " samples";
+        error = "the dense part's " + std::to_string(dense.m_FrameCount) + " frames of " + std::to_string(dense.m_CurveCount) +
+                " curves do not match its " + std::to_string(dense.m_SampleArray.size) + " samples";
         return false;
     }
     const uint64_t curves = uint64_t(streamed.curveCount) + dense.m_CurveCount + clip->m_ConstantClip.data.size;
@@ -285,8 +284,8 @@ bool CheckClip(const ClipMuscleConstant& muscle, std::string& error)
         const int32_t index = muscle.m_IndexArray[slot];
         if (index != -1 && (index < 0 || uint64_t(index) >= curves))
         {
-            error = "human slot " + std::to_string(slot) + " names curve " + std::to_string(index) + " of " +
-                    std::to_string(curves);
+            error =
+                "human slot " + std::to_string(slot) + " names curve " + std::to_string(index) + " of " + std::to_string(curves);
             return false;
         }
     }

@@ -116,9 +116,9 @@ void DestroyAvatarWorkspace(AvatarWorkspace* workspace, memory::Allocator& alloc
 {
     if (workspace == nullptr)
         return;
-    for (SkeletonPose* pose : {workspace->m_BodySkeletonPoseWsB, workspace->m_BodySkeletonPoseWsA,
-                               workspace->m_BodySkeletonPoseWs, workspace->m_RootMotionSkeletonPoseWsB,
-                               workspace->m_RootMotionSkeletonPoseWsA})
+    for (SkeletonPose* pose :
+         {workspace->m_BodySkeletonPoseWsB, workspace->m_BodySkeletonPoseWsA, workspace->m_BodySkeletonPoseWs,
+          workspace->m_RootMotionSkeletonPoseWsB, workspace->m_RootMotionSkeletonPoseWsA})
         DestroySkeletonPose(pose, allocator);
     DestroyHumanPose(workspace->m_HumanPoseWs, allocator);
     allocator.Deallocate(workspace);
@@ -153,9 +153,8 @@ void DestroyAvatarOutput(AvatarOutput* output, memory::Allocator& allocator)
     allocator.Deallocate(output);
 }
 
-ControllerMemory* CreateControllerMemory(const ControllerConstant& controller, const AvatarConstant& avatar,
-                                         const AnimationSet*, const ValueArrayConstant* boundValues,
-                                         memory::Allocator& allocator)
+ControllerMemory* CreateControllerMemory(const ControllerConstant& controller, const AvatarConstant& avatar, const AnimationSet*,
+                                         const ValueArrayConstant* boundValues, memory::Allocator& allocator)
 {
     const bool human = avatar.IsHuman();
     const bool motion = human || avatar.HasRootMotion();

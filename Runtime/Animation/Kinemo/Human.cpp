@@ -155,8 +155,8 @@ void DestroyHuman(Human* human, memory::Allocator& allocator)
 
 Human& HumanAdjustMass(Human& human)
 {
-    const std::pair<HumanBone, HumanBone> moves[] = {{kNeck, kChest},         {kLeftShoulder, kChest}, {kRightShoulder, kChest},
-                                                     {kChest, kSpine},        {kLeftToes, kLeftFoot},  {kRightToes, kRightFoot}};
+    const std::pair<HumanBone, HumanBone> moves[] = {{kNeck, kChest},  {kLeftShoulder, kChest}, {kRightShoulder, kChest},
+                                                     {kChest, kSpine}, {kLeftToes, kLeftFoot},  {kRightToes, kRightFoot}};
     for (const auto& move : moves)
     {
         if (human.m_HumanBoneIndex[move.first] >= 0)

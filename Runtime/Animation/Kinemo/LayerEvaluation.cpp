@@ -12,14 +12,16 @@ namespace
 {
 const float kFullWeightTolerance = 0.000001f;
 
-bool IsSingleFullWeight(const float* weights, uint32_t n) { return n == 1 && std::fabs(weights[0] - 1.0f) < kFullWeightTolerance; }
+bool IsSingleFullWeight(const float* weights, uint32_t n)
+{
+    return n == 1 && std::fabs(weights[0] - 1.0f) < kFullWeightTolerance;
+}
 
 // The axis-angle length of a rotation, each component's angle from its ratio to w.
 float RotationSpeed(const float4& q)
 {
     const float inverse = Reciprocal(q.w);
-    const float4 angles{2.0f * std::atan(q.x * inverse), 2.0f * std::atan(q.y * inverse), 2.0f * std::atan(q.z * inverse),
-                        0.0f};
+    const float4 angles{2.0f * std::atan(q.x * inverse), 2.0f * std::atan(q.y * inverse), 2.0f * std::atan(q.z * inverse), 0.0f};
     return Length3(angles);
 }
 
@@ -45,9 +47,9 @@ void UpdateFootSpeeds(const ClipSlots& slots, uint32_t n, float deltaTime, Avata
 }
 }
 
-bool BlendSlotValues(const ValueArray& defaults, const ValueArrayMask& layerMask, ValueArray** slotValues,
-                     const float* weights, uint32_t n, ValueArray& layerValues, ValueArray* saveValues,
-                     ValueArrayMask* saveMask, ValueArray* outputValues, bool additive)
+bool BlendSlotValues(const ValueArray& defaults, const ValueArrayMask& layerMask, ValueArray** slotValues, const float* weights,
+                     uint32_t n, ValueArray& layerValues, ValueArray* saveValues, ValueArrayMask* saveMask,
+                     ValueArray* outputValues, bool additive)
 {
     bool valuesInOutput = false;
     if (n == 0)
@@ -147,9 +149,10 @@ uint32_t EvaluateLayer(const EvaluationConstantSet& constants, const AvatarInput
                      currentHasLeaves || machineMemory.m_InInterruptedTransition ? blend : 1.0f);
 
     const bool inTransition = machineMemory.m_InTransition;
-    valuesInOutput = BlendSlotValues(*constants.m_DefaultValues, *cw.m_LayerValueMask, slots.m_ValueArrays, slots.m_Weights,
-                                     n, *layerResult.m_DynamicValuesBlending, inTransition ? saved.m_DynamicValuesBlending.Get() : nullptr,
-                                     inTransition ? saved.m_DynamicValuesBlendingMask.Get() : nullptr, outputValues, additive);
+    valuesInOutput =
+        BlendSlotValues(*constants.m_DefaultValues, *cw.m_LayerValueMask, slots.m_ValueArrays, slots.m_Weights, n,
+                        *layerResult.m_DynamicValuesBlending, inTransition ? saved.m_DynamicValuesBlending.Get() : nullptr,
+                        inTransition ? saved.m_DynamicValuesBlendingMask.Get() : nullptr, outputValues, additive);
     if (human || rootMotion)
         BlendSlotMotion(slots.m_MotionOutputs, slots.m_Weights, n, *layerResult.m_MotionBlending,
                         inTransition ? saved.m_MotionBlending.Get() : nullptr, rootMotion, human, layer.m_BodyMask);

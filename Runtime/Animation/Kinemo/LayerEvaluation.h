@@ -16,9 +16,9 @@ uint32_t EvaluateLayer(const EvaluationConstantSet& constants, const AvatarInput
                        BlendingState& layerResult, AvatarMemory& avatarMemory, AvatarWorkspace& workspace,
                        AvatarOutput* avatarOutput, AnimationSetMemory& setMemory, bool& valuesInOutput);
 
-bool BlendSlotValues(const ValueArray& defaults, const ValueArrayMask& layerMask, ValueArray** slotValues,
-                     const float* weights, uint32_t n, ValueArray& layerValues, ValueArray* saveValues,
-                     ValueArrayMask* saveMask, ValueArray* outputValues, bool additive);
+bool BlendSlotValues(const ValueArray& defaults, const ValueArrayMask& layerMask, ValueArray** slotValues, const float* weights,
+                     uint32_t n, ValueArray& layerValues, ValueArray* saveValues, ValueArrayMask* saveMask,
+                     ValueArray* outputValues, bool additive);
 void BlendSlotMotion(const MotionOutput* const* slotMotions, const float* weights, uint32_t n, MotionOutput& layerMotion,
                      MotionOutput* saveMotion, bool rootMotion, bool human, const HumanPoseMask& mask);
 void BlendSlotHumanPoses(const HumanPose* const* slotPoses, const float* weights, uint32_t n, HumanPose& layerPose,

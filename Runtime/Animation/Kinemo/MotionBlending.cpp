@@ -65,9 +65,9 @@ void BlendMotionOutputs(MotionOutput& destination, const MotionOutput* const* mo
                         bool rootMotion, bool human, const HumanPoseMask& mask)
 {
     const MotionGroups groups(rootMotion, human, mask);
-    for (xform* x : {&destination.m_DX, &destination.m_MotionX, &destination.m_MotionStartX, &destination.m_MotionStopX,
-                     &destination.m_PrevRootX, &destination.m_PrevLeftFootX, &destination.m_PrevRightFootX,
-                     &destination.m_TargetX})
+    for (xform* x :
+         {&destination.m_DX, &destination.m_MotionX, &destination.m_MotionStartX, &destination.m_MotionStopX,
+          &destination.m_PrevRootX, &destination.m_PrevLeftFootX, &destination.m_PrevRightFootX, &destination.m_TargetX})
     {
         x->t = Zero4();
         x->q = Zero4(); // an accumulator until the end
@@ -88,7 +88,9 @@ void BlendMotionOutputs(MotionOutput& destination, const MotionOutput* const* mo
     }
     float rest = 1.0f - sum;
     rest = rest < 0.0f ? 0.0f : (rest > 1.0f ? 1.0f : rest);
-    groups.ForEach(destination, destination, [rest](xform& d, const xform&) { d.q = QuatNormalize(d.q + float4{0, 0, 0, rest}); });
+    groups.ForEach(destination, destination, [rest](xform& d, const xform&) {
+        d.q = QuatNormalize(d.q + float4{0, 0, 0, rest});
+    });
     if (groups.delta && sum > 0.0f)
         destination.m_GravityWeight = destination.m_GravityWeight / sum;
 }

@@ -141,8 +141,7 @@ void ApplyLoopBlend(const ValueArray& startValues, const ValueArray& stopValues,
     for (uint32_t i = 0; i < values.m_QuaternionValues.size; ++i)
         if (clipMask.m_QuaternionValues[i])
         {
-            const float4 closing =
-                QuatMul(QuatConj(stopValues.m_QuaternionValues[i]), startValues.m_QuaternionValues[i]);
+            const float4 closing = QuatMul(QuatConj(stopValues.m_QuaternionValues[i]), startValues.m_QuaternionValues[i]);
             values.m_QuaternionValues[i] = QuatMul(values.m_QuaternionValues[i], WeightRotation(closing, n));
         }
     for (uint32_t i = 0; i < values.m_ScaleValues.size; ++i)
@@ -344,9 +343,8 @@ void SampleStateClips(const EvaluationConstantSet& constants, const AvatarInput&
             record.m_ClipID = entry.m_ClipID;
             record.m_LayerIndex = layerIndex;
             record.m_Weight = weights[k];
-            record.m_PreviousTime =
-                ComputeClipTime(side.m_PreviousNormalizedTime, muscle.m_StartTime, muscle.m_StopTime, cycleOffset,
-                                muscle.m_LoopTime, reverse, previousNormalized, cycles);
+            record.m_PreviousTime = ComputeClipTime(side.m_PreviousNormalizedTime, muscle.m_StartTime, muscle.m_StopTime,
+                                                    cycleOffset, muscle.m_LoopTime, reverse, previousNormalized, cycles);
             record.m_Time = time;
             record.m_Reverse = reverse;
         }

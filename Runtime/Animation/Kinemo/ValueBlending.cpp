@@ -207,27 +207,27 @@ void CopyAnimatedParameters(const ValueArrayConstant& outputConstant, const Valu
             continue;
         switch (to.m_Type)
         {
-            case kFloatValue:
-                controllerValues.m_FloatValues[to.m_Index] = outputValues.m_FloatValues[from.m_Index];
-                break;
-            case kIntValue:
-                controllerValues.m_IntValues[to.m_Index] = outputValues.m_IntValues[from.m_Index];
-                break;
-            case kBoolValue:
-            case kTriggerValue:
-                controllerValues.m_BoolValues[to.m_Index] = outputValues.m_BoolValues[from.m_Index];
-                break;
-            case kPositionValue:
-                controllerValues.m_PositionValues[to.m_Index] = outputValues.m_PositionValues[from.m_Index];
-                break;
-            case kQuaternionValue:
-                controllerValues.m_QuaternionValues[to.m_Index] = outputValues.m_QuaternionValues[from.m_Index];
-                break;
-            case kScaleValue:
-                controllerValues.m_ScaleValues[to.m_Index] = outputValues.m_ScaleValues[from.m_Index];
-                break;
-            default:
-                break;
+        case kFloatValue:
+            controllerValues.m_FloatValues[to.m_Index] = outputValues.m_FloatValues[from.m_Index];
+            break;
+        case kIntValue:
+            controllerValues.m_IntValues[to.m_Index] = outputValues.m_IntValues[from.m_Index];
+            break;
+        case kBoolValue:
+        case kTriggerValue:
+            controllerValues.m_BoolValues[to.m_Index] = outputValues.m_BoolValues[from.m_Index];
+            break;
+        case kPositionValue:
+            controllerValues.m_PositionValues[to.m_Index] = outputValues.m_PositionValues[from.m_Index];
+            break;
+        case kQuaternionValue:
+            controllerValues.m_QuaternionValues[to.m_Index] = outputValues.m_QuaternionValues[from.m_Index];
+            break;
+        case kScaleValue:
+            controllerValues.m_ScaleValues[to.m_Index] = outputValues.m_ScaleValues[from.m_Index];
+            break;
+        default:
+            break;
         }
     }
 }

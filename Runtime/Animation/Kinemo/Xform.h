@@ -61,10 +61,7 @@ inline float4 QuatNormalize(const float4& q)
 inline float4 Zero4() { return float4{}; }
 inline float4 MulAdd4(const float4& x, const float4& y, const float4& z) { return x + y * z; }
 inline float4 Sub4(const float4& x, const float4& y) { return x - y; }
-inline float4 AddScaledDifference4(const float4& x, const float4& y, const float4& z, const float4& t)
-{
-    return x + (y - z) * t;
-}
+inline float4 AddScaledDifference4(const float4& x, const float4& y, const float4& z, const float4& t) { return x + (y - z) * t; }
 inline float4 Lerp4(const float4& x, const float4& y, const float4& t) { return x + (y - x) * t; }
 inline float4 Splat4(float v) { return float4{v, v, v, v}; }
 inline float Length3(const float4& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }

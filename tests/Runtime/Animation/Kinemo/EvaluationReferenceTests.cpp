@@ -23,8 +23,8 @@ std::vector<DescribedClipCurve> CurvesOf(const ReferenceClip& clip)
         const ReferenceCurve& reference = clip.curves[c];
         std::vector<DescribedCurveKey> keys;
         for (int k = 0; k < reference.keyCount; ++k)
-            keys.push_back(DescribedCurveKey{reference.keys[k].time, reference.keys[k].value, reference.keys[k].in,
-                                             reference.keys[k].out});
+            keys.push_back(
+                DescribedCurveKey{reference.keys[k].time, reference.keys[k].value, reference.keys[k].in, reference.keys[k].out});
         curves.push_back(Curve(DescribedClipCurve::Part(reference.part), keys));
     }
     return curves;

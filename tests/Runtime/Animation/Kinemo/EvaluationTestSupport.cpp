@@ -23,8 +23,8 @@ DescribedClipCurve Curve(DescribedClipCurve::Part part, std::vector<DescribedCur
     return curve;
 }
 
-ClipMuscleConstant* MakeClip(memory::Allocator& allocator, const std::vector<DescribedClipCurve>& curves, float start,
-                             float stop, bool loop)
+ClipMuscleConstant* MakeClip(memory::Allocator& allocator, const std::vector<DescribedClipCurve>& curves, float start, float stop,
+                             bool loop)
 {
     ClipMuscleConstant* muscle = NewInAllocator<ClipMuscleConstant>(allocator, 16);
     muscle->m_StartTime = start;

@@ -37,12 +37,12 @@ struct TwoLayerController
         ValueArrayConstant* parameters = f.Parameters({{"Go", kBoolValue}});
         LayerConstant* second = f.Layer(1);
         second->m_DefaultWeight = secondWeight;
-        controller = f.Controller({f.Layer(0), second},
-                                  {f.Machine({f.State("Idle", {}, {f.SingleClip(0)})}),
-                                   f.Machine({f.State("A", {f.Transition({f.Condition(kConditionIf, "Go")}, 1, 0.5f)},
-                                                      {f.SingleClip(1)}),
-                                              f.State("B", {}, {f.SingleClip(2)})})},
-                                  parameters);
+        controller =
+            f.Controller({f.Layer(0), second},
+                         {f.Machine({f.State("Idle", {}, {f.SingleClip(0)})}),
+                          f.Machine({f.State("A", {f.Transition({f.Condition(kConditionIf, "Go")}, 1, 0.5f)}, {f.SingleClip(1)}),
+                                     f.State("B", {}, {f.SingleClip(2)})})},
+                         parameters);
     }
 };
 
@@ -189,8 +189,8 @@ TEST(ClipSampling, DenseConstantAndMissingCurves)
         EXPECT_EQ(out[1], -4.0f);
     }
     // Constants alone start the buffer.
-    ClipMuscleConstant* constants = MakeClip(allocator, {Curve(DescribedClipCurve::kConstant, Flat(3.0f)),
-                                                         Curve(DescribedClipCurve::kConstant, Flat(5.0f))});
+    ClipMuscleConstant* constants =
+        MakeClip(allocator, {Curve(DescribedClipCurve::kConstant, Flat(3.0f)), Curve(DescribedClipCurve::kConstant, Flat(5.0f))});
     ClipMemory* memory = CreateClipMemory(constants->m_Clip.Get(), 2, allocator);
     float out[2] = {};
     SampleClip(*constants->m_Clip, 0.5f, *memory, out);
@@ -424,9 +424,9 @@ TEST(Layers, LayerZeroIsWholeAndAZeroWeightLayerOnlyMarksItsValues)
     CurveBindings first, both;
     first[kFloatCurveIndices] = {0};
     both[kFloatCurveIndices] = {0, 1};
-    AnimationSet* set = MakeAnimationSet(allocator, *two.controller, layout,
-                                         {{0, FloatClip(allocator, {1.0f})}, {1, FloatClip(allocator, {2.0f, 5.0f})}},
-                                         {{0, first}, {1, both}});
+    AnimationSet* set =
+        MakeAnimationSet(allocator, *two.controller, layout,
+                         {{0, FloatClip(allocator, {1.0f})}, {1, FloatClip(allocator, {2.0f, 5.0f})}}, {{0, first}, {1, both}});
     ControllerRig rig(*two.controller, *GenericAvatar(two.f), *set, layout.constant, layout.defaults, &allocator);
     rig.ControllerState().m_LayerWeights[0] = 0.0f;
     rig.ControllerState().m_LayerWeights[1] = 0.0f;
@@ -452,10 +452,11 @@ TEST(Layers, AdditiveClipAtItsStartGivesZeroPositionsAndIdentityRotations)
     ValueLayout layout = MakeValueLayout(allocator, {kPositionValue, kQuaternionValue});
     const float4 q = QuatNormalize(float4{0.2f, 0.1f, -0.3f, 0.9f});
     ClipMuscleConstant* clip =
-        MakeClip(allocator, {Curve(DescribedClipCurve::kStreamed, Line(0, 1, 1, 2)), Curve(DescribedClipCurve::kStreamed, Line(0, -2, 1, 0)),
-                             Curve(DescribedClipCurve::kDense, Line(0, 0.5f, 1, 0.5f)), Curve(DescribedClipCurve::kConstant, Flat(q.x)),
-                             Curve(DescribedClipCurve::kConstant, Flat(q.y)), Curve(DescribedClipCurve::kConstant, Flat(q.z)),
-                             Curve(DescribedClipCurve::kConstant, Flat(q.w))});
+        MakeClip(allocator,
+                 {Curve(DescribedClipCurve::kStreamed, Line(0, 1, 1, 2)), Curve(DescribedClipCurve::kStreamed, Line(0, -2, 1, 0)),
+                  Curve(DescribedClipCurve::kDense, Line(0, 0.5f, 1, 0.5f)), Curve(DescribedClipCurve::kConstant, Flat(q.x)),
+                  Curve(DescribedClipCurve::kConstant, Flat(q.y)), Curve(DescribedClipCurve::kConstant, Flat(q.z)),
+                  Curve(DescribedClipCurve::kConstant, Flat(q.w))});
     CurveBindings bound;
     bound[kPositionCurveIndices] = {0};
     bound[kRotationCurveIndices] = {3};
@@ -525,8 +526,8 @@ protected:
 TEST_F(GenericRootMotion, WrapsComposeThroughTheClipsEnds)
 {
     const ClipMuscleConstant& muscle = Clip();
-    EXPECT_NEAR(Run(muscle, 0.9f, 1.1f).m_DX.t.x, 0.2f, 1e-5f);  // forward across the end
-    EXPECT_NEAR(Run(muscle, 1.1f, 0.9f).m_DX.t.x, -0.2f, 1e-5f); // backward across the start
+    EXPECT_NEAR(Run(muscle, 0.9f, 1.1f).m_DX.t.x, 0.2f, 1e-5f);   // forward across the end
+    EXPECT_NEAR(Run(muscle, 1.1f, 0.9f).m_DX.t.x, -0.2f, 1e-5f);  // backward across the start
     EXPECT_NEAR(Run(muscle, 0.25f, 0.75f).m_DX.t.x, 0.5f, 1e-5f); // exactly 0.5 is no wrap
     EXPECT_NEAR(Run(muscle, 0.25f, 0.75f).m_MotionX.t.x, 0.75f, 1e-5f);
 }

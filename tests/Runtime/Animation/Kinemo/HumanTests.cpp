@@ -282,8 +282,8 @@ protected:
         ComputePrevHumanRootAndFeet(*m_Muscle, input, m_Motion, *m_Memory);
         float values[3];
         float normalized, cycles;
-        SampleClip(*m_Muscle->m_Clip,
-                   ComputeClipTime(current, 0.0f, 1.0f, 0.0f, true, false, normalized, cycles), *m_Memory, values);
+        SampleClip(*m_Muscle->m_Clip, ComputeClipTime(current, 0.0f, 1.0f, 0.0f, true, false, normalized, cycles), *m_Memory,
+                   values);
         EvaluateHumanClip(*m_Muscle, input, values, m_Motion, m_Pose, *m_Memory);
     }
 

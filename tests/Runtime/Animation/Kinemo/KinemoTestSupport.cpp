@@ -263,8 +263,7 @@ ControllerRig::ControllerRig(const ControllerConstant& controller, const std::ma
 }
 
 ControllerRig::ControllerRig(const ControllerConstant& controller, const AvatarConstant& avatar, const AnimationSet& set,
-                             const ValueArrayConstant* outputValues, const ValueArray* defaults,
-                             memory::Allocator* allocator)
+                             const ValueArrayConstant* outputValues, const ValueArray* defaults, memory::Allocator* allocator)
     : m_Controller(controller)
     , m_Chain(16384)
     , m_Allocator(allocator != nullptr ? *allocator : m_Chain)

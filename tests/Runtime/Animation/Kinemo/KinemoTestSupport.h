@@ -123,8 +123,7 @@ public:
     // The given avatar, the set's clips and bindings; outputValues: the layout
     // of the animated values, defaults their values when no clip writes them.
     ControllerRig(const ControllerConstant& controller, const AvatarConstant& avatar, const AnimationSet& set,
-                  const ValueArrayConstant* outputValues, const ValueArray* defaults,
-                  memory::Allocator* allocator = nullptr);
+                  const ValueArrayConstant* outputValues, const ValueArray* defaults, memory::Allocator* allocator = nullptr);
     ~ControllerRig();
     ControllerRig(const ControllerRig&) = delete;
     ControllerRig& operator=(const ControllerRig&) = delete;
