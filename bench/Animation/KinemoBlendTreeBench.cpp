@@ -27,11 +27,6 @@ const int kTrees = 1000;
 const int kClips = 8;
 const float kPi = 3.14159265358979323846f;
 
-double MicrosecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-}
-
 // The anchor's copy of one tree: positions, magnitudes and per ordered pair the
 // polar vector and inverse mean radius, as plain glm arrays.
 struct GlmTree

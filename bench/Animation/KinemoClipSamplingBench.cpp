@@ -22,11 +22,6 @@ const int kCurves = 300;
 const int kFrames = 1000;
 const float kLength = 10.0f;
 
-double MicrosecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-}
-
 // The anchor's segments: all curves' start times and coefficients a, b, c, d in
 // flat arrays, curve after curve, each curve's range given by its first and last.
 struct PlainSegments

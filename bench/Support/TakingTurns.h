@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -40,4 +41,10 @@ inline std::string LoadAndThreadsLabel()
     std::snprintf(label, sizeof(label), "load %.1f, LP_NUM_THREADS=%s", got == 1 ? load[0] : -1.0,
                   threads != nullptr ? threads : "unset");
     return label;
+}
+
+// Microseconds from start to now on the steady clock.
+inline double MicrosecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
 }

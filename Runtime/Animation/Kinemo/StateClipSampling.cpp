@@ -16,6 +16,19 @@ int32_t CurveIndex(const AnimationSetClip& clip, ClipCurveIndexArray kind, uint3
     return indices != nullptr ? indices[slot] : -1;
 }
 
+// Each value of a kind from its first curve, or its default where the clip has none.
+template<class T, class Read>
+void ValuesOfKind(const AnimationSetClip& clip, ClipCurveIndexArray kind, const OffsetArray<T>& defaults,
+                  OffsetArray<T>& values, OffsetArray<bool>& mask, Read read)
+{
+    for (uint32_t i = 0; i < values.size; ++i)
+    {
+        const int32_t j = CurveIndex(clip, kind, i);
+        values[i] = j == -1 ? defaults[i] : read(j);
+        mask[i] = j != -1;
+    }
+}
+
 // Component k of the start or stop value of the curve; 0 past the deltas.
 float DeltaValue(const OffsetArray<ValueDelta>& deltas, int32_t curve, uint32_t k, bool start)
 {
@@ -50,30 +63,14 @@ void WriteNodeValues(const NodeValueBinding& binding, const xform& x, ValueArray
 void CurvesToValues(const ValueArray& defaults, const AnimationSetClip& clip, const float* c, int32_t integerStride,
                     ValueArray& values, ValueArrayMask& clipMask)
 {
-    for (uint32_t i = 0; i < values.m_PositionValues.size; ++i)
-    {
-        const int32_t j = CurveIndex(clip, kPositionCurveIndices, i);
-        values.m_PositionValues[i] = j == -1 ? defaults.m_PositionValues[i] : float4{c[j], c[j + 1], c[j + 2], 0.0f};
-        clipMask.m_PositionValues[i] = j != -1;
-    }
-    for (uint32_t i = 0; i < values.m_QuaternionValues.size; ++i)
-    {
-        const int32_t j = CurveIndex(clip, kRotationCurveIndices, i);
-        values.m_QuaternionValues[i] = j == -1 ? defaults.m_QuaternionValues[i] : float4{c[j], c[j + 1], c[j + 2], c[j + 3]};
-        clipMask.m_QuaternionValues[i] = j != -1;
-    }
-    for (uint32_t i = 0; i < values.m_ScaleValues.size; ++i)
-    {
-        const int32_t j = CurveIndex(clip, kScaleCurveIndices, i);
-        values.m_ScaleValues[i] = j == -1 ? defaults.m_ScaleValues[i] : float4{c[j], c[j + 1], c[j + 2], 1.0f};
-        clipMask.m_ScaleValues[i] = j != -1;
-    }
-    for (uint32_t i = 0; i < values.m_FloatValues.size; ++i)
-    {
-        const int32_t j = CurveIndex(clip, kFloatCurveIndices, i);
-        values.m_FloatValues[i] = j == -1 ? defaults.m_FloatValues[i] : c[j];
-        clipMask.m_FloatValues[i] = j != -1;
-    }
+    ValuesOfKind(clip, kPositionCurveIndices, defaults.m_PositionValues, values.m_PositionValues, clipMask.m_PositionValues,
+                 [c](int32_t j) { return float4{c[j], c[j + 1], c[j + 2], 0.0f}; });
+    ValuesOfKind(clip, kRotationCurveIndices, defaults.m_QuaternionValues, values.m_QuaternionValues,
+                 clipMask.m_QuaternionValues, [c](int32_t j) { return float4{c[j], c[j + 1], c[j + 2], c[j + 3]}; });
+    ValuesOfKind(clip, kScaleCurveIndices, defaults.m_ScaleValues, values.m_ScaleValues, clipMask.m_ScaleValues,
+                 [c](int32_t j) { return float4{c[j], c[j + 1], c[j + 2], 1.0f}; });
+    ValuesOfKind(clip, kFloatCurveIndices, defaults.m_FloatValues, values.m_FloatValues, clipMask.m_FloatValues,
+                 [c](int32_t j) { return c[j]; });
     const uint8_t* table = static_cast<const uint8_t*>(clip.m_IntegerTable);
     for (uint32_t i = 0; i < values.m_IntValues.size; ++i)
     {

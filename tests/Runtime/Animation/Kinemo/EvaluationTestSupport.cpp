@@ -51,15 +51,7 @@ AnimationSet* MakeAnimationSet(memory::Allocator& allocator, const ControllerCon
                                const std::map<uint32_t, ClipMuscleConstant*>& clips,
                                const std::map<uint32_t, CurveBindings>& bindings)
 {
-    std::vector<std::pair<uint32_t, uint32_t>> leaves; // (index, clip ID)
-    for (const OffsetPtr<StateMachineConstant>& machine : controller.m_StateMachineArray)
-        for (const OffsetPtr<StateConstant>& state : machine->m_StateConstantArray)
-            for (uint32_t k = 0; k < state->m_MotionSetCount; ++k)
-            {
-                const LeafInfoConstant& info = state->m_LeafInfoArray[k];
-                for (uint32_t x = 0; x < info.m_IDArray.size; ++x)
-                    leaves.emplace_back(info.m_IndexOffset + x, info.m_IDArray[x]);
-            }
+    const std::vector<std::pair<uint32_t, uint32_t>> leaves = ControllerLeaves(controller);
     uint32_t count = 0;
     for (const auto& leaf : leaves)
         count = std::max(count, leaf.first + 1);

@@ -222,13 +222,9 @@ Skeleton* ConstantFactory::MakeSkeleton(const std::vector<int32_t>& parents, con
     return skeleton;
 }
 
-ControllerRig::ControllerRig(const ControllerConstant& controller, const std::map<uint32_t, float>& clipLengths)
-    : m_Controller(controller)
-    , m_Chain(16384)
-    , m_Allocator(m_Chain)
+std::vector<std::pair<uint32_t, uint32_t>> ControllerLeaves(const ControllerConstant& controller)
 {
-    // One clip entry per leaf of every state, at the index the controller numbered it.
-    std::vector<std::pair<uint32_t, uint32_t>> leaves; // (index, clip ID)
+    std::vector<std::pair<uint32_t, uint32_t>> leaves;
     for (const OffsetPtr<StateMachineConstant>& machine : controller.m_StateMachineArray)
         for (const OffsetPtr<StateConstant>& state : machine->m_StateConstantArray)
             for (uint32_t k = 0; k < state->m_MotionSetCount; ++k)
@@ -237,6 +233,16 @@ ControllerRig::ControllerRig(const ControllerConstant& controller, const std::ma
                 for (uint32_t x = 0; x < info.m_IDArray.size; ++x)
                     leaves.emplace_back(info.m_IndexOffset + x, info.m_IDArray[x]);
             }
+    return leaves;
+}
+
+ControllerRig::ControllerRig(const ControllerConstant& controller, const std::map<uint32_t, float>& clipLengths)
+    : m_Controller(controller)
+    , m_Chain(16384)
+    , m_Allocator(m_Chain)
+{
+    // One clip entry per leaf of every state, at the index the controller numbered it.
+    const std::vector<std::pair<uint32_t, uint32_t>> leaves = ControllerLeaves(controller);
     uint32_t clipCount = 0;
     for (const auto& leaf : leaves)
         clipCount = std::max(clipCount, leaf.first + 1);

@@ -108,6 +108,10 @@ ControllerConstant* BuildControllerBlock(void* block, size_t size, Build build, 
     return new (block) ControllerConstant(*built);
 }
 
+// Every leaf of the controller's states as (clip index, clip ID), the index the
+// controller numbered it.
+std::vector<std::pair<uint32_t, uint32_t>> ControllerLeaves(const ControllerConstant& controller);
+
 // The freeform pair data of positions, as a controller's compiler stores it.
 void FillFreeformData(Blend2dDataConstant& data, const std::vector<Vector2f>& positions, uint32_t type,
                       memory::Allocator& allocator);
