@@ -102,8 +102,12 @@ void DenseClipFramePair(const DenseClip& dense, float time, const float*& frameA
     float whole;
     fraction = std::modf(x, &whole);
     const int32_t last = dense.m_FrameCount - 1;
-    // Whole frame numbers beyond the 32-bit range are clamped before the conversion.
-    const int32_t i = whole < -2147483520.0f ? INT32_MIN + 1 : (whole > 2147483520.0f ? INT32_MAX - 1 : int32_t(whole));
+    // Whole frame numbers beyond the 32-bit range (or none, for a time that is
+    // not a number) are clamped before the conversion.
+    const int32_t i = !(whole == whole)         ? 0
+                      : whole < -2147483520.0f ? INT32_MIN + 1
+                      : whole > 2147483520.0f  ? INT32_MAX - 1
+                                               : int32_t(whole);
     const int32_t i0 = i < 0 ? 0 : (i > last ? last : i);
     const int32_t i1 = i + 1 < 0 ? 0 : (i + 1 > last ? last : i + 1);
     const float* samples = dense.m_SampleArray.begin();

@@ -107,6 +107,28 @@ TEST(EvaluationRecords, RootMotionAvatarGetsMotionOutputsEverywhereAndNoPoses)
     EXPECT_NE(rig.Workspace().m_RootMotionSkeletonPoseWsB, nullptr);
 }
 
+TEST(EvaluationRecords, AHumanWithoutSkeletonNodesCountsAsHumanOnlyInTheOutput)
+{
+    memory::ChainedAllocator allocator(65536);
+    ConstantFactory f(&allocator);
+    ControllerConstant* controller =
+        f.Controller({f.Layer(0)}, {f.Machine({f.State("Idle", {}, {f.SingleClip(0)})})}, f.Parameters({}));
+    AvatarConstant* avatar = GenericAvatar(f);
+    avatar->m_Human.Set(CreateHuman(nullptr, nullptr, 0, 0, allocator));
+    ValueLayout layout = MakeValueLayout(allocator, {kFloatValue});
+    AnimationSet* set = MakeAnimationSet(allocator, *controller, layout, {}, {});
+    ControllerRig rig(*controller, *avatar, *set, layout.constant, layout.defaults, &allocator);
+    EXPECT_NE(rig.Result().m_MotionOutput, nullptr);
+    EXPECT_NE(rig.Result().m_HumanPoseOutput, nullptr);
+    EXPECT_NE(rig.Result().m_HumanPoseBaseOutput, nullptr);
+    EXPECT_NE(rig.Result().m_SkeletonPoseOutput, nullptr);
+    EXPECT_TRUE(rig.ControllerState().m_InteruptedTransitionsBlendingStateArray[0].m_MotionBlending.IsNull());
+    EXPECT_EQ(rig.ControllerScratch().m_ClipSlots->m_HumanPoses, nullptr);
+    EXPECT_EQ(rig.Workspace().m_HumanPoseWs, nullptr);
+    // Without bool or trigger parameters there are no read-trigger flags.
+    EXPECT_EQ(rig.ControllerScratch().m_ReadTriggerArray, nullptr);
+}
+
 TEST(EvaluationRecords, LayerWeightsAndValuesStartAtTheirDefaults)
 {
     memory::ChainedAllocator allocator(65536);
