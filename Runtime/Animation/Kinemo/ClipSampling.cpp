@@ -104,7 +104,7 @@ void DenseClipFramePair(const DenseClip& dense, float time, const float*& frameA
     const int32_t last = dense.m_FrameCount - 1;
     // Whole frame numbers beyond the 32-bit range (or none, for a time that is
     // not a number) are clamped before the conversion.
-    const int32_t i = !(whole == whole)         ? 0
+    const int32_t i = !(whole == whole)        ? 0
                       : whole < -2147483520.0f ? INT32_MIN + 1
                       : whole > 2147483520.0f  ? INT32_MAX - 1
                                                : int32_t(whole);

@@ -18,8 +18,8 @@ int32_t CurveIndex(const AnimationSetClip& clip, ClipCurveIndexArray kind, uint3
 
 // Each value of a kind from its first curve, or its default where the clip has none.
 template<class T, class Read>
-void ValuesOfKind(const AnimationSetClip& clip, ClipCurveIndexArray kind, const OffsetArray<T>& defaults,
-                  OffsetArray<T>& values, OffsetArray<bool>& mask, Read read)
+void ValuesOfKind(const AnimationSetClip& clip, ClipCurveIndexArray kind, const OffsetArray<T>& defaults, OffsetArray<T>& values,
+                  OffsetArray<bool>& mask, Read read)
 {
     for (uint32_t i = 0; i < values.size; ++i)
     {
@@ -64,11 +64,16 @@ void CurvesToValues(const ValueArray& defaults, const AnimationSetClip& clip, co
                     ValueArray& values, ValueArrayMask& clipMask)
 {
     ValuesOfKind(clip, kPositionCurveIndices, defaults.m_PositionValues, values.m_PositionValues, clipMask.m_PositionValues,
-                 [c](int32_t j) { return float4{c[j], c[j + 1], c[j + 2], 0.0f}; });
-    ValuesOfKind(clip, kRotationCurveIndices, defaults.m_QuaternionValues, values.m_QuaternionValues,
-                 clipMask.m_QuaternionValues, [c](int32_t j) { return float4{c[j], c[j + 1], c[j + 2], c[j + 3]}; });
-    ValuesOfKind(clip, kScaleCurveIndices, defaults.m_ScaleValues, values.m_ScaleValues, clipMask.m_ScaleValues,
-                 [c](int32_t j) { return float4{c[j], c[j + 1], c[j + 2], 1.0f}; });
+                 [c](int32_t j) {
+                     return float4{c[j], c[j + 1], c[j + 2], 0.0f};
+                 });
+    ValuesOfKind(clip, kRotationCurveIndices, defaults.m_QuaternionValues, values.m_QuaternionValues, clipMask.m_QuaternionValues,
+                 [c](int32_t j) {
+                     return float4{c[j], c[j + 1], c[j + 2], c[j + 3]};
+                 });
+    ValuesOfKind(clip, kScaleCurveIndices, defaults.m_ScaleValues, values.m_ScaleValues, clipMask.m_ScaleValues, [c](int32_t j) {
+        return float4{c[j], c[j + 1], c[j + 2], 1.0f};
+    });
     ValuesOfKind(clip, kFloatCurveIndices, defaults.m_FloatValues, values.m_FloatValues, clipMask.m_FloatValues,
                  [c](int32_t j) { return c[j]; });
     const uint8_t* table = static_cast<const uint8_t*>(clip.m_IntegerTable);
