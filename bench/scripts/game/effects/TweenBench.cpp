@@ -1,0 +1,98 @@
+// One frame of 1,000 TravelTo tweens (QuadInOut) on 1,000 objects against one
+// frame of a script whose plain C# loop evaluates the same curve and writes the
+// same 1,000 positions, under the real host's player loop. In every iteration
+// both sides run their frames one after the other; the counters are the medians
+// of both sides' frame times and their ratio, with the load and LP_NUM_THREADS
+// beside them (no rendering takes part). The target is a ratio of at most 2.
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+#include <mono/metadata/class.h>
+#include <mono/metadata/object.h>
+#include "bench/Support/TakingTurns.h"
+#include "tests/NorvaEngine/ObjectModel/ObjectModelHost.h"
+#include "tests/scripts/game/effects/TweenHost.h"
+
+namespace
+{
+const int kObjects = 1000;
+const int kFramesPerTurn = 10;
+const double kFrame = 1.0 / 30.0;
+
+int CallScene(const char* method, int argument)
+{
+    MonoMethod* call = mono_class_get_method_from_name(ScenarioClass("TweenBench"), method, argument >= 0 ? 1 : 0);
+    void* arguments[1] = {&argument};
+    int result = 0;
+    RunCollectorUnsafe([&] {
+        MonoObject* exception = nullptr;
+        MonoObject* returned = mono_runtime_invoke(call, nullptr, argument >= 0 ? arguments : nullptr, &exception);
+        if (exception != nullptr)
+            std::abort();
+        if (returned != nullptr && mono_class_is_valuetype(mono_object_get_class(returned)))
+            result = *static_cast<int*>(mono_object_unbox(returned));
+    });
+    return result;
+}
+
+struct Scene
+{
+    Scene()
+    {
+        std::string error;
+        if (!StartTweenHost(NORVA_TWEEN_BENCH_DIR, "TweenBenchScripts", error))
+        {
+            std::fprintf(stderr, "the bench host did not start: %s\n", error.c_str());
+            std::abort();
+        }
+        CallScene("Setup", kObjects);
+        // The tweens begin their passes; from then on every frame steps them.
+        CallScene("Show", 1);
+        StepTweenHostFrame(kFrame);
+        if (CallScene("RunningTweens", -1) != kObjects)
+        {
+            std::fprintf(stderr, "the tweens did not begin\n");
+            std::abort();
+        }
+    }
+};
+
+// The mean time of a frame of one side, after one frame that settles the update lists.
+double SideFrame(int tweens)
+{
+    CallScene("Show", tweens);
+    StepTweenHostFrame(kFrame);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kFramesPerTurn; ++i)
+        StepTweenHostFrame(kFrame);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kFramesPerTurn;
+}
+
+void LabelLoad(benchmark::State& state)
+{
+    double load[1] = {0.0};
+    if (getloadavg(load, 1) == 1)
+        state.counters["load1"] = load[0];
+    const char* threads = std::getenv("LP_NUM_THREADS");
+    state.SetLabel(std::string("LP_NUM_THREADS=") + (threads != nullptr ? threads : "unset"));
+}
+}
+
+static void BM_TravelTo1000AgainstAPlainLoop(benchmark::State& state)
+{
+    static Scene scene;
+    std::vector<double> tweens, loop;
+    for (auto _ : state)
+    {
+        tweens.push_back(SideFrame(1));
+        loop.push_back(SideFrame(0));
+    }
+    SetTurnCounters(state, "tweens_s", tweens, "loop_s", loop);
+    LabelLoad(state);
+}
+BENCHMARK(BM_TravelTo1000AgainstAPlainLoop)->Unit(benchmark::kMillisecond)->Iterations(40);
+
+BENCHMARK_MAIN();
