@@ -1,9 +1,12 @@
 // One frame of 1,000 TravelTo tweens (QuadInOut) on 1,000 objects against one
 // frame of a script whose plain C# loop evaluates the same curve and writes the
-// same 1,000 positions, under the real host's player loop. In every iteration
-// both sides run their frames one after the other; the counters are the medians
-// of both sides' frame times and their ratio, with the load and LP_NUM_THREADS
-// beside them (no rendering takes part). The target is a ratio of at most 2.
+// same 1,000 positions, under the real host's player loop (physics included).
+// In every iteration both sides run their frames one after the other; the
+// counters are the medians of both sides' frame times and their ratio, with the
+// load and LP_NUM_THREADS beside them (no rendering takes part). The target is a
+// ratio of at most 2. A second figure puts a bare script per object (the
+// tween's three messages and the same write) against the same loop: the part
+// of the ratio that a component per object costs whatever it does.
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
@@ -21,6 +24,10 @@ namespace
 const int kObjects = 1000;
 const int kFramesPerTurn = 10;
 const double kFrame = 1.0 / 30.0;
+// The scene's sets of objects.
+const int kPlainLoop = 0;
+const int kTweens = 1;
+const int kBareScripts = 2;
 
 int CallScene(const char* method, int argument)
 {
@@ -50,7 +57,7 @@ struct Scene
         }
         CallScene("Setup", kObjects);
         // The tweens begin their passes; from then on every frame steps them.
-        CallScene("Show", 1);
+        CallScene("Show", kTweens);
         StepTweenHostFrame(kFrame);
         if (CallScene("RunningTweens", -1) != kObjects)
         {
@@ -61,9 +68,9 @@ struct Scene
 };
 
 // The mean time of a frame of one side, after one frame that settles the update lists.
-double SideFrame(int tweens)
+double SideFrame(int side)
 {
-    CallScene("Show", tweens);
+    CallScene("Show", side);
     StepTweenHostFrame(kFrame);
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < kFramesPerTurn; ++i)
@@ -79,20 +86,25 @@ void LabelLoad(benchmark::State& state)
     const char* threads = std::getenv("LP_NUM_THREADS");
     state.SetLabel(std::string("LP_NUM_THREADS=") + (threads != nullptr ? threads : "unset"));
 }
-}
 
-static void BM_TravelTo1000AgainstAPlainLoop(benchmark::State& state)
+void TakeTurns(benchmark::State& state, int side, const char* name)
 {
     static Scene scene;
-    std::vector<double> tweens, loop;
+    std::vector<double> own, loop;
     for (auto _ : state)
     {
-        tweens.push_back(SideFrame(1));
-        loop.push_back(SideFrame(0));
+        own.push_back(SideFrame(side));
+        loop.push_back(SideFrame(kPlainLoop));
     }
-    SetTurnCounters(state, "tweens_s", tweens, "loop_s", loop);
+    SetTurnCounters(state, name, own, "loop_s", loop);
     LabelLoad(state);
 }
+}
+
+static void BM_TravelTo1000AgainstAPlainLoop(benchmark::State& state) { TakeTurns(state, kTweens, "tweens_s"); }
 BENCHMARK(BM_TravelTo1000AgainstAPlainLoop)->Unit(benchmark::kMillisecond)->Iterations(40);
+
+static void BM_BareScripts1000AgainstAPlainLoop(benchmark::State& state) { TakeTurns(state, kBareScripts, "bare_s"); }
+BENCHMARK(BM_BareScripts1000AgainstAPlainLoop)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 BENCHMARK_MAIN();

@@ -13,24 +13,34 @@ public partial class Tween
                            easingFn(start.z, end.z, progress));
     }
 
-    void BeginBodyMove(Transform moved) { bodyPosBefore = moved.position; }
+    // Only an object with a rigid body hands the change over, so only then are
+    // the values before and after it read.
+    void BeginBodyMove(Transform moved)
+    {
+        if (hasBody)
+            bodyPosBefore = moved.position;
+    }
 
     void EndBodyMove(Transform moved)
     {
-        bodyPosAfter = moved.position;
         if (!hasBody)
             return;
+        bodyPosAfter = moved.position;
         moved.position = bodyPosBefore;
         rigidbody.MovePosition(bodyPosAfter);
     }
 
-    void BeginBodyTurn(Transform turned) { bodyPosBefore = turned.eulerAngles; }
+    void BeginBodyTurn(Transform turned)
+    {
+        if (hasBody)
+            bodyPosBefore = turned.eulerAngles;
+    }
 
     void EndBodyTurn(Transform turned)
     {
-        bodyPosAfter = turned.eulerAngles;
         if (!hasBody)
             return;
+        bodyPosAfter = turned.eulerAngles;
         turned.eulerAngles = bodyPosBefore;
         rigidbody.MoveRotation(Quaternion.Euler(bodyPosAfter));
     }
@@ -119,7 +129,7 @@ public partial class Tween
 
     void ApplyRouteTravel()
     {
-        Transform moved = transform;
+        Transform moved = ownTransform;
         BeginBodyMove(moved);
         float t = easingFn(0f, 1f, progress);
         SetPlace(moved, route.PointAt(Mathf.Clamp01(t)));
@@ -134,7 +144,7 @@ public partial class Tween
 
     void ApplyTravelGoal()
     {
-        Transform moved = transform;
+        Transform moved = ownTransform;
         BeginBodyMove(moved);
         vec3s[2] = EaseVector(vec3s[0], vec3s[1]);
         SetPlace(moved, vec3s[2]);
@@ -145,7 +155,7 @@ public partial class Tween
 
     void ApplyTravelRelative()
     {
-        Transform moved = transform;
+        Transform moved = ownTransform;
         BeginBodyMove(moved);
         vec3s[2] = EaseVector(vec3s[0], vec3s[1]);
         Vector3 facing;
@@ -158,7 +168,7 @@ public partial class Tween
 
     void ApplySizeGoal()
     {
-        Transform scaled = transform;
+        Transform scaled = ownTransform;
         vec3s[2] = EaseVector(vec3s[0], vec3s[1]);
         scaled.localScale = vec3s[2];
         if (progress == 1f)
@@ -168,12 +178,12 @@ public partial class Tween
     void ApplyFace()
     {
         vec3s[2] = EaseVector(vec3s[0], vec3s[1]);
-        SetTurn(transform, vec3s[2]);
+        SetTurn(ownTransform, vec3s[2]);
     }
 
     void ApplySpinGoal()
     {
-        Transform turned = transform;
+        Transform turned = ownTransform;
         BeginBodyTurn(turned);
         vec3s[2] = EaseVector(vec3s[0], vec3s[1]);
         SetTurn(turned, vec3s[2]);
@@ -184,7 +194,7 @@ public partial class Tween
 
     void ApplySpinRelative()
     {
-        Transform turned = transform;
+        Transform turned = ownTransform;
         BeginBodyTurn(turned);
         vec3s[2] = EaseVector(vec3s[0], vec3s[1]);
         turned.Rotate(vec3s[2] - vec3s[3], (Space)space);
@@ -205,7 +215,7 @@ public partial class Tween
 
     void ApplyJitterPlace()
     {
-        Transform moved = transform;
+        Transform moved = ownTransform;
         BeginBodyMove(moved);
         Vector3 facing;
         bool held = BeginHold(moved, 3, out facing);
@@ -218,7 +228,7 @@ public partial class Tween
 
     void ApplyJitterSize()
     {
-        Transform scaled = transform;
+        Transform scaled = ownTransform;
         scaled.localScale = vec3s[0];
         vec3s[2] = JitterOffset();
         scaled.localScale = scaled.localScale + vec3s[2];
@@ -226,7 +236,7 @@ public partial class Tween
 
     void ApplyJitterTurn()
     {
-        Transform turned = transform;
+        Transform turned = ownTransform;
         BeginBodyTurn(turned);
         turned.eulerAngles = vec3s[0];
         vec3s[2] = JitterOffset();
@@ -254,7 +264,7 @@ public partial class Tween
 
     void ApplyKickPlace()
     {
-        Transform moved = transform;
+        Transform moved = ownTransform;
         BeginBodyMove(moved);
         KickOffset();
         Vector3 facing;
@@ -267,7 +277,7 @@ public partial class Tween
 
     void ApplyKickTurn()
     {
-        Transform turned = transform;
+        Transform turned = ownTransform;
         BeginBodyTurn(turned);
         KickOffset();
         turned.Rotate(vec3s[2] - vec3s[3], (Space)space);
@@ -278,7 +288,7 @@ public partial class Tween
     void ApplyKickSize()
     {
         KickOffset();
-        transform.localScale = vec3s[0] + vec3s[2];
+        ownTransform.localScale = vec3s[0] + vec3s[2];
     }
 
     static readonly string[] ColorSlotNames = System.Enum.GetNames(typeof(ColorSlot));

@@ -7,6 +7,69 @@ using NorvaEngine;
 
 public partial class Tween
 {
+    // The table a launch holds: a plain Hashtable that also remembers its last
+    // answers to "does it hold this key" (asked of every running tween every
+    // frame), forgetting them at any change.
+    sealed class ArgumentTable : Hashtable
+    {
+        const int Remembered = 4;
+        readonly object[] askedKeys = new object[Remembered];
+        readonly bool[] answers = new bool[Remembered];
+        int next;
+
+        public ArgumentTable(int capacity)
+            : base(capacity)
+        {
+        }
+
+        // By reference: the keys asked every frame are the same literals.
+        public override bool ContainsKey(object key)
+        {
+            if (key == null)
+                return base.ContainsKey(key);
+            for (int i = 0; i < Remembered; i++)
+                if (ReferenceEquals(askedKeys[i], key))
+                    return answers[i];
+            bool answer = base.ContainsKey(key);
+            askedKeys[next] = key;
+            answers[next] = answer;
+            next = (next + 1) % Remembered;
+            return answer;
+        }
+
+        public override bool Contains(object key) { return ContainsKey(key); }
+
+        public override object this[object key]
+        {
+            get { return base[key]; }
+            set
+            {
+                Forget();
+                base[key] = value;
+            }
+        }
+
+        public override void Add(object key, object value)
+        {
+            Forget();
+            base.Add(key, value);
+        }
+
+        public override void Remove(object key)
+        {
+            Forget();
+            base.Remove(key);
+        }
+
+        public override void Clear()
+        {
+            Forget();
+            base.Clear();
+        }
+
+        void Forget() { Array.Clear(askedKeys, 0, Remembered); }
+    }
+
     public static Hashtable MakeArgs(params object[] pairs)
     {
         Hashtable table = new Hashtable(pairs.Length / 2);
@@ -37,7 +100,7 @@ public partial class Tween
             else if (type == typeof(double))
                 args[entry.Key] = (float)(double)entry.Value;
         }
-        Hashtable result = new Hashtable(args.Count);
+        Hashtable result = new ArgumentTable(args.Count);
         foreach (DictionaryEntry entry in args)
             result.Add(entry.Key.ToString().ToLowerInvariant(), entry.Value);
         return result;

@@ -77,12 +77,16 @@ public partial class Tween : MonoBehaviour
     public float lastRealTime;
     public bool unscaledTime;
 
+    // A component keeps its object: the apply steps ask the engine for the transform once.
+    Transform ownTransform;
+
     static Tween() { Registry = new ArrayList(); }
 
     // The engine delivers this before its add-component call returns, so the
     // newest table of this object is the one Spawn just inserted.
     void Awake()
     {
+        ownTransform = transform;
         LoadArgs();
         lastRealTime = Time.realtimeSinceStartup;
     }

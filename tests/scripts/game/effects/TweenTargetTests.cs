@@ -286,6 +286,24 @@ namespace NorvaEngine.Tests
         }
 
         [Test]
+        public void ARigidBodyCarriesItsObjectToTheEasedPointInTheFixedStep()
+        {
+            GameObject mover = Make("mover");
+            mover.AddComponent<Rigidbody>().isKinematic = true;
+            Tween.TravelTo(mover, Tween.MakeArgs("place", new Vector3(4f, 0f, 0f), "duration", 0.2, "easing", "linear"));
+            Tween tween = Begun(mover);
+            Assert.IsTrue(tween.hasBody);
+            // It advanced in whole fixed steps; the body took the object to the point
+            // applied in the last of them, one step behind the clock.
+            float steps = tween.elapsed / Time.fixedDeltaTime;
+            Assert.That(steps >= 1f);
+            Assert.AreEqual(Mathf.Round(steps), steps, 1e-4f);
+            Assert.AreEqual(4f * (tween.elapsed - Time.fixedDeltaTime) / 0.2f, mover.transform.position.x, 1e-4f);
+            TweenFrames.Run(8, Frame);
+            Near(new Vector3(4f, 0f, 0f), mover.transform.position, 1e-4f, "after the pass");
+        }
+
+        [Test]
         public void JitterRestsOnItsValueAtTheEndAndKicksReturn()
         {
             GameObject shaker = Make("shaker"), kicked = Make("kicked");
