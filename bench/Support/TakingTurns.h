@@ -3,6 +3,8 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 #include <vector>
 #include <benchmark/benchmark.h>
 
@@ -25,4 +27,14 @@ inline void SetTurnCounters(benchmark::State& state, const char* ownName, const 
     state.counters[ownName] = benchmark::Counter(ownMedian, flags);
     state.counters[anchorName] = benchmark::Counter(anchorMedian, flags);
     state.counters["ratio"] = benchmark::Counter(anchorMedian > 0.0 ? ownMedian / anchorMedian : 0.0, flags);
+}
+
+// The machine's load (counter "load1") and llvmpipe's thread setting (the label) beside the figures.
+inline void LabelLoad(benchmark::State& state)
+{
+    double load[1] = {0.0};
+    if (getloadavg(load, 1) == 1)
+        state.counters["load1"] = load[0];
+    const char* threads = std::getenv("LP_NUM_THREADS");
+    state.SetLabel(std::string("LP_NUM_THREADS=") + (threads != nullptr ? threads : "unset"));
 }

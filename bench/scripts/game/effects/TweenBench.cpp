@@ -78,15 +78,6 @@ double SideFrame(int side)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kFramesPerTurn;
 }
 
-void LabelLoad(benchmark::State& state)
-{
-    double load[1] = {0.0};
-    if (getloadavg(load, 1) == 1)
-        state.counters["load1"] = load[0];
-    const char* threads = std::getenv("LP_NUM_THREADS");
-    state.SetLabel(std::string("LP_NUM_THREADS=") + (threads != nullptr ? threads : "unset"));
-}
-
 void TakeTurns(benchmark::State& state, int side, const char* name)
 {
     static Scene scene;

@@ -45,20 +45,7 @@ public partial class Tween
         float time = SmoothingTime(args);
         Color current;
         bool held = ReadHolderColor(target, out current);
-        Color goal = current;
-        if (args.Contains("tint"))
-            goal = (Color)args["tint"];
-        else
-        {
-            if (args.Contains("red"))
-                goal.r = (float)args["red"];
-            if (args.Contains("green"))
-                goal.g = (float)args["green"];
-            if (args.Contains("blue"))
-                goal.b = (float)args["blue"];
-            if (args.Contains("alphachannel"))
-                goal.a = (float)args["alphachannel"];
-        }
+        Color goal = TintOf(args, current);
         Color result;
         result.r = Mathf.SmoothDamp(current.r, goal.r, ref velocity.r, time);
         result.g = Mathf.SmoothDamp(current.g, goal.g, ref velocity.g, time);
@@ -90,22 +77,14 @@ public partial class Tween
         NormalizeArgs(args);
         Vector2 velocity = Vector2.zero;
         float time = SmoothingTime(args);
-        AudioSource source;
-        if (args.Contains("soundsource"))
-            source = (AudioSource)args["soundsource"];
-        else if (target.GetComponent(typeof(AudioSource)))
-            source = target.audio;
-        else
+        AudioSource source = SoundSourceOf(target, args);
+        if (source == null)
         {
             Debug.LogError(TweenTexts.NoAudioSource);
             return;
         }
         Vector2 current = new Vector2(source.volume, source.pitch);
-        Vector2 goal = current;
-        if (args.Contains("loudness"))
-            goal.x = (float)args["loudness"];
-        if (args.Contains("tone"))
-            goal.y = (float)args["tone"];
+        Vector2 goal = LevelsOf(args, current);
         source.volume = Mathf.SmoothDampAngle(current.x, goal.x, ref velocity.x, time);
         source.pitch = Mathf.SmoothDampAngle(current.y, goal.y, ref velocity.y, time);
     }
@@ -160,7 +139,7 @@ public partial class Tween
         float time = SmoothingTime(args);
         Transform scaled = target.transform;
         Vector3 current = scaled.localScale;
-        Vector3 goal = FromStart(args, "size", current, t => t.localScale);
+        Vector3 goal = VectorTargetOr(args, "size", current, t => t.localScale);
         scaled.localScale = Smooth(current, goal, ref velocity, time);
     }
 
@@ -179,7 +158,7 @@ public partial class Tween
         float time = SmoothingTime(args);
         bool local = UseLocal(args);
         Vector3 current = local ? moved.localPosition : moved.position;
-        Vector3 goal = FromStart(args, "place", current, t => t.position);
+        Vector3 goal = VectorTargetOr(args, "place", current, t => t.position);
         Vector3 result = Smooth(current, goal, ref velocity, time);
         if (args.Contains("faceroute") && (bool)args["faceroute"])
             args["facetarget"] = result;

@@ -38,6 +38,42 @@ public partial class Tween
             owner.light.color = color;
     }
 
+    // "tint" as a whole, or the colour with each channel key that is present put in.
+    static Color TintOf(Hashtable args, Color color)
+    {
+        if (args.Contains("tint"))
+            return (Color)args["tint"];
+        if (args.Contains("red"))
+            color.r = (float)args["red"];
+        if (args.Contains("green"))
+            color.g = (float)args["green"];
+        if (args.Contains("blue"))
+            color.b = (float)args["blue"];
+        if (args.Contains("alphachannel"))
+            color.a = (float)args["alphachannel"];
+        return color;
+    }
+
+    // The volume and pitch "loudness" and "tone" give, each kept where its key is absent.
+    static Vector2 LevelsOf(Hashtable args, Vector2 levels)
+    {
+        if (args.Contains("loudness"))
+            levels.x = (float)args["loudness"];
+        if (args.Contains("tone"))
+            levels.y = (float)args["tone"];
+        return levels;
+    }
+
+    // The source under "soundsource" (an empty entry counts as none), else the
+    // owner's own; null when it has none.
+    static AudioSource SoundSourceOf(GameObject owner, Hashtable args)
+    {
+        object given = args["soundsource"];
+        if (given != null)
+            return (AudioSource)given;
+        return owner.GetComponent(typeof(AudioSource)) ? owner.audio : null;
+    }
+
     // Absent counts as true.
     static bool WithChildren(Hashtable args) { return !args.Contains("withchildren") || (bool)args["withchildren"]; }
 
@@ -81,20 +117,7 @@ public partial class Tween
         LinearWhenAbsent(args);
         Color current;
         ReadHolderColor(owner, out current);
-        Color start = current;
-        if (args.Contains("tint"))
-            start = (Color)args["tint"];
-        else
-        {
-            if (args.Contains("red"))
-                start.r = (float)args["red"];
-            if (args.Contains("green"))
-                start.g = (float)args["green"];
-            if (args.Contains("blue"))
-                start.b = (float)args["blue"];
-            if (args.Contains("alphachannel"))
-                start.a = (float)args["alphachannel"];
-        }
+        Color start = TintOf(args, current);
         // Removed, they no longer override the end alpha stored below.
         if (args.Contains("magnitude"))
         {
@@ -179,22 +202,14 @@ public partial class Tween
     public static void SoundFrom(GameObject owner, Hashtable args)
     {
         args = NormalizeArgs(args);
-        AudioSource source;
-        if (args.Contains("soundsource"))
-            source = (AudioSource)args["soundsource"];
-        else if (owner.GetComponent(typeof(AudioSource)))
-            source = owner.audio;
-        else
+        AudioSource source = SoundSourceOf(owner, args);
+        if (source == null)
         {
             Debug.LogError(TweenTexts.NoAudioSource);
             return;
         }
         Vector2 current = new Vector2(source.volume, source.pitch);
-        Vector2 start = current;
-        if (args.Contains("loudness"))
-            start.x = (float)args["loudness"];
-        if (args.Contains("tone"))
-            start.y = (float)args["tone"];
+        Vector2 start = LevelsOf(args, current);
         source.volume = start.x;
         source.pitch = start.y;
         args["loudness"] = current.x;

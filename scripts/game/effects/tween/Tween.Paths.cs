@@ -83,28 +83,28 @@ public partial class Tween
     public static void ShowPolyline(Vector3[] points) { ShowPolyline(points, TweenDefaults.color); }
     public static void ShowPolyline(Vector3[] points, Color color) { TracePolylineOf(points, color, GizmoLines); }
     public static void ShowPolyline(Transform[] points) { ShowPolyline(points, TweenDefaults.color); }
-    public static void ShowPolyline(Transform[] points, Color color) { TracePolylineOf(points, color, GizmoLines); }
+    public static void ShowPolyline(Transform[] points, Color color) { ShowPolyline(PathPoints(points), color); }
     public static void ShowPolylineAsGizmo(Vector3[] points) { ShowPolylineAsGizmo(points, TweenDefaults.color); }
     public static void ShowPolylineAsGizmo(Vector3[] points, Color color) { TracePolylineOf(points, color, GizmoLines); }
     public static void ShowPolylineAsGizmo(Transform[] points) { ShowPolylineAsGizmo(points, TweenDefaults.color); }
-    public static void ShowPolylineAsGizmo(Transform[] points, Color color) { TracePolylineOf(points, color, GizmoLines); }
+    public static void ShowPolylineAsGizmo(Transform[] points, Color color) { ShowPolylineAsGizmo(PathPoints(points), color); }
     public static void ShowPolylineAsHandle(Vector3[] points) { ShowPolylineAsHandle(points, TweenDefaults.color); }
     public static void ShowPolylineAsHandle(Vector3[] points, Color color) { TracePolylineOf(points, color, HandleLines); }
     public static void ShowPolylineAsHandle(Transform[] points) { ShowPolylineAsHandle(points, TweenDefaults.color); }
-    public static void ShowPolylineAsHandle(Transform[] points, Color color) { TracePolylineOf(points, color, HandleLines); }
+    public static void ShowPolylineAsHandle(Transform[] points, Color color) { ShowPolylineAsHandle(PathPoints(points), color); }
 
     public static void ShowCurve(Vector3[] points) { ShowCurve(points, TweenDefaults.color); }
     public static void ShowCurve(Vector3[] points, Color color) { TraceCurveOf(points, color, GizmoLines); }
     public static void ShowCurve(Transform[] points) { ShowCurve(points, TweenDefaults.color); }
-    public static void ShowCurve(Transform[] points, Color color) { TraceCurveOf(points, color, GizmoLines); }
+    public static void ShowCurve(Transform[] points, Color color) { ShowCurve(PathPoints(points), color); }
     public static void ShowCurveAsGizmo(Vector3[] points) { ShowCurveAsGizmo(points, TweenDefaults.color); }
     public static void ShowCurveAsGizmo(Vector3[] points, Color color) { TraceCurveOf(points, color, GizmoLines); }
     public static void ShowCurveAsGizmo(Transform[] points) { ShowCurveAsGizmo(points, TweenDefaults.color); }
-    public static void ShowCurveAsGizmo(Transform[] points, Color color) { TraceCurveOf(points, color, GizmoLines); }
+    public static void ShowCurveAsGizmo(Transform[] points, Color color) { ShowCurveAsGizmo(PathPoints(points), color); }
     public static void ShowCurveAsHandle(Vector3[] points) { ShowCurveAsHandle(points, TweenDefaults.color); }
     public static void ShowCurveAsHandle(Vector3[] points, Color color) { TraceCurveOf(points, color, HandleLines); }
     public static void ShowCurveAsHandle(Transform[] points) { ShowCurveAsHandle(points, TweenDefaults.color); }
-    public static void ShowCurveAsHandle(Transform[] points, Color color) { TraceCurveOf(points, color, HandleLines); }
+    public static void ShowCurveAsHandle(Transform[] points, Color color) { ShowCurveAsHandle(PathPoints(points), color); }
 
     // An empty array draws and logs nothing.
     static void TracePolylineOf(Vector3[] points, Color color, string mode)
@@ -113,22 +113,10 @@ public partial class Tween
             TracePolyline(points, color, mode);
     }
 
-    static void TracePolylineOf(Transform[] points, Color color, string mode)
-    {
-        if (points.Length > 0)
-            TracePolyline(PathPoints(points), color, mode);
-    }
-
     static void TraceCurveOf(Vector3[] points, Color color, string mode)
     {
         if (points.Length > 0)
             TraceCurve(points, color, mode);
-    }
-
-    static void TraceCurveOf(Transform[] points, Color color, string mode)
-    {
-        if (points.Length > 0)
-            TraceCurve(PathPoints(points), color, mode);
     }
 
     // The handle mode draws nothing and says so once per segment.

@@ -127,9 +127,9 @@ public partial class Tween
 
     static bool IsTransform(object value) { return value != null && value.GetType() == typeof(Transform); }
 
-    // The whole-vector key: a transform's value as picked, a Vector3 itself;
-    // false when the key is absent (the component keys apply then).
-    bool ReadVectorTarget(string key, Func<Transform, Vector3> pick, ref Vector3 target)
+    // The whole-vector key: a transform's value as picked, a Vector3 itself,
+    // anything else nothing; false when the key is absent.
+    static bool ReadVectorTarget(Hashtable args, string key, Func<Transform, Vector3> pick, ref Vector3 target)
     {
         if (!args.Contains(key))
             return false;
@@ -142,7 +142,7 @@ public partial class Tween
     }
 
     // xpart, ypart, zpart, each combined with the start component as given.
-    void ReadParts(Vector3 start, ref Vector3 target, Func<float, float, float> combine)
+    static void ReadParts(Hashtable args, Vector3 start, ref Vector3 target, Func<float, float, float> combine)
     {
         if (args.Contains("xpart"))
             target.x = combine(start.x, (float)args["xpart"]);
@@ -152,13 +152,23 @@ public partial class Tween
             target.z = combine(start.z, (float)args["zpart"]);
     }
 
+    // The whole-vector key's value, or the current value with the component
+    // keys put in (read only when the whole-vector key is absent).
+    static Vector3 VectorTargetOr(Hashtable args, string key, Vector3 current, Func<Transform, Vector3> pick)
+    {
+        Vector3 target = current;
+        if (!ReadVectorTarget(args, key, pick, ref target))
+            ReadParts(args, current, ref target, TakePart);
+        return target;
+    }
+
     // The amount of relative, jitter and kick kinds: magnitude, or the parts.
     Vector3 ReadAmount(Vector3 start, Func<float, float, float> combine)
     {
         if (args.Contains("magnitude"))
             return (Vector3)args["magnitude"];
         Vector3 amount = Vector3.zero;
-        ReadParts(start, ref amount, combine);
+        ReadParts(args, start, ref amount, combine);
         return amount;
     }
 
@@ -179,8 +189,7 @@ public partial class Tween
         Transform moved = transform;
         vec3s = new Vector3[3];
         vec3s[0] = vec3s[1] = useLocal ? moved.localPosition : moved.position;
-        if (!ReadVectorTarget("place", t => t.position, ref vec3s[1]))
-            ReadParts(vec3s[0], ref vec3s[1], TakePart);
+        vec3s[1] = VectorTargetOr(args, "place", vec3s[0], t => t.position);
         FaceEndOfRoute();
         ApplyRate(Vector3.Distance(vec3s[0], vec3s[1]));
     }
@@ -194,7 +203,7 @@ public partial class Tween
         if (args.Contains("magnitude"))
             vec3s[1] = vec3s[0] + (Vector3)args["magnitude"];
         else
-            ReadParts(vec3s[0], ref vec3s[1], AddPart);
+            ReadParts(args, vec3s[0], ref vec3s[1], AddPart);
         FaceEndOfRoute();
         ApplyRate(Vector3.Distance(vec3s[0], vec3s[1]));
     }
@@ -242,8 +251,7 @@ public partial class Tween
     {
         vec3s = new Vector3[3];
         vec3s[0] = vec3s[1] = transform.localScale;
-        if (!ReadVectorTarget("size", t => t.localScale, ref vec3s[1]))
-            ReadParts(vec3s[0], ref vec3s[1], TakePart);
+        vec3s[1] = VectorTargetOr(args, "size", vec3s[0], t => t.localScale);
         ApplyRate(Vector3.Distance(vec3s[0], vec3s[1]));
     }
 
@@ -254,7 +262,7 @@ public partial class Tween
         if (args.Contains("magnitude"))
             vec3s[1] = Vector3.Scale(vec3s[0], (Vector3)args["magnitude"]);
         else
-            ReadParts(vec3s[0], ref vec3s[1], ScalePart);
+            ReadParts(args, vec3s[0], ref vec3s[1], ScalePart);
         ApplyRate(Vector3.Distance(vec3s[0], vec3s[1]));
     }
 
@@ -265,7 +273,7 @@ public partial class Tween
         if (args.Contains("magnitude"))
             vec3s[1] = vec3s[0] + (Vector3)args["magnitude"];
         else
-            ReadParts(vec3s[0], ref vec3s[1], AddPart);
+            ReadParts(args, vec3s[0], ref vec3s[1], AddPart);
         ApplyRate(Vector3.Distance(vec3s[0], vec3s[1]));
     }
 
@@ -274,8 +282,7 @@ public partial class Tween
         Transform turned = transform;
         vec3s = new Vector3[3];
         vec3s[0] = vec3s[1] = useLocal ? turned.localEulerAngles : turned.eulerAngles;
-        if (!ReadVectorTarget("turn", t => t.eulerAngles, ref vec3s[1]))
-            ReadParts(vec3s[0], ref vec3s[1], TakePart);
+        vec3s[1] = VectorTargetOr(args, "turn", vec3s[0], t => t.eulerAngles);
         ShortestWayEnd();
         ApplyRate(Vector3.Distance(vec3s[0], vec3s[1]));
     }
@@ -287,7 +294,7 @@ public partial class Tween
         if (args.Contains("magnitude"))
             vec3s[1] = vec3s[0] + (Vector3)args["magnitude"];
         else
-            ReadParts(vec3s[0], ref vec3s[1], AddPart);
+            ReadParts(args, vec3s[0], ref vec3s[1], AddPart);
         ApplyRate(Vector3.Distance(vec3s[0], vec3s[1]));
     }
 
@@ -299,7 +306,7 @@ public partial class Tween
         if (args.Contains("magnitude"))
             vec3s[1] = vec3s[0] + 360f * (Vector3)args["magnitude"];
         else
-            ReadParts(vec3s[0], ref vec3s[1], TurnsPart);
+            ReadParts(args, vec3s[0], ref vec3s[1], TurnsPart);
         ApplyRate(Vector3.Distance(vec3s[0], vec3s[1]));
     }
 

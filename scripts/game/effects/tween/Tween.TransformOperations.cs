@@ -18,41 +18,20 @@ public partial class Tween
         args["size"] = goal.localScale;
     }
 
-    static bool UseLocal(Hashtable args) { return args.Contains("uselocal") ? (bool)args["uselocal"] : TweenDefaults.useLocal; }
-
-    // The start of a "from" operation: the whole-vector key (a transform's value
-    // as picked, a Vector3 itself, anything else nothing), or the component keys.
-    static Vector3 FromStart(Hashtable args, string key, Vector3 current, System.Func<Transform, Vector3> pick)
+    static void LaunchGoal(GameObject owner, Hashtable args, string key, string kind)
     {
-        Vector3 start = current;
-        if (args.Contains(key))
-        {
-            object value = args[key];
-            if (IsTransform(value))
-                start = pick((Transform)value);
-            else if (value is Vector3)
-                start = (Vector3)value;
-            return start;
-        }
-        if (args.Contains("xpart"))
-            start.x = (float)args["xpart"];
-        if (args.Contains("ypart"))
-            start.y = (float)args["ypart"];
-        if (args.Contains("zpart"))
-            start.z = (float)args["zpart"];
-        return start;
+        args = NormalizeArgs(args);
+        TransformGoal(args, key);
+        Launch(owner, args, kind, "goal");
     }
+
+    static bool UseLocal(Hashtable args) { return args.Contains("uselocal") ? (bool)args["uselocal"] : TweenDefaults.useLocal; }
 
     static Hashtable VectorArgs(string key, Vector3 value, float duration) { return MakeArgs(key, value, "duration", duration); }
 
     public static void TravelTo(GameObject owner, Vector3 place, float duration) { TravelTo(owner, VectorArgs("place", place, duration)); }
 
-    public static void TravelTo(GameObject owner, Hashtable args)
-    {
-        args = NormalizeArgs(args);
-        TransformGoal(args, "place");
-        Launch(owner, args, "travel", "goal");
-    }
+    public static void TravelTo(GameObject owner, Hashtable args) { LaunchGoal(owner, args, "place", "travel"); }
 
     public static void TravelFrom(GameObject owner, Vector3 place, float duration) { TravelFrom(owner, VectorArgs("place", place, duration)); }
 
@@ -76,7 +55,7 @@ public partial class Tween
         }
         else
         {
-            SetPosition(moved, local, FromStart(args, "place", current, t => t.position));
+            SetPosition(moved, local, VectorTargetOr(args, "place", current, t => t.position));
             args["place"] = current;
         }
         Launch(owner, args, "travel", "goal");
@@ -103,12 +82,7 @@ public partial class Tween
 
     public static void SizeTo(GameObject owner, Vector3 size, float duration) { SizeTo(owner, VectorArgs("size", size, duration)); }
 
-    public static void SizeTo(GameObject owner, Hashtable args)
-    {
-        args = NormalizeArgs(args);
-        TransformGoal(args, "size");
-        Launch(owner, args, "size", "goal");
-    }
+    public static void SizeTo(GameObject owner, Hashtable args) { LaunchGoal(owner, args, "size", "size"); }
 
     public static void SizeFrom(GameObject owner, Vector3 size, float duration) { SizeFrom(owner, VectorArgs("size", size, duration)); }
 
@@ -117,7 +91,7 @@ public partial class Tween
         args = NormalizeArgs(args);
         Transform scaled = owner.transform;
         Vector3 current = scaled.localScale;
-        scaled.localScale = FromStart(args, "size", current, t => t.localScale);
+        scaled.localScale = VectorTargetOr(args, "size", current, t => t.localScale);
         args["size"] = current;
         Launch(owner, args, "size", "goal");
     }
@@ -132,12 +106,7 @@ public partial class Tween
 
     public static void SpinTo(GameObject owner, Vector3 turn, float duration) { SpinTo(owner, VectorArgs("turn", turn, duration)); }
 
-    public static void SpinTo(GameObject owner, Hashtable args)
-    {
-        args = NormalizeArgs(args);
-        TransformGoal(args, "turn");
-        Launch(owner, args, "spin", "goal");
-    }
+    public static void SpinTo(GameObject owner, Hashtable args) { LaunchGoal(owner, args, "turn", "spin"); }
 
     public static void SpinFrom(GameObject owner, Vector3 turn, float duration) { SpinFrom(owner, VectorArgs("turn", turn, duration)); }
 
@@ -147,7 +116,7 @@ public partial class Tween
         bool local = UseLocal(args);
         Transform turned = owner.transform;
         Vector3 current = local ? turned.localEulerAngles : turned.eulerAngles;
-        Vector3 start = FromStart(args, "turn", current, t => t.eulerAngles);
+        Vector3 start = VectorTargetOr(args, "turn", current, t => t.eulerAngles);
         if (local)
             turned.localEulerAngles = start;
         else

@@ -123,21 +123,10 @@ public partial class Tween
         else
             colors = new Color[1, 3];
 
+        // Channels without a key keep each row's own value.
         for (int k = 0; k < colors.GetLength(0); k++)
         {
-            if (args.Contains("tint"))
-                colors[k, 1] = (Color)args["tint"];
-            else
-            {
-                if (args.Contains("red"))
-                    colors[k, 1].r = (float)args["red"];
-                if (args.Contains("green"))
-                    colors[k, 1].g = (float)args["green"];
-                if (args.Contains("blue"))
-                    colors[k, 1].b = (float)args["blue"];
-                if (args.Contains("alphachannel"))
-                    colors[k, 1].a = (float)args["alphachannel"];
-            }
+            colors[k, 1] = TintOf(args, colors[k, 1]);
             if (args.Contains("magnitude"))
                 colors[k, 1].a = (float)args["magnitude"];
             else if (args.Contains("opacity"))
@@ -145,30 +134,18 @@ public partial class Tween
         }
     }
 
-    // The source under "soundsource", else the object's own (a null entry counts as none).
-    AudioSource FindSoundSource()
-    {
-        object given = args["soundsource"];
-        if (given != null)
-            return (AudioSource)given;
-        return GetComponent(typeof(AudioSource)) ? audio : null;
-    }
-
     bool GenerateSound()
     {
         vec2s = new Vector2[3];
-        soundSource = FindSoundSource();
+        soundSource = SoundSourceOf(gameObject, args);
         if (soundSource == null)
         {
             Debug.LogError(TweenTexts.NoAudioSource);
             Retire();
             return false;
         }
-        vec2s[0] = vec2s[1] = new Vector2(soundSource.volume, soundSource.pitch);
-        if (args.Contains("loudness"))
-            vec2s[1].x = (float)args["loudness"];
-        if (args.Contains("tone"))
-            vec2s[1].y = (float)args["tone"];
+        vec2s[0] = new Vector2(soundSource.volume, soundSource.pitch);
+        vec2s[1] = LevelsOf(args, vec2s[0]);
         return true;
     }
 
@@ -176,7 +153,7 @@ public partial class Tween
     // clip the duration stays as given and nothing plays.
     void GenerateOneShot()
     {
-        soundSource = FindSoundSource();
+        soundSource = SoundSourceOf(gameObject, args);
         if (soundSource == null)
         {
             soundSource = (AudioSource)gameObject.AddComponent(typeof(AudioSource));
