@@ -32,6 +32,8 @@ public:
         mono_add_internal_call("NorvaEngine.Tests.CanvasHost::AwakeFromLoad",
                                reinterpret_cast<const void*>(&CanvasHost_AwakeFromLoad));
         SetGfxDevice(&m_Device);
+        if (GetScreenManagerPtr() == nullptr)
+            InitScreenManager();
         GetScreenManager().SetSizeFromFloats(640.0f, 960.0f);
     }
     void TearDown() override

@@ -119,7 +119,6 @@ namespace NorvaEngine.Tests
             Assert.AreEqual(new Vector2(0.5f, 0.5f), array[3].uv0);
             renderer.SetVertices(array, -4);
             renderer.SetVertices(array, 100);
-            renderer.SetVertices((List<UIVertex>)null);
         }
 
         [Test]

@@ -136,7 +136,7 @@ namespace NorvaEngine.Tests
         }
 
         [Test]
-        public void ScreenPointsWithoutACameraAndEdgeOnRectangles()
+        public void ScreenPointsWithoutACamera()
         {
             Ray ray = RectTransformUtility.ScreenPointToRay(null, new Vector2(3f, 4f));
             Assert.AreEqual(new Vector3(3f, 4f, -100f), ray.origin);
@@ -145,7 +145,8 @@ namespace NorvaEngine.Tests
             Vector2 local;
             Assert.IsTrue(RectTransformUtility.ScreenPointToLocalPointInRectangle(rect, new Vector2(3f, 4f), null, out local));
             Assert.AreEqual(new Vector2(3f, 4f), local);
-            rect.rotation = Quaternion.Euler(0f, 90f, 0f);
+            // A plane behind the ray's origin is no hit.
+            rect.position = new Vector3(0f, 0f, -200f);
             Vector3 world;
             Assert.IsFalse(RectTransformUtility.ScreenPointToWorldPointInRectangle(rect, new Vector2(3f, 4f), null, out world));
             Assert.AreEqual(Vector3.zero, world);

@@ -28,6 +28,7 @@
 #include "tests/Support/EngineOnce.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/RecordingGfxDevice.h"
+#include "tests/Support/StandInGpuProgram.h"
 
 namespace
 {
@@ -39,6 +40,10 @@ protected:
     void SetUp() override
     {
         SetGfxDevice(&m_Device);
+        // GLES texts become programs without a GL context.
+        SetGpuProgramBuilder(kGpuProgramGLES, &BuildStandInGpuProgram);
+        if (GetScreenManagerPtr() == nullptr)
+            InitScreenManager();
         GetScreenManager().SetSizeFromFloats(640.0f, 960.0f);
     }
     void TearDown() override
@@ -48,6 +53,7 @@ protected:
                 DestroyObjectHighLevel(object, true);
         m_Made.clear();
         SetActiveColorSpaceOverride(-2);
+        SetGpuProgramBuilder(kGpuProgramGLES, nullptr);
         SetGfxDevice(nullptr);
     }
 
