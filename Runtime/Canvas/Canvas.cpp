@@ -116,7 +116,9 @@ void Canvas::InitializeClass()
         kMessageParamInt);
     RegisterMessageCallback(
         kClassCanvas, kOnCanvasHierarchyChanged,
-        [](void* receiver, int, MessageArgs&) { static_cast<Canvas*>(static_cast<Object*>(receiver))->OnCanvasHierarchyChanged(); },
+        [](void* receiver, int, MessageArgs&) {
+            static_cast<Canvas*>(static_cast<Object*>(receiver))->OnCanvasHierarchyChanged();
+        },
         kMessageParamNone);
 }
 
@@ -321,7 +323,8 @@ void Canvas::UpdateParentCanvas()
     for (Transform* level = transform != nullptr ? transform->GetParent() : nullptr; level != nullptr; level = level->GetParent())
     {
         GameObject* gameObject = level->GetGameObjectPtr();
-        Canvas* candidate = gameObject != nullptr ? static_cast<Canvas*>(gameObject->QueryComponentExactType(kClassCanvas)) : nullptr;
+        Canvas* candidate =
+            gameObject != nullptr ? static_cast<Canvas*>(gameObject->QueryComponentExactType(kClassCanvas)) : nullptr;
         if (candidate != nullptr && candidate->IsActiveAndEnabled())
         {
             found = candidate;

@@ -88,8 +88,7 @@ struct VertexWriter
     }
 };
 
-void WriteElement(const CanvasElement& e, const ColorRGBAf& multiplier, bool linear, VertexWriter& out, int& o,
-                  BoxBuilder& box)
+void WriteElement(const CanvasElement& e, const ColorRGBAf& multiplier, bool linear, VertexWriter& out, int& o, BoxBuilder& box)
 {
     const Matrix4x4f& m = e.matrix;
     Matrix4x4f n = m;

@@ -30,10 +30,10 @@ constexpr int kCanvasBatchVertexLimit = 65535;
 
 struct CanvasElement
 {
-    int material = 0;      // instance ID; 0 none
-    int texture = 0;       // instance ID bound as "_MainTex"; 0 none
-    int primaryIndex = 0;  // element index of the renderer's first slot; the last sort key
-    Matrix4x4f matrix;     // element space to canvas space
+    int material = 0;     // instance ID; 0 none
+    int texture = 0;      // instance ID bound as "_MainTex"; 0 none
+    int primaryIndex = 0; // element index of the renderer's first slot; the last sort key
+    Matrix4x4f matrix;    // element space to canvas space
     Vector3f boundsMin = Vector3f(kInfinity, kInfinity, kInfinity);
     Vector3f boundsMax = Vector3f(-kInfinity, -kInfinity, -kInfinity);
     Rectf canvasRect;
@@ -82,7 +82,7 @@ struct CanvasElementContainer
 
 struct CanvasBatch
 {
-    std::vector<int> materials; // one per draw: draw i is sub-mesh i
+    std::vector<int> materials;                         // one per draw: draw i is sub-mesh i
     std::vector<MaterialPropertyBlock*> propertyBlocks; // "_MainTex", or null; owned
     Mesh* mesh = nullptr;                               // "BatchedMesh"; owned
     std::vector<uint8_t> nestedCanvasMarks;             // 1 for a nested-canvas placeholder

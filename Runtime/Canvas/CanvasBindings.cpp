@@ -31,14 +31,14 @@ T& Self(ScriptingObjectPtr self)
 
 void RectTransform_INTERNAL_get_rect(ScriptingObjectPtr self, Rectf* value) { *value = Self<RectTransform>(self).GetRect(); }
 
-#define RECT_TRANSFORM_PAIR(Name, Getter, Setter)                                                   \
-    void RectTransform_INTERNAL_get_##Name(ScriptingObjectPtr self, Vector2f* value)                 \
-    {                                                                                               \
-        *value = Self<RectTransform>(self).Getter();                                                \
-    }                                                                                               \
-    void RectTransform_INTERNAL_set_##Name(ScriptingObjectPtr self, const Vector2f* value)           \
-    {                                                                                               \
-        Self<RectTransform>(self).Setter(*value);                                                   \
+#define RECT_TRANSFORM_PAIR(Name, Getter, Setter)                                          \
+    void RectTransform_INTERNAL_get_##Name(ScriptingObjectPtr self, Vector2f* value)       \
+    {                                                                                      \
+        *value = Self<RectTransform>(self).Getter();                                       \
+    }                                                                                      \
+    void RectTransform_INTERNAL_set_##Name(ScriptingObjectPtr self, const Vector2f* value) \
+    {                                                                                      \
+        Self<RectTransform>(self).Setter(*value);                                          \
     }
 RECT_TRANSFORM_PAIR(anchorMin, GetAnchorMin, SetAnchorMin)
 RECT_TRANSFORM_PAIR(anchorMax, GetAnchorMax, SetAnchorMax)
@@ -56,7 +56,10 @@ void RectTransform_set_drivenByObject(ScriptingObjectPtr self, ScriptingObjectPt
     Self<RectTransform>(self).SetDrivenByObject(ScriptingObjectToObject<Object>(driver));
 }
 int RectTransform_get_drivenProperties(ScriptingObjectPtr self) { return Self<RectTransform>(self).GetDrivenProperties(); }
-void RectTransform_set_drivenProperties(ScriptingObjectPtr self, int value) { Self<RectTransform>(self).SetDrivenProperties(value); }
+void RectTransform_set_drivenProperties(ScriptingObjectPtr self, int value)
+{
+    Self<RectTransform>(self).SetDrivenProperties(value);
+}
 
 // ---- RectTransformUtility ----
 
@@ -113,7 +116,8 @@ bool CanvasRenderer_get_isMask(ScriptingObjectPtr self) { return Self<CanvasRend
 void CanvasRenderer_set_isMask(ScriptingObjectPtr self, bool value) { Self<CanvasRenderer>(self).SetIsMask(value); }
 void CanvasRenderer_SetMaterial(ScriptingObjectPtr self, ScriptingObjectPtr material, ScriptingObjectPtr texture)
 {
-    Self<CanvasRenderer>(self).SetMaterial(ScriptingObjectToObject<Material>(material), ScriptingObjectToObject<Texture>(texture));
+    Self<CanvasRenderer>(self).SetMaterial(ScriptingObjectToObject<Material>(material),
+                                           ScriptingObjectToObject<Texture>(texture));
 }
 ScriptingObjectPtr CanvasRenderer_GetMaterial(ScriptingObjectPtr self)
 {
@@ -143,8 +147,8 @@ void CanvasRenderer_SetVerticesInternal(ScriptingObjectPtr self, ScriptingObject
     mono_field_get_value(list, sizeField, &size);
     const int length = items != nullptr ? int(mono_array_length(items)) : 0;
     const int count = std::clamp(size, 0, length);
-    renderer.SetVertices(count > 0 ? static_cast<const UIVertex*>(static_cast<const void*>(mono_array_addr_with_size(
-                                         items, int(sizeof(UIVertex)), 0)))
+    renderer.SetVertices(count > 0 ? static_cast<const UIVertex*>(
+                                         static_cast<const void*>(mono_array_addr_with_size(items, int(sizeof(UIVertex)), 0)))
                                    : nullptr,
                          count);
 }
@@ -169,7 +173,10 @@ int CanvasRenderer_get_absoluteDepth(ScriptingObjectPtr self) { return Self<Canv
 int Canvas_get_renderMode(ScriptingObjectPtr self) { return Self<Canvas>(self).GetRenderMode(); }
 void Canvas_set_renderMode(ScriptingObjectPtr self, int mode) { Self<Canvas>(self).SetRenderMode(mode); }
 bool Canvas_get_isRootCanvas(ScriptingObjectPtr self) { return Self<Canvas>(self).IsRootCanvas(); }
-ScriptingObjectPtr Canvas_get_worldCamera(ScriptingObjectPtr self) { return ObjectToScriptingObject(Self<Canvas>(self).GetCamera()); }
+ScriptingObjectPtr Canvas_get_worldCamera(ScriptingObjectPtr self)
+{
+    return ObjectToScriptingObject(Self<Canvas>(self).GetCamera());
+}
 void Canvas_set_worldCamera(ScriptingObjectPtr self, ScriptingObjectPtr camera)
 {
     Canvas& canvas = Self<Canvas>(self);

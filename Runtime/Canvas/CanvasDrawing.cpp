@@ -44,7 +44,7 @@ Material* ResolveMaterial(int id)
 {
     Object* object = DereferencePPtr(id);
     return object != nullptr && IsDerivedFromClassID(object->GetClassID(), kClassMaterial) ? static_cast<Material*>(object)
-                                                                                         : nullptr;
+                                                                                           : nullptr;
 }
 
 // Placed canvases in order of their place; those without a place after them.
@@ -89,7 +89,8 @@ uint32_t SortingWordOf(Canvas& canvas)
     Canvas* sorting = &canvas;
     while (sorting->GetParentCanvas() != nullptr && !sorting->GetOverrideSorting())
         sorting = sorting->GetParentCanvas();
-    const int16_t layer = sorting->GetSortingLayerID() == 0 ? 0 : int16_t(GetSortingLayerValueFromUniqueID(sorting->GetSortingLayerID()));
+    const int16_t layer =
+        sorting->GetSortingLayerID() == 0 ? 0 : int16_t(GetSortingLayerValueFromUniqueID(sorting->GetSortingLayerID()));
     return (uint32_t(uint16_t(sorting->GetSortingOrder())) << 16) | uint16_t(layer);
 }
 
@@ -321,8 +322,8 @@ void Canvas::SubmitCanvas(Camera* camera, int& counter)
             const AABB bounds = canvas.GetRootCanvas().GetCanvasBounds();
             const int layer = int(canvas.GetGameObject().GetLayer());
             MeshIntermediateRendererWithDistanceSortingOrder* renderer = AddMeshIntermediateRendererWithDistanceSortingOrder(
-                c.rootMatrix, batch.mesh, *c.counter, bounds, ResolveMaterial(batch.materials[size_t(i)]), layer, false, false,
-                i, c.camera);
+                c.rootMatrix, batch.mesh, *c.counter, bounds, ResolveMaterial(batch.materials[size_t(i)]), layer, false, false, i,
+                c.camera);
             if (const MaterialPropertyBlock* block = batch.propertyBlocks[size_t(i)])
                 renderer->SetPropertyBlock(*block);
             renderer->SetSortingWord(SortingWordOf(canvas));

@@ -60,7 +60,8 @@ void CleanupCanvasClass()
 void InitializeRectTransformClass()
 {
     RectTransform::InitializeClass();
-    RectTransformHooksSlot().Fill({.captureBeforeReparent = &CaptureBeforeReparent, .restoreAfterReparent = &RestoreAfterReparent});
+    RectTransformHooksSlot().Fill(
+        {.captureBeforeReparent = &CaptureBeforeReparent, .restoreAfterReparent = &RestoreAfterReparent});
     GetTransformServices().setAnchoredPosition = &SetAnchoredPosition;
 }
 

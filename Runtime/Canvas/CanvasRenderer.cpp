@@ -24,11 +24,10 @@ namespace
 // The order SyncElements refreshes in: bounds use the new vertices, the rect the
 // new matrix and bounds, the material the new kind.
 const uint16_t kSyncOrder[] = {
-    CanvasRenderer::kDirtyPrimaryIndex, CanvasRenderer::kDirtyMatrix, CanvasRenderer::kDirtyVertices,
+    CanvasRenderer::kDirtyPrimaryIndex, CanvasRenderer::kDirtyMatrix,     CanvasRenderer::kDirtyVertices,
     CanvasRenderer::kDirtyBounds,       CanvasRenderer::kDirtyCanvasRect, CanvasRenderer::kDirtyKind,
     CanvasRenderer::kDirtyColor,        CanvasRenderer::kDirtyAlpha,      CanvasRenderer::kDirtyMaterial,
 };
-
 
 Canvas* FindCanvasAbove(Component& component)
 {
@@ -40,7 +39,7 @@ Material* ResolveMaterial(int id)
 {
     Object* object = DereferencePPtr(id);
     return object != nullptr && IsDerivedFromClassID(object->GetClassID(), kClassMaterial) ? static_cast<Material*>(object)
-                                                                                         : nullptr;
+                                                                                           : nullptr;
 }
 
 int NameID(const char* name) { return GetFastPropertyNameID(name); }
@@ -105,7 +104,9 @@ void CanvasRenderer::InitializeClass()
         kMessageParamInt);
     RegisterMessageCallback(
         kClassCanvasRenderer, kOnCanvasGroupChanged,
-        [](void* receiver, int, MessageArgs&) { static_cast<CanvasRenderer*>(static_cast<Object*>(receiver))->OnCanvasGroupChanged(); },
+        [](void* receiver, int, MessageArgs&) {
+            static_cast<CanvasRenderer*>(static_cast<Object*>(receiver))->OnCanvasGroupChanged();
+        },
         kMessageParamNone);
 }
 
@@ -165,8 +166,9 @@ void CanvasRenderer::SetVertices(const UIVertex* vertices, int count)
     if (count != m_VertexCount)
     {
         ReleaseVertices();
-        m_Vertices = count > 0 ? static_cast<UIVertex*>(NORVA_MALLOC_ALIGNED(GetMemoryLabel(), size_t(count) * sizeof(UIVertex), 16))
-                                : nullptr;
+        m_Vertices = count > 0
+                         ? static_cast<UIVertex*>(NORVA_MALLOC_ALIGNED(GetMemoryLabel(), size_t(count) * sizeof(UIVertex), 16))
+                         : nullptr;
         m_VertexCount = count;
     }
     if (m_Vertices != nullptr && vertices != nullptr)
@@ -241,53 +243,52 @@ void CanvasRenderer::RefreshElement(CanvasRendererSlot& slot, bool second, uint1
     CanvasElement& e = container.elements[size_t(slot.elementIndex)];
     switch (bit)
     {
-        case kDirtyPrimaryIndex:
-            e.primaryIndex = !second ? slot.elementIndex
-                                     : (m_FirstSlot.container != nullptr ? m_FirstSlot.elementIndex : -1);
-            break;
-        case kDirtyMatrix:
+    case kDirtyPrimaryIndex:
+        e.primaryIndex = !second ? slot.elementIndex : (m_FirstSlot.container != nullptr ? m_FirstSlot.elementIndex : -1);
+        break;
+    case kDirtyMatrix:
+    {
+        Matrix4x4f local;
+        static_cast<Transform*>(GetGameObject().QueryTransform())->CalculateTransformMatrix(local);
+        MultiplyMatrices3x4(container.worldToCanvas, local, e.matrix);
+        break;
+    }
+    case kDirtyVertices:
+        e.vertices = m_Vertices;
+        e.vertexCount = m_VertexCount;
+        break;
+    case kDirtyBounds:
+        e.boundsMin = Vector3f(CanvasElement::kInfinity, CanvasElement::kInfinity, CanvasElement::kInfinity);
+        e.boundsMax = Vector3f(-CanvasElement::kInfinity, -CanvasElement::kInfinity, -CanvasElement::kInfinity);
+        for (int i = 0; i < e.vertexCount; ++i)
         {
-            Matrix4x4f local;
-            static_cast<Transform*>(GetGameObject().QueryTransform())->CalculateTransformMatrix(local);
-            MultiplyMatrices3x4(container.worldToCanvas, local, e.matrix);
-            break;
+            const Vector3f& p = e.vertices[i].position;
+            e.boundsMin = Vector3f(std::min(e.boundsMin.x, p.x), std::min(e.boundsMin.y, p.y), std::min(e.boundsMin.z, p.z));
+            e.boundsMax = Vector3f(std::max(e.boundsMax.x, p.x), std::max(e.boundsMax.y, p.y), std::max(e.boundsMax.z, p.z));
         }
-        case kDirtyVertices:
-            e.vertices = m_Vertices;
-            e.vertexCount = m_VertexCount;
-            break;
-        case kDirtyBounds:
-            e.boundsMin = Vector3f(CanvasElement::kInfinity, CanvasElement::kInfinity, CanvasElement::kInfinity);
-            e.boundsMax = Vector3f(-CanvasElement::kInfinity, -CanvasElement::kInfinity, -CanvasElement::kInfinity);
-            for (int i = 0; i < e.vertexCount; ++i)
-            {
-                const Vector3f& p = e.vertices[i].position;
-                e.boundsMin = Vector3f(std::min(e.boundsMin.x, p.x), std::min(e.boundsMin.y, p.y), std::min(e.boundsMin.z, p.z));
-                e.boundsMax = Vector3f(std::max(e.boundsMax.x, p.x), std::max(e.boundsMax.y, p.y), std::max(e.boundsMax.z, p.z));
-            }
-            break;
-        case kDirtyCanvasRect:
-        {
-            const AABB box = TransformAABB(AABB((e.boundsMin + e.boundsMax) * 0.5f, (e.boundsMax - e.boundsMin) * 0.5f), e.matrix);
-            const Vector3f& p = box.m_Center;
-            const Vector3f& q = box.m_Extent;
-            e.canvasRect = Rectf(p.x - q.x, p.y - q.y, (p.x + q.x) - (p.x - q.x), (p.y + q.y) - (p.y - q.y));
-            break;
-        }
-        case kDirtyKind:
-            e.kind = second ? kCanvasElementClosing : (m_IsMask ? kCanvasElementMask : kCanvasElementPlain);
-            break;
-        case kDirtyColor:
-            e.color = m_Color;
-            break;
-        case kDirtyAlpha:
-            e.alpha = alpha;
-            break;
-        case kDirtyMaterial:
-            e.material = e.kind == kCanvasElementClosing ? m_MaskClosingMaterial
-                                                          : (e.kind == kCanvasElementMask ? m_MaskMaterial : m_Material);
-            e.texture = m_Texture;
-            break;
+        break;
+    case kDirtyCanvasRect:
+    {
+        const AABB box = TransformAABB(AABB((e.boundsMin + e.boundsMax) * 0.5f, (e.boundsMax - e.boundsMin) * 0.5f), e.matrix);
+        const Vector3f& p = box.m_Center;
+        const Vector3f& q = box.m_Extent;
+        e.canvasRect = Rectf(p.x - q.x, p.y - q.y, (p.x + q.x) - (p.x - q.x), (p.y + q.y) - (p.y - q.y));
+        break;
+    }
+    case kDirtyKind:
+        e.kind = second ? kCanvasElementClosing : (m_IsMask ? kCanvasElementMask : kCanvasElementPlain);
+        break;
+    case kDirtyColor:
+        e.color = m_Color;
+        break;
+    case kDirtyAlpha:
+        e.alpha = alpha;
+        break;
+    case kDirtyMaterial:
+        e.material = e.kind == kCanvasElementClosing ? m_MaskClosingMaterial
+                                                     : (e.kind == kCanvasElementMask ? m_MaskMaterial : m_Material);
+        e.texture = m_Texture;
+        break;
     }
     container.batchesDirty = true;
 }

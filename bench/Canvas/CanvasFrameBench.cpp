@@ -83,7 +83,10 @@ std::string LoadAverage()
 }
 
 // The atlas both sides draw from: 4 x 4 cells, each one colour.
-ColorRGBA32 AtlasColor(int cell) { return ColorRGBA32(uint8_t(40 + 60 * (cell % 4)), uint8_t(40 + 60 * (cell / 4)), uint8_t(200 - 10 * cell), 255); }
+ColorRGBA32 AtlasColor(int cell)
+{
+    return ColorRGBA32(uint8_t(40 + 60 * (cell % 4)), uint8_t(40 + 60 * (cell / 4)), uint8_t(200 - 10 * cell), 255);
+}
 std::string LabelText(int i)
 {
     char text[16];
@@ -178,8 +181,9 @@ struct NorvaCanvasScene
         for (int i = 0; i < kImages; ++i)
         {
             CanvasRenderer& image = Element(root, "Image");
-            const std::vector<UIVertex> quad = Quad(float((i % kImageColumns) * kImageCell),
-                                                    imageTop + float((i / kImageColumns) * kImageCell), float(kImageCell), i % 16);
+            const std::vector<UIVertex> quad =
+                Quad(float((i % kImageColumns) * kImageCell), imageTop + float((i / kImageColumns) * kImageCell),
+                     float(kImageCell), i % 16);
             image.SetVertices(quad.data(), 4);
             image.SetMaterial(imageMaterial, atlas);
             images.push_back(&image);
@@ -195,7 +199,8 @@ struct NorvaCanvasScene
             TextGenerator generator;
             generator.Populate(UTF16String::FromUTF8(LabelText(i)), font, parameters);
             std::vector<UIVertex> vertices = generator.GetVertices();
-            const float x = float((i % kLabelColumns) * kLabelWidth), y = imageTop - float((i / kLabelColumns + 1) * kLabelHeight);
+            const float x = float((i % kLabelColumns) * kLabelWidth),
+                        y = imageTop - float((i / kLabelColumns + 1) * kLabelHeight);
             for (UIVertex& v : vertices)
                 v.position = Vector3f(v.position.x + x, v.position.y + y + float(kLabelHeight), 0.0f);
             label.SetVertices(vertices.data(), int(vertices.size()));
@@ -273,8 +278,8 @@ bool WriteGodotProject(const std::string& folder)
                   "\t\tget_tree().quit()\n",
                   kAtlasSize, kAtlasSize, kAtlasSize, kAtlasSize, kAtlasSize, kAtlasCell, kAtlasCell, kFontFile, kFontSize,
                   kHeight - kImageCell * (kImages / kImageColumns), kImages, kAtlasCell, kAtlasCell, kAtlasCell, kAtlasCell,
-                  kImageColumns, kImageCell, kHeight, kImageColumns, kImageCell, kImageCell, kImageCell, kLabels,
-                  kLabelColumns, kLabelWidth, kHeight, kLabelColumns, kLabelHeight, kImages, kGodotFrames);
+                  kImageColumns, kImageCell, kHeight, kImageColumns, kImageCell, kImageCell, kImageCell, kLabels, kLabelColumns,
+                  kLabelWidth, kHeight, kLabelColumns, kLabelHeight, kImages, kGodotFrames);
     std::ofstream(folder + "/main.gd") << script;
     return std::filesystem::exists(folder + "/main.gd");
 }
