@@ -1,6 +1,7 @@
 // The canvas module: rect transforms, canvases, canvas groups and canvas
 // renderers, the canvas manager in the frame's canvas steps, and the rect
 // transform's side of reparenting and of the single-transform repair.
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Canvas/Canvas.h"
 #include "Runtime/Canvas/CanvasBindings.h"
 #include "Runtime/Canvas/CanvasGroup.h"
@@ -36,6 +37,15 @@ void SetAnchoredPosition(Component* rectTransform, float x, float y)
     static_cast<RectTransform*>(rectTransform)->SetAnchoredPosition(Vector2f(x, y));
 }
 
+// A camera rendered on its own runs the steps before the frame's render, then
+// gets the canvases it shows.
+void SubmitCanvasesForStandaloneCamera(Camera& camera)
+{
+    Manager().AlignCameraCanvases();
+    SendWillRenderCanvases();
+    Manager().SubmitCanvasesForCamera(camera);
+}
+
 void InitializeCanvasClass()
 {
     Canvas::InitializeClass();
@@ -48,11 +58,13 @@ void InitializeCanvasClass()
         .prepareCamera = [] { Manager().SubmitCameraCanvases(); },
         .renderOverlay = [] { Manager().RenderOverlays(); },
     });
+    CameraCanvasHooksSlot().Fill({.submitCanvases = &SubmitCanvasesForStandaloneCamera});
 }
 
 void CleanupCanvasClass()
 {
     CanvasLoopHooksSlot().Clear();
+    CameraCanvasHooksSlot().Clear();
     ReleaseDefaultCanvasMaterials();
     DestroyCanvasManager();
 }
@@ -78,7 +90,8 @@ const ModuleClassEntry kClasses[] = {
     EngineClassRow<Canvas>({.initialize = &InitializeCanvasClass, .cleanup = &CleanupCanvasClass}),
 };
 
-const HookSlotAccessor kFilledHooks[] = {&FilledHook<&CanvasLoopHooksSlot>, &FilledHook<&RectTransformHooksSlot>};
+const HookSlotAccessor kFilledHooks[] = {&FilledHook<&CanvasLoopHooksSlot>, &FilledHook<&RectTransformHooksSlot>,
+                                         &FilledHook<&CameraCanvasHooksSlot>};
 
 const ModuleDescription kCanvasModule = {
     .name = "canvas",

@@ -9,6 +9,7 @@
 #include <vector>
 #include <gtest/gtest.h>
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Canvas/Canvas.h"
 #include "Runtime/Canvas/CanvasGroup.h"
 #include "Runtime/Canvas/CanvasManager.h"
@@ -569,4 +570,36 @@ TEST_F(CanvasTest, VertexColoursTakeCanvasAlphaAndTheColourSpace)
         EXPECT_EQ(got[0].GetPacked(), c.out.GetPacked()) << int(got[0].r) << " " << int(got[0].a);
         ClearCanvasBatches(batches);
     }
+}
+
+// A camera rendered on its own gets the world canvases and its own camera
+// canvases as renderers for it alone, sorted by the sorting order of the canvas.
+TEST_F(CanvasTest, AStandaloneCameraGetsItsCanvases)
+{
+    GameObject& cameraObject = Make("Camera", {"Transform", "Camera"});
+    Camera& camera = Get<Camera>(cameraObject);
+    GameObject& other = Make("Other", {"Transform", "Camera"});
+    const std::vector<UIVertex> quad = Quad(-1, -1, 2, 2);
+    auto canvasWithQuad = [&](const char* name, int mode, Camera* owner) -> Canvas& {
+        GameObject& go = Make(name, {"RectTransform", "Canvas"});
+        Canvas& canvas = Get<Canvas>(go);
+        canvas.SetRenderMode(mode);
+        if (owner != nullptr)
+            canvas.SetCamera(owner->GetInstanceID());
+        CanvasRenderer& renderer = Get<CanvasRenderer>(Make("Quad", {"RectTransform", "CanvasRenderer"}, &go));
+        renderer.SetVertices(quad.data(), 4);
+        renderer.SetMaterial(&UIMaterial(), nullptr);
+        return canvas;
+    };
+    Canvas& world = canvasWithQuad("World", kRenderModeWorld, nullptr);
+    world.SetSortingOrder(3);
+    canvasWithQuad("Mine", kRenderModeCamera, &camera);
+    canvasWithQuad("Theirs", kRenderModeCamera, &Get<Camera>(other));
+    IntermediateRenderers& renderers = camera.GetIntermediateRenderers();
+    const size_t before = renderers.GetRendererCount();
+    CameraCanvasHooksSlot().Table().submitCanvases(camera);
+    ASSERT_EQ(renderers.GetRendererCount(), before + 2);
+    const BaseRenderer& first = *renderers.GetSceneNodes()[before].renderer;
+    EXPECT_EQ(first.GetSortingWord(), 3u << 16);
+    renderers.Clear(before);
 }
