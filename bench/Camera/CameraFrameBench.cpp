@@ -43,13 +43,12 @@
 #include "Runtime/Scene/DestroyRules.h"
 #include "Runtime/Scene/Transform.h"
 #include "Runtime/Settings/QualitySettings.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "bench/Support/HeadlessGLES2.h"
 #include "bench/Support/GodotRun.h"
 #include "bench/Support/PrivateXServer.h"
-
 
 namespace
 {
@@ -62,7 +61,10 @@ constexpr int kRounds = 7, kFramesPerRound = 8;
 // The grid: side x side cubes on a plane facing the camera, far enough away to
 // fit the 60-degree view (4:3) with a margin.
 int GridSide(int count) { return int(std::ceil(std::sqrt(double(count)))); }
-float GridDistance(int count) { return 1.1f * (float(GridSide(count)) * kSpacing * 0.5f) / std::tan(30.0f * 3.14159265f / 180.0f); }
+float GridDistance(int count)
+{
+    return 1.1f * (float(GridSide(count)) * kSpacing * 0.5f) / std::tan(30.0f * 3.14159265f / 180.0f);
+}
 Vector3f GridPosition(int index, int count)
 {
     const int side = GridSide(count);
@@ -105,11 +107,13 @@ struct NorvaScene
         InitializeBuiltinTextures();
         GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, float(kWidth), float(kHeight)));
         GetRenderManager().SetCurrentViewPort(RoundRectToInt(GetRenderManager().GetWindowRect()));
-        auto* settings = static_cast<RenderSettings*>(ProduceObject(kClassRenderSettings, 0, kMemBaseObject, kCreateObjectDefault));
+        auto* settings =
+            static_cast<RenderSettings*>(ProduceObject(kClassRenderSettings, 0, kMemBaseObject, kCreateObjectDefault));
         settings->Reset();
         settings->AwakeFromLoad(kDefaultAwakeFromLoad);
         SetManagerInContext(kRenderSettings, settings);
-        auto* quality = static_cast<QualitySettings*>(ProduceObject(kClassQualitySettings, 0, kMemBaseObject, kCreateObjectDefault));
+        auto* quality =
+            static_cast<QualitySettings*>(ProduceObject(kClassQualitySettings, 0, kMemBaseObject, kCreateObjectDefault));
         quality->Reset();
         SetManagerInContext(kQualitySettings, quality);
         quality->SetPixelLightCount(4);
