@@ -13,7 +13,7 @@
 #include "Runtime/Graphics/Texture/Texture.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Object.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 
 namespace

@@ -11,7 +11,7 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Math/Vector3.h"
-#include "Runtime/IMGUI/UIVertex.h"
+#include "Runtime/IMGUI/TextLayout/UIVertex.h"
 
 class MaterialPropertyBlock;
 class Mesh;

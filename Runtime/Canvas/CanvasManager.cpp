@@ -10,8 +10,8 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Mono/MonoManager/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
-#include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
+#include "Runtime/ShaderProperties/PropertySheet.h"
 
 namespace
 {

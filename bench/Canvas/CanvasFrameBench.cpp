@@ -34,7 +34,7 @@
 #include "Runtime/Graphics/Texture/BuiltinTextures.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/GraphicsDevices/gles/GfxDeviceGLES20.h"
-#include "Runtime/IMGUI/TextGenerator.h"
+#include "Runtime/IMGUI/TextLayout/TextGenerator.h"
 #include "Runtime/Objects/EngineStart.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Scene/AddComponent.h"

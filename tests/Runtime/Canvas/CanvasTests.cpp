@@ -23,7 +23,7 @@
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Scene/AddComponent.h"
 #include "Runtime/Scene/DestroyRules.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "tests/Support/EngineOnce.h"

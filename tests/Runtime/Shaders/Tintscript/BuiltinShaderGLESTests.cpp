@@ -264,7 +264,10 @@ TEST_P(BuiltinResourceFileTest, StartUpLoadsAndParsesEveryShaderOfTheFile)
                                             "Hidden/UIKit/Plain 2",
                                             "Hidden/UIKit/Plain 3",
                                             "Hidden/UIKit/Plain 4",
-                                            "UIKit/Plain (SoftClip)"};
+                                            "UIKit/Plain (SoftClip)",
+                                            // The canvas shaders, with their stencil and colour mask properties.
+                                            "UI/Default",
+                                            "UI/Default Font"};
     for (const char* name : names)
     {
         ASSERT_EQ(shaders.count(name), 1u) << name;
