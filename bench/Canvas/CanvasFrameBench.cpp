@@ -47,7 +47,6 @@
 #include "bench/Support/PrivateXServer.h"
 #include "bench/Support/TakingTurns.h"
 
-
 namespace
 {
 constexpr int kWidth = 640, kHeight = 480;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <mono/metadata/loader.h>
 #include "Runtime/Canvas/CanvasManager.h"
+#include "Runtime/Canvas/CanvasRenderer.h"
 #include "Runtime/Canvas/RectTransform.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/ScreenManager.h"
@@ -20,6 +21,11 @@ void CanvasHost_AwakeFromLoad(ScriptingObjectPtr rect)
     ScriptingObjectToObjectOrRaise<RectTransform>(rect)->AwakeFromLoad(kDefaultAwakeFromLoad);
 }
 
+int CanvasHost_VertexCount(ScriptingObjectPtr renderer)
+{
+    return ScriptingObjectToObjectOrRaise<CanvasRenderer>(renderer)->GetVertexCount();
+}
+
 class CanvasApiEnvironment : public ::testing::Environment
 {
 public:
@@ -31,6 +37,8 @@ public:
                                reinterpret_cast<const void*>(&CanvasHost_SendWillRenderCanvases));
         mono_add_internal_call("NorvaEngine.Tests.CanvasHost::AwakeFromLoad",
                                reinterpret_cast<const void*>(&CanvasHost_AwakeFromLoad));
+        mono_add_internal_call("NorvaEngine.Tests.CanvasHost::VertexCount",
+                               reinterpret_cast<const void*>(&CanvasHost_VertexCount));
         SetGfxDevice(&m_Device);
         if (GetScreenManagerPtr() == nullptr)
             InitScreenManager();

@@ -110,15 +110,23 @@ namespace NorvaEngine.Tests
             List<string> log = ScriptLog.During(() => renderer.SetVertices(tooMany));
             Assert.AreEqual(1, log.Count);
             Assert.AreEqual(0, tooMany.Count);
+            Assert.AreEqual(0, CanvasHost.VertexCount(renderer));
             List<UIVertex> most = Vertices(65535);
             CollectionAssert.IsEmpty(ScriptLog.During(() => renderer.SetVertices(most)));
             Assert.AreEqual(65535, most.Count);
+            Assert.AreEqual(65535, CanvasHost.VertexCount(renderer));
             UIVertex[] array = Vertices(8).ToArray();
             array[3].uv0 = new Vector2(0.5f, 0.5f);
             Assert.AreEqual(1, ScriptLog.During(() => renderer.SetVertices(array, 70000)).Count);
             Assert.AreEqual(new Vector2(0.5f, 0.5f), array[3].uv0);
+            Assert.AreEqual(0, CanvasHost.VertexCount(renderer));
+            // A negative size sets none; a size past the array takes the array.
+            renderer.SetVertices(array, 6);
+            Assert.AreEqual(6, CanvasHost.VertexCount(renderer));
             renderer.SetVertices(array, -4);
+            Assert.AreEqual(0, CanvasHost.VertexCount(renderer));
             renderer.SetVertices(array, 100);
+            Assert.AreEqual(8, CanvasHost.VertexCount(renderer));
         }
 
         [Test]

@@ -1,4 +1,5 @@
-// The native steps that call the scripts back by name, run on request.
+// The native steps that call the scripts back by name, run on request, and the
+// renderer state the managed API does not show.
 using System.Runtime.CompilerServices;
 
 namespace NorvaEngine.Tests
@@ -12,5 +13,9 @@ namespace NorvaEngine.Tests
         // The rect transform's awake, which ends in its reapply call.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void AwakeFromLoad(RectTransform rect);
+
+        // The number of vertices the renderer holds.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int VertexCount(CanvasRenderer renderer);
     }
 }
