@@ -1,7 +1,7 @@
 // Fills the level's canvases from a script: on the overlay canvas (scale factor
 // 2) a 2 x 2 texel image, a label laid out by TextGenerator at the screen's
 // pixel size, and a mask whose red child reaches past it; on the world canvas a
-// green quad over its whole rectangle. Logs the label's glyph quads in pixels.
+// green quad over its whole rectangle.
 using System.Collections.Generic;
 using NorvaEngine;
 
@@ -53,17 +53,6 @@ public class CanvasFiller : MonoBehaviour
         }
         label.SetMaterial(Canvas.GetDefaultCanvasTextMaterial(), font.material.mainTexture);
         label.SetVertices(glyphs);
-        Vector3 pivot = new Vector3(20f, 440f, 0f) * kScale;
-        for (int i = 0; i + 3 < glyphs.Count; i += 4)
-        {
-            float left = float.MaxValue, top = float.MinValue;
-            for (int k = 0; k < 4; k++)
-            {
-                left = Mathf.Min(left, glyphs[i + k].position.x * kScale + pivot.x);
-                top = Mathf.Max(top, glyphs[i + k].position.y * kScale + pivot.y);
-            }
-            Debug.Log("glyph " + left + " " + top);
-        }
 
         // The mask covers 200..280 x 100..180; its child 240..320 x 140..220 reaches past it.
         CanvasRenderer mask = Element("Mask", root, Vector2.zero, new Vector2(240f, 140f), new Vector2(80f, 80f), new Vector2(0.5f, 0.5f));

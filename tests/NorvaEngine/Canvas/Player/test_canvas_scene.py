@@ -3,7 +3,8 @@ by norva-player headless on Mesa on both OpenGL ES devices at 640 x 960. The
 screenshot is compared with values computed here from the scene the level and
 its script describe: each texel of the 2 x 2 image on the rectangle its
 anchors, pivot, size and the scale give; the label's pixels equal FreeType's
-coverage of its glyphs times the label colour within 2, each glyph placed by
+coverage of its glyphs times the label colour within 2, the first baseline
+the font's ascender below the label's pivot and each glyph placed by
 FreeType's advance from the previous one; the mask's child shows only inside
 the mask; the world canvas's quad covers its projection through the camera.
 
@@ -62,34 +63,24 @@ def check_image(frame, api):
     expect_uniform(frame, (x0 - 6, y0, x0, y1), (0, 0, 0), "OpenGL ES %d left of the image" % api, 0)
 
 
-def glyph_positions(lines):
-    # The generator closes the text with one empty quad.
-    found = [line.split()[1:] for line in lines if line.startswith("glyph ")][:len(LABEL)]
-    if len(found) != len(LABEL):
-        fail("the script logged %d glyphs for %r:\n%s" % (len(found), LABEL, "\n".join(lines)))
-    return [(float(x), float(y)) for x, y in found]
-
-
-def check_label(frame, lines, api):
+def check_label(frame, api):
     face = freetype.Face(FONT)
     face.set_char_size(32 * 64, 0, 72, 72)
+    # The label's pivot is its upper left corner; its first line's baseline lies
+    # the font's ascender below it, and each glyph starts one advance after the last.
+    x0, _, _, top = canvas_rect((0, 1), (20, -40), (200, 40), (0, 1))
+    baseline = top - face.size.ascender / 64.0
     expected = numpy.zeros((HEIGHT, WIDTH, 3))
-    positions = glyph_positions(lines)
-    previous = None
-    for c, (left, top) in zip(LABEL, positions):
+    pen = x0
+    for c in LABEL:
         face.load_char(c, freetype.FT_LOAD_RENDER | freetype.FT_LOAD_NO_HINTING)
         glyph = face.glyph
-        pen = left - glyph.bitmap_left
-        if previous is not None and abs(pen - previous) > 1.0:
-            fail("OpenGL ES %d: glyph %r at pen %.1f, FreeType's advance puts it at %.1f" % (api, c, pen, previous))
-        previous = pen + int(glyph.advance.x / 64.0 + 0.5)
         bitmap = glyph.bitmap
         coverage = numpy.array(bitmap.buffer, dtype=float).reshape(bitmap.rows, bitmap.pitch)[:, :bitmap.width]
-        row0, column0 = HEIGHT - int(top), int(left)
+        row0, column0 = HEIGHT - int(round(baseline + glyph.bitmap_top)), int(round(pen + glyph.bitmap_left))
         expected[row0:row0 + bitmap.rows, column0:column0 + bitmap.width] = coverage[:, :, None] / 255.0 * LABEL_COLOUR
-    x0 = int(positions[0][0]) - 4
-    top = int(max(y for _, y in positions)) + 4
-    region = (slice(HEIGHT - top, HEIGHT - top + 60), slice(x0, x0 + 200))
+        pen += int(glyph.advance.x / 64.0 + 0.5)
+    region = (slice(HEIGHT - int(top) - 4, HEIGHT - int(top) + 56), slice(int(x0) - 4, int(x0) + 196))
     difference = numpy.abs(frame[region].astype(float) - numpy.round(expected[region]))
     covered = int((expected[region].sum(axis=2) > 0).sum())
     if covered < 300:
@@ -97,7 +88,7 @@ def check_label(frame, lines, api):
     if difference.max() > 2:
         y, x, _ = numpy.unravel_index(difference.argmax(), difference.shape)
         fail("OpenGL ES %d: label pixel (%d, %d) is %s, FreeType gives %s" %
-             (api, x + x0, y + HEIGHT - top, frame[region][y, x], numpy.round(expected[region][y, x])))
+             (api, x + region[1].start, y + region[0].start, frame[region][y, x], numpy.round(expected[region][y, x])))
 
 
 def check_mask(frame, api):
@@ -128,10 +119,10 @@ def check_world_quad(frame, api):
 
 def main(player, data, scratch):
     for api in (2, 3):
-        rows, lines = screenshot_run(player, data, os.path.join(scratch, "es%d" % api), api, WIDTH, HEIGHT, 3)
+        rows, _ = screenshot_run(player, data, os.path.join(scratch, "es%d" % api), api, WIDTH, HEIGHT, 3)
         frame = numpy.frombuffer(b"".join(bytes(row) for row in rows), dtype=numpy.uint8).reshape(HEIGHT, WIDTH, 3)
         check_image(frame, api)
-        check_label(frame, lines, api)
+        check_label(frame, api)
         check_mask(frame, api)
         check_world_quad(frame, api)
     print("canvas scene: image texels, label, mask and world quad drawn where computed on OpenGL ES 2 and 3")
