@@ -48,7 +48,6 @@
 #include "Runtime/Shaders/Shader.h"
 #include "bench/Support/HeadlessGLES2.h"
 #include "bench/Support/GodotRun.h"
-#include "bench/Support/PrivateXServer.h"
 
 namespace
 {
@@ -308,18 +307,5 @@ BENCHMARK(BM_Frame_Cubes)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)-
 
 int main(int argc, char** argv)
 {
-    char folder[] = "/tmp/norva-camera-frame-bench-XXXXXX";
-    if (mkdtemp(folder) == nullptr)
-        return 1;
-    s_Scratch = folder;
-    PrivateXServer xServer("640x480x24");
-    s_GodotDisplay = xServer.GetDisplay();
-    NorvaScene scene;
-    if (scene.Start())
-        s_Scene = &scene;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::filesystem::remove_all(s_Scratch);
-    return 0;
+    return RunGodotAnchoredBenchmarks(argc, argv, "norva-camera-frame-bench", s_Scratch, s_GodotDisplay, s_Scene);
 }

@@ -44,7 +44,6 @@
 #include "Runtime/Text/Font.h"
 #include "bench/Support/HeadlessGLES2.h"
 #include "bench/Support/GodotRun.h"
-#include "bench/Support/PrivateXServer.h"
 #include "bench/Support/TakingTurns.h"
 
 namespace
@@ -351,18 +350,5 @@ BENCHMARK(BM_Frame_Canvas)->Unit(benchmark::kMillisecond)->Iterations(kRounds)->
 
 int main(int argc, char** argv)
 {
-    char folder[] = "/tmp/norva-canvas-frame-bench-XXXXXX";
-    if (mkdtemp(folder) == nullptr)
-        return 1;
-    s_Scratch = folder;
-    PrivateXServer xServer("640x480x24");
-    s_GodotDisplay = xServer.GetDisplay();
-    NorvaCanvasScene scene;
-    if (scene.Start())
-        s_Scene = &scene;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::filesystem::remove_all(s_Scratch);
-    return 0;
+    return RunGodotAnchoredBenchmarks(argc, argv, "norva-canvas-frame-bench", s_Scratch, s_GodotDisplay, s_Scene);
 }

@@ -1,5 +1,6 @@
-// For benchmarks anchored on Godot 3: a program run to its end, and Godot's
-// median frame from a project that prints "MEDIAN_US <microseconds>" and quits.
+// For benchmarks anchored on Godot 3: a program run to its end, Godot's median
+// frame from a project that prints "MEDIAN_US <microseconds>" and quits, and
+// the benchmark's main with its scratch folder and Godot's private display.
 #pragma once
 
 #include <sys/wait.h>
@@ -7,9 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
+#include <benchmark/benchmark.h>
 #include "bench/Support/PipedChild.h"
+#include "bench/Support/PrivateXServer.h"
 
 extern char** environ;
 
@@ -53,4 +57,29 @@ inline double GodotMedianMs(const std::string& project, const std::string& displ
         return -1.0;
     }
     return std::atof(output.c_str() + at + 10) / 1000.0;
+}
+
+// The main of a benchmark anchored on Godot 3: a scratch folder
+// "/tmp/<name>-XXXXXX" and a private 640 x 480 X display for Godot, then the
+// scene, which started points at only once it has started, and the
+// benchmarks; the folder is removed afterwards.
+template<class Scene>
+int RunGodotAnchoredBenchmarks(int argc, char** argv, const char* name, std::string& scratch, std::string& display,
+                               Scene*& started)
+{
+    std::string folder = std::string("/tmp/") + name + "-XXXXXX";
+    if (mkdtemp(folder.data()) == nullptr)
+        return 1;
+    scratch = folder;
+    PrivateXServer xServer("640x480x24");
+    display = xServer.GetDisplay();
+    Scene scene;
+    if (scene.Start())
+        started = &scene;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    started = nullptr;
+    std::filesystem::remove_all(scratch);
+    return 0;
 }
