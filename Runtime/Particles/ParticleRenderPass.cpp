@@ -304,7 +304,8 @@ void ParticleSystemRenderer::RenderParticles(ParticleSystem& system, const Chann
             {
                 const size_t m = std::min(n - first, size_t(kMaxParticlesPerDraw));
                 void* vertices = nullptr;
-                if (!vbo.GetChunk(kParticleQuadChannels, int(m * 4), 0, kDrawQuadsNoIndices, &vertices, nullptr) ||
+                void* unusedIndices = nullptr;
+                if (!vbo.GetChunk(kParticleQuadChannels, int(m * 4), 0, kDrawQuadsNoIndices, &vertices, &unusedIndices) ||
                     vertices == nullptr)
                     break;
                 GenerateParticleGeometry(params, *this, modelView, invView, *particles, arrays,
@@ -337,7 +338,6 @@ void ParticleSystemRenderer::RenderMeshParticles(ParticleSystem&, const Particle
         return;
     const uint32_t s = channels.GetSourceMap();
     const int mask = int((s & 0x22) | ((s >> 4) & 2));
-    const int stride = MeshParticleVertexStride(mask);
     DynamicVBO& vbo = device.GetDynamicVBO();
     for (size_t first = 0; first < n;)
     {
@@ -383,7 +383,6 @@ void ParticleSystemRenderer::RenderMeshParticles(ParticleSystem&, const Particle
             indicesWritten += copied;
             written += mesh.vertexCount;
         }
-        (void)stride;
         vbo.ReleaseChunk(written, indicesWritten);
         device.SetViewMatrix(V);
         device.SetWorldMatrix(world);
@@ -414,7 +413,8 @@ void DrawBatch(const BatchNode* nodes, size_t count, size_t total, const Channel
     if (total <= size_t(ParticleSystemRenderer::kMaxParticlesPerDraw))
     {
         void* vertices = nullptr;
-        if (!vbo.GetChunk(kParticleQuadChannels, int(total * 4), 0, kDrawQuadsNoIndices, &vertices, nullptr) ||
+        void* unusedIndices = nullptr;
+        if (!vbo.GetChunk(kParticleQuadChannels, int(total * 4), 0, kDrawQuadsNoIndices, &vertices, &unusedIndices) ||
             vertices == nullptr)
             return;
         chunk = static_cast<uint8_t*>(vertices);
