@@ -63,6 +63,11 @@ const float kMaxSubStep = 0.03f;
 const float kMinFrameDelta = 0.0001f;
 // The seed offset of a new particle's start-speed draw.
 const uint32_t kStartSpeedSeed = 0x96AA4DE3;
+// Sub-steps one update may run: a playback speed or frame length from data
+// beyond this simulates only this much (3 s in steps of 0.03 s).
+const float kMaxSubStepsPerUpdate = 100.0f;
+// Particles one system keeps at most, whatever its data asks for.
+const uint64_t kMaxParticlesPerSystem = 100000;
 
 bool IsGameObjectActive(const ParticleSystem& system)
 {
@@ -276,7 +281,9 @@ void ParticleSystem::Update(ParticleSystemParticles& ps, float dt, bool fixedTim
 {
     ParticleSystemState& state = m_State;
     state.raycastBudget = raycastBudget;
-    const float scaledDt = ClampPositive(m_Settings.speed) * dt;
+    float scaledDt = ClampPositive(m_Settings.speed) * dt;
+    const float longest = (fixedTimeStep ? GetSubStepDuration(true, 0.0f) : kMaxSubStep) * kMaxSubStepsPerUpdate;
+    scaledDt = scaledDt < longest ? scaledDt : longest;
     const float h = GetSubStepDuration(fixedTimeStep, scaledDt);
     if (h < 0.00001f)
         return;
@@ -403,7 +410,8 @@ void ParticleSystem::EmitParticles(ParticleSystemParticles& ps, float t, float d
         return;
     const size_t m = ps.GetParticleCount();
     const uint64_t wanted = uint64_t(m) + totalCount;
-    const uint64_t cap = uint64_t(uint32_t(m_InitialModule.maxNumParticles));
+    uint64_t cap = uint64_t(uint32_t(m_InitialModule.maxNumParticles));
+    cap = cap < kMaxParticlesPerSystem ? cap : kMaxParticlesPerSystem;
     const size_t n = size_t(wanted < cap ? wanted : cap);
     const size_t from = n < m ? n : m;
     ps.SetCount(n);

@@ -34,8 +34,8 @@ void Dump(FILE* out, int frame, const char* name, ParticleSystem& system)
     for (size_t i = 0; i < n; ++i)
     {
         const Vector3f& p = ps.position[i];
-        std::fprintf(out, "%d %s %zu %.9g %.9g %.9g %.9g %u %.9g\n", frame, name, i, p.x, p.y, p.z, sizes[i], colours[i].GetPacked(),
-                     arrays.sheetIndices != nullptr ? arrays.sheetIndices[i] : 0.0f);
+        std::fprintf(out, "%d %s %zu %.9g %.9g %.9g %.9g %u %.9g\n", frame, name, i, p.x, p.y, p.z, sizes[i],
+                     colours[i].GetPacked(), arrays.sheetIndices != nullptr ? arrays.sheetIndices[i] : 0.0f);
     }
     if (arrays.sheetIndices != nullptr)
         NORVA_FREE(kMemTempAlloc, arrays.sheetIndices);

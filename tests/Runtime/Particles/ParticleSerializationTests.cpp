@@ -165,14 +165,31 @@ TEST_F(ParticleSerializationTest, TheTypeTreesNameEveryFieldInOrder)
     std::vector<std::string> names;
     for (const TypeTree& child : tree.m_Children)
         names.push_back(child.m_Name);
-    const std::vector<std::string> expected = {
-        "m_GameObject",    "lengthInSec",          "startDelay",           "speed",
-        "randomSeed",      "looping",              "prewarm",              "playOnAwake",
-        "moveWithTransform", "InitialModule",      "ShapeModule",          "EmissionModule",
-        "SizeModule",      "RotationModule",       "ColorModule",          "UVModule",
-        "VelocityModule",  "ForceModule",          "ExternalForcesModule", "ClampVelocityModule",
-        "SizeBySpeedModule", "RotationBySpeedModule", "ColorBySpeedModule", "CollisionModule",
-        "SubModule"};
+    const std::vector<std::string> expected = {"m_GameObject",
+                                               "lengthInSec",
+                                               "startDelay",
+                                               "speed",
+                                               "randomSeed",
+                                               "looping",
+                                               "prewarm",
+                                               "playOnAwake",
+                                               "moveWithTransform",
+                                               "InitialModule",
+                                               "ShapeModule",
+                                               "EmissionModule",
+                                               "SizeModule",
+                                               "RotationModule",
+                                               "ColorModule",
+                                               "UVModule",
+                                               "VelocityModule",
+                                               "ForceModule",
+                                               "ExternalForcesModule",
+                                               "ClampVelocityModule",
+                                               "SizeBySpeedModule",
+                                               "RotationBySpeedModule",
+                                               "ColorBySpeedModule",
+                                               "CollisionModule",
+                                               "SubModule"};
     EXPECT_EQ(names, expected);
     const TypeTree* shape = FindTypeTreeNodeByPath(tree, "ShapeModule");
     ASSERT_NE(shape, nullptr);
@@ -195,10 +212,10 @@ TEST_F(ParticleSerializationTest, TheTypeTreesNameEveryFieldInOrder)
         tail.push_back(child.m_Name);
     ASSERT_GE(tail.size(), 12u);
     tail.erase(tail.begin(), tail.end() - 12);
-    const std::vector<std::string> rendererFields = {"m_RenderMode",    "m_MaxParticleSize", "m_CameraVelocityScale",
-                                                     "m_VelocityScale", "m_LengthScale",     "m_SortingFudge",
-                                                     "m_NormalDirection", "m_SortMode",      "m_Mesh",
-                                                     "m_Mesh1",         "m_Mesh2",           "m_Mesh3"};
+    const std::vector<std::string> rendererFields = {"m_RenderMode",      "m_MaxParticleSize", "m_CameraVelocityScale",
+                                                     "m_VelocityScale",   "m_LengthScale",     "m_SortingFudge",
+                                                     "m_NormalDirection", "m_SortMode",        "m_Mesh",
+                                                     "m_Mesh1",           "m_Mesh2",           "m_Mesh3"};
     EXPECT_EQ(tail, rendererFields);
     EXPECT_EQ(FindTypeTreeNodeByPath(rendererTree, "m_Mesh")->m_Type, "PPtr<Mesh>");
     DestroyObject(renderer);

@@ -394,3 +394,18 @@ TEST_F(ParticleTest, BoundsHoldTheParticlesWithTheSizeMargin)
     EXPECT_NEAR(box.m_Center.x, 0.0f, 1e-5f);
     EXPECT_NEAR(box.m_Extent.z, 1.0f + m, 1e-5f);
 }
+
+TEST_F(ParticleTest, DataCannotAskForEndlessParticlesOrSteps)
+{
+    // A billion particles a second at a billion times the speed: one update
+    // simulates 100 steps of 0.03 s and keeps at most 100,000 particles.
+    ParticleSystem& system = MakeSystem("Greedy");
+    system.m_InitialModule.maxNumParticles = 2000000000;
+    system.m_InitialModule.startLifetime.scalar = 100.0f;
+    system.m_EmissionModule.rate.scalar = 1e9f;
+    system.GetSettings().speed = 1e9f;
+    PlayFromSeed(system);
+    system.UpdateImmediate(0.02f, false);
+    EXPECT_EQ(system.GetParticleCount(), 100000u);
+    EXPECT_NEAR(system.GetState().t, 3.0f, 1e-3f);
+}
