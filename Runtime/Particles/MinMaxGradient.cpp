@@ -1,25 +1,6 @@
 // MinMaxGradient evaluation and its key tables.
 #include "Runtime/Particles/MinMaxGradient.h"
 
-uint32_t EvaluateKeyTable(const GradientKeyTable& table, uint32_t t16)
-{
-    const uint32_t count = table.keyCount;
-    if (count < 2)
-        return 0xFFFFFFFF;
-    const uint32_t first = table.times[0];
-    const uint32_t last = table.times[count - 1];
-    const uint32_t t = t16 < first ? first : (t16 > last ? last : t16);
-    for (uint32_t j = 1; j < count; ++j)
-    {
-        if (t <= table.times[j])
-        {
-            const uint32_t f = ((t - table.times[j - 1]) * table.reciprocals[j]) >> 16;
-            return Lerp8(table.colors[j - 1], table.colors[j], f);
-        }
-    }
-    return 0xFFFFFFFF;
-}
-
 MinMaxGradient::MinMaxGradient()
     : minColor(255, 255, 255, 255)
     , maxColor(255, 255, 255, 255)

@@ -37,19 +37,36 @@ inline uint32_t Lerp8(uint32_t c0, uint32_t c1, uint32_t f)
 // Per channel ((g + 1) * c) >> 8: 255 keeps a channel, 0 clears it.
 inline uint32_t ModulateColor(uint32_t c, uint32_t g)
 {
-    uint32_t result = 0;
-    for (int shift = 0; shift < 32; shift += 8)
-    {
-        const uint32_t x = (c >> shift) & 0xFF;
-        const uint32_t y = (g >> shift) & 0xFF;
-        result |= (((y + 1) * x) >> 8) << shift;
-    }
-    return result;
+    const uint32_t r = (((g & 0xFF) + 1) * (c & 0xFF)) >> 8;
+    const uint32_t gg = ((((g >> 8) & 0xFF) + 1) * ((c >> 8) & 0xFF)) >> 8;
+    const uint32_t b = ((((g >> 16) & 0xFF) + 1) * ((c >> 16) & 0xFF)) >> 8;
+    const uint32_t a = (((g >> 24) + 1) * (c >> 24)) >> 8;
+    return r | (gg << 8) | (b << 16) | (a << 24);
 }
 
 // The merged, sorted keys of a gradient with their colours and reciprocals.
 typedef OptimizedGradient GradientKeyTable;
-uint32_t EvaluateKeyTable(const GradientKeyTable& table, uint32_t t16);
+
+// The table at a 16-bit time: the first key at or after it and one blend; white
+// for a table of fewer than two keys.
+inline uint32_t EvaluateKeyTable(const GradientKeyTable& table, uint32_t t16)
+{
+    const uint32_t count = table.keyCount;
+    if (count < 2)
+        return 0xFFFFFFFF;
+    const uint32_t first = table.times[0];
+    const uint32_t last = table.times[count - 1];
+    const uint32_t t = t16 < first ? first : (t16 > last ? last : t16);
+    for (uint32_t j = 1; j < count; ++j)
+    {
+        if (t <= table.times[j])
+        {
+            const uint32_t f = ((t - table.times[j - 1]) * table.reciprocals[j]) >> 16;
+            return Lerp8(table.colors[j - 1], table.colors[j], f);
+        }
+    }
+    return 0xFFFFFFFF;
+}
 
 class MinMaxGradient
 {

@@ -31,19 +31,28 @@ T* AllocateTemp(size_t n)
     return static_cast<T*>(NORVA_MALLOC_ALIGNED(kMemTempAlloc, (n > 0 ? n : 1) * sizeof(T), 16));
 }
 
+// The draw's colour, size and sheet arrays: temporary memory, or borrowed from
+// the system's render cache.
 struct RenderArraysOwner
 {
     ParticleRenderArrays arrays;
+    bool borrowed = false;
     explicit RenderArraysOwner(size_t n)
     {
+        if (n == 0)
+            return;
         arrays.colors = AllocateTemp<ColorRGBA32>(n);
         arrays.sizes = AllocateTemp<float>(n);
         arrays.count = n;
     }
     ~RenderArraysOwner()
     {
-        NORVA_FREE(kMemTempAlloc, arrays.colors);
-        NORVA_FREE(kMemTempAlloc, arrays.sizes);
+        if (borrowed)
+            return;
+        if (arrays.colors != nullptr)
+            NORVA_FREE(kMemTempAlloc, arrays.colors);
+        if (arrays.sizes != nullptr)
+            NORVA_FREE(kMemTempAlloc, arrays.sizes);
         if (arrays.sheetIndices != nullptr)
             NORVA_FREE(kMemTempAlloc, arrays.sheetIndices);
     }
@@ -250,7 +259,7 @@ void ParticleSystemRenderer::RenderParticles(ParticleSystem& system, const Chann
     if (!gathering && system.GetSettings().moveWithTransform)
         W = PositionRotationMatrix(system);
 
-    RenderArraysOwner owner(n);
+    RenderArraysOwner owner(gathering || system.GetRenderCache() == nullptr ? n : 0);
     ParticleRenderArrays& arrays = owner.arrays;
     ParticleSystemParticles gathered;
     uint8_t* block = nullptr;
@@ -266,6 +275,21 @@ void ParticleSystemRenderer::RenderParticles(ParticleSystem& system, const Chann
         if (m_SortMode != kParticleSortNone)
             SortParticles(V, gathered, m_SortMode, &arrays);
         particles = &gathered;
+    }
+    else if (ParticleRenderCache* cache = system.GetRenderCache())
+    {
+        // The update job worked the values out already: they are drawn as they are.
+        arrays.colors = cache->colors.data();
+        arrays.sizes = cache->sizes.data();
+        arrays.sheetIndices = cache->sheetIndices.empty() ? nullptr : cache->sheetIndices.data();
+        arrays.count = n;
+        owner.borrowed = true;
+        if (m_SortMode != kParticleSortNone)
+        {
+            Matrix4x4f VW = V;
+            VW *= W;
+            SortParticles(VW, live, m_SortMode, &arrays);
+        }
     }
     else
     {

@@ -245,6 +245,7 @@ void ParticleSystem::Pause()
 void ParticleSystem::Clear(bool updateBounds)
 {
     SyncJobs();
+    m_RenderCache.valid = false;
     m_Particles.SetCount(0);
     m_NewParticles.SetCount(0);
     if (m_State.stopEmitting)
@@ -273,6 +274,7 @@ void ParticleSystem::EnsureUpdating()
 void ParticleSystem::Emit(int count)
 {
     SyncJobs();
+    m_RenderCache.valid = false;
     if (count < 1)
         return;
     EnsureUpdating();
@@ -289,6 +291,7 @@ void ParticleSystem::Emit(int count)
 void ParticleSystem::EmitParticle(const ParticleScriptRecord& source)
 {
     SyncJobs();
+    m_RenderCache.valid = false;
     ParticleScriptRecord record = source;
     m_State.proceduralDisabled = true;
     if (record.lifetime > record.startLifetime)

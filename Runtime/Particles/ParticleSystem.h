@@ -32,6 +32,18 @@ struct ParticleRenderArrays
     size_t count = 0;              // the capacity of each array
 };
 
+// The render-time values of the live particles, worked out at the end of the
+// update job (where the particles are at hand and the systems run in parallel)
+// and valid until the particles change: the draws of the frame read them
+// instead of evaluating the modules again.
+struct ParticleRenderCache
+{
+    ParticleArray<ColorRGBA32> colors;
+    ParticleArray<float> sizes;
+    ParticleArray<float> sheetIndices; // empty without the texture-sheet module
+    bool valid = false;
+};
+
 class ParticleSystem : public Component
 {
     DECLARE_ENGINE_CLASS(ParticleSystem, Component)
@@ -93,6 +105,11 @@ public:
 
     // The render-time modules on [from, to) of the given particles.
     void EvaluateRenderModules(const ParticleSystemParticles& ps, ParticleRenderArrays& renderData, size_t from, size_t to);
+    // The live particles' render values when they are current, else null. The
+    // draw that sorts the live particles permutes them along.
+    ParticleRenderCache* GetRenderCache();
+    // Changes to the render-time modules from outside the update make the values stale.
+    void InvalidateRenderCache() { m_RenderCache.valid = false; }
     void GetNumTiles(int& x, int& y) const;
     ParticleSystemParticles& GetParticleData() { return m_Particles; }
     const ParticleSystemParticles& GetParticleData() const { return m_Particles; }
@@ -149,6 +166,7 @@ private:
     void FinishUpdate();
     void MergeNewParticles();
     void RefreshTransformState();
+    void UpdateRenderCache();
     static int UpdateJob(void* system);
 
     void AddToManager();
@@ -158,6 +176,7 @@ private:
     ParticleSystemParticles m_NewParticles;
     ParticleSystemSettings m_Settings;
     ParticleSystemState m_State;
+    ParticleRenderCache m_RenderCache;
 
     float m_JobDeltaTime;
     int32_t m_CachedCollisionQuality;

@@ -82,6 +82,12 @@ struct ParticleSystemState
     // The physics gravity, read on the main thread when the frame is prepared
     // (zero without a physics module).
     Vector3f physicsGravity = Vector3f(0.0f, 0.0f, 0.0f);
+    // What the update reads of the game object's renderer, taken when the frame
+    // is prepared so that the job never walks the game object: its render mode
+    // (-1 without a renderer) and its stretch scales.
+    int32_t rendererMode = -1;
+    float rendererVelocityScale = 0.0f;
+    float rendererLengthScale = 0.0f;
     float t = 0.0f;
     // Per-frame data from the preparation to the finish of a frame. The
     // sub-emitter snapshots and their command buffer, and the procedural

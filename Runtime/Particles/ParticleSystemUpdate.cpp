@@ -2,6 +2,7 @@
 // frame's preparation and job submission, the raycast budget, the sub-stepped
 // simulation of one system (the job body), emission, bounds and the finish.
 #include <cmath>
+#include <cstring>
 #include <vector>
 #include "Runtime/Core/Memory/LabelAllocator.h"
 #include "Runtime/Core/Threads/JobScheduler.h"
@@ -153,7 +154,39 @@ int ParticleSystem::UpdateJob(void* data)
 {
     ParticleSystem& system = *static_cast<ParticleSystem*>(data);
     system.Update(system.m_Particles, system.m_JobDeltaTime, false, kUpdateStepByStep, system.m_RaycastBudget);
+    system.UpdateRenderCache();
     return 0;
+}
+
+void ParticleSystem::UpdateRenderCache()
+{
+    const size_t n = m_Particles.GetParticleCount();
+    ParticleRenderCache& cache = m_RenderCache;
+    cache.colors.resize_uninitialized(n);
+    cache.sizes.resize_uninitialized(n);
+    ParticleRenderArrays arrays;
+    arrays.colors = cache.colors.data();
+    arrays.sizes = cache.sizes.data();
+    arrays.count = n;
+    if (m_UVModule->enabled)
+    {
+        cache.sheetIndices.resize_uninitialized(n);
+        arrays.sheetIndices = cache.sheetIndices.data();
+    }
+    else
+    {
+        cache.sheetIndices.clear();
+    }
+    EvaluateRenderModules(m_Particles, arrays, 0, n);
+    cache.valid = true;
+}
+
+ParticleRenderCache* ParticleSystem::GetRenderCache()
+{
+    ParticleRenderCache& cache = m_RenderCache;
+    const size_t n = m_Particles.GetParticleCount();
+    const bool current = cache.valid && cache.colors.size() == n && cache.sheetIndices.size() == (m_UVModule->enabled ? n : 0);
+    return current ? &cache : nullptr;
 }
 
 void ParticleSystem::SyncJobs()
@@ -250,12 +283,14 @@ void ParticleSystem::UpdateImmediate(float deltaTime, bool fixedTimeStep)
     SyncJobs();
     PrepareUpdate(deltaTime, fixedTimeStep);
     Update(m_Particles, deltaTime, fixedTimeStep, kUpdateStepByStep, 0);
+    UpdateRenderCache();
     FinishUpdate();
 }
 
 void ParticleSystem::PrepareUpdate(float dt, bool)
 {
     ParticleSystemState& state = m_State;
+    m_RenderCache.valid = false;
     const Vector3f oldTranslation = state.localToWorld.GetPosition();
     RefreshTransformState();
     if (state.playing && dt > kMinFrameDelta)
@@ -263,8 +298,12 @@ void ParticleSystem::PrepareUpdate(float dt, bool)
             m_Settings.moveWithTransform ? Vector3f(0.0f, 0.0f, 0.0f) : (state.localToWorld.GetPosition() - oldTranslation) / dt;
     IPhysics* physics = GetIPhysics();
     state.physicsGravity = physics != nullptr ? physics->GetGravity() : Vector3f(0.0f, 0.0f, 0.0f);
+    const ParticleSystemRenderer* renderer = GetRenderer();
+    state.rendererMode = renderer != nullptr ? renderer->GetRenderMode() : -1;
+    state.rendererVelocityScale = renderer != nullptr ? renderer->GetVelocityScale() : 0.0f;
+    state.rendererLengthScale = renderer != nullptr ? renderer->GetLengthScale() : 0.0f;
     MergeNewParticles();
-    if (ParticleSystemRenderer* renderer = GetRenderer(); renderer != nullptr && renderer->GetRenderMode() == kParticleRenderMesh)
+    if (state.rendererMode == kParticleRenderMesh)
         ParticleSystemRenderer::SetUsesAxisOfRotationRecursive(*this, true);
     if (m_RotationModule->enabled || m_RotationBySpeedModule->enabled)
     {
@@ -431,10 +470,13 @@ void ParticleSystem::StartParticles(ParticleSystemParticles& ps, const Matrix4x4
 
     const float nt = t / m_Settings.lengthInSec;
     const Vector3f inherited = state.emitterVelocity * m_InitialModule.inheritVelocity;
+    MinMaxCurve& startSpeed = m_InitialModule.startSpeed;
+    const bool randomSpeed = startSpeed.minMaxState != kMinMaxScalar;
     for (size_t i = from; i < ps.GetParticleCount(); ++i)
     {
-        const float speed = m_InitialModule.startSpeed.Evaluate(nt, ParticleRandomFloat(ps.randomSeed[i], kStartSpeedSeed));
-        ps.velocity[i] = ps.velocity[i] * speed + inherited;
+        // A constant speed needs no draw.
+        const float r = randomSpeed ? ParticleRandomFloat(ps.randomSeed[i], kStartSpeedSeed) : 0.0f;
+        ps.velocity[i] = ps.velocity[i] * startSpeed.Evaluate(nt, r) + inherited;
     }
 
     const ParticleEmissionState& emission = state.emissionState;
@@ -468,6 +510,7 @@ void ParticleSystem::MergeNewParticles()
     const size_t n = m_NewParticles.GetParticleCount();
     if (n == 0)
         return;
+    m_RenderCache.valid = false;
     const size_t m = m_Particles.GetParticleCount();
     m_Particles.SetCount(m + n);
     m_Particles.CopyFrom(m_NewParticles, m, m_Particles.usesAxisOfRotation, m_Particles.numEmitAccumulators > 0);
@@ -484,7 +527,10 @@ void ParticleSystem::UpdateBounds(const ParticleSystemParticles& ps)
         return;
     }
     Vector3f lo, hi;
-    if (CanSimulateProcedurally())
+    // As CanSimulateProcedurally, with the renderer as the frame's preparation saw it.
+    const bool procedural =
+        state.rendererMode != kParticleRenderStretched && state.supportsProcedural && !state.proceduralDisabled;
+    if (procedural)
     {
         float lifetimeLo, L, vmin, vmax;
         m_InitialModule.startLifetime.GetRange(lifetimeLo, L);
@@ -529,8 +575,7 @@ void ParticleSystem::UpdateBounds(const ParticleSystemParticles& ps)
                 hi[k] = p[k] > hi[k] ? p[k] : hi[k];
             }
         }
-        const ParticleSystemRenderer* renderer = GetRenderer();
-        if (renderer != nullptr && renderer->GetRenderMode() == kParticleRenderStretched)
+        if (state.rendererMode == kParticleRenderStretched)
         {
             for (size_t i = 0; i < count; ++i)
             {
@@ -538,8 +583,8 @@ void ParticleSystem::UpdateBounds(const ParticleSystemParticles& ps)
                 const float speedSqr = SqrMagnitude(v);
                 if (!(speedSqr > 0.00001f))
                     continue;
-                const Vector3f tail = ps.position[i] - v * (renderer->GetVelocityScale() +
-                                                            renderer->GetLengthScale() * ps.size[i] / std::sqrt(speedSqr));
+                const Vector3f tail = ps.position[i] - v * (state.rendererVelocityScale +
+                                                            state.rendererLengthScale * ps.size[i] / std::sqrt(speedSqr));
                 for (int k = 0; k < 3; ++k)
                 {
                     lo[k] = tail[k] < lo[k] ? tail[k] : lo[k];
@@ -588,10 +633,10 @@ void ParticleSystem::FinishUpdate()
 void ParticleSystem::EvaluateRenderModules(const ParticleSystemParticles& ps, ParticleRenderArrays& renderData, size_t from,
                                            size_t to)
 {
-    for (size_t i = from; i < to; ++i)
+    if (to > from)
     {
-        renderData.colors[i] = ps.color[i];
-        renderData.sizes[i] = ps.size[i];
+        std::memcpy(renderData.colors + from, ps.color.data() + from, (to - from) * sizeof(ColorRGBA32));
+        std::memcpy(renderData.sizes + from, ps.size.data() + from, (to - from) * sizeof(float));
     }
     if (m_ColorModule->enabled)
         m_ColorModule->Update(ps, renderData.colors, from, to);

@@ -5,37 +5,43 @@
 
 namespace
 {
-// The gradient's colour for a time and a particle, by state, from its key tables.
+// The gradient's colour for a time and a particle, by state, from its key
+// tables; one loop per state.
 template<class TimeOf>
 void ModulateByGradient(const MinMaxGradient& gradient, const ParticleSystemParticles& ps, ColorRGBA32* colors, size_t from,
                         size_t to, uint32_t seedConstant, TimeOf timeOf)
 {
     GradientKeyTable upper, lower;
     gradient.BuildKeyTables(upper, lower);
-    const int state = gradient.minMaxState;
-    for (size_t i = from; i < to; ++i)
+    auto apply = [colors](size_t i, uint32_t g) { colors[i] = ColorRGBA32(ModulateColor(colors[i].GetPacked(), g)); };
+    switch (gradient.minMaxState)
     {
-        uint32_t g;
-        if (state == kMinMaxGradientTwoGradients)
+    case kMinMaxGradientTwoGradients:
+        for (size_t i = from; i < to; ++i)
         {
             const uint32_t t16 = timeOf(i);
             const uint32_t f = ParticleRandomByte(ps.randomSeed[i], seedConstant);
-            g = Lerp8(EvaluateKeyTable(lower, t16), EvaluateKeyTable(upper, t16), f);
+            apply(i, Lerp8(EvaluateKeyTable(lower, t16), EvaluateKeyTable(upper, t16), f));
         }
-        else if (state == kMinMaxGradientGradient)
-        {
-            g = EvaluateKeyTable(upper, timeOf(i));
-        }
-        else if (state == kMinMaxGradientTwoColors)
-        {
-            g = Lerp8(gradient.minColor.GetPacked(), gradient.maxColor.GetPacked(),
-                      ParticleRandomByte(ps.randomSeed[i], seedConstant));
-        }
-        else
-        {
-            g = gradient.maxColor.GetPacked();
-        }
-        colors[i] = ColorRGBA32(ModulateColor(colors[i].GetPacked(), g));
+        break;
+    case kMinMaxGradientGradient:
+        for (size_t i = from; i < to; ++i)
+            apply(i, EvaluateKeyTable(upper, timeOf(i)));
+        break;
+    case kMinMaxGradientTwoColors:
+    {
+        const uint32_t lo = gradient.minColor.GetPacked(), hi = gradient.maxColor.GetPacked();
+        for (size_t i = from; i < to; ++i)
+            apply(i, Lerp8(lo, hi, ParticleRandomByte(ps.randomSeed[i], seedConstant)));
+        break;
+    }
+    default:
+    {
+        const uint32_t g = gradient.maxColor.GetPacked();
+        for (size_t i = from; i < to; ++i)
+            apply(i, g);
+        break;
+    }
     }
 }
 

@@ -120,8 +120,11 @@ void VelocityModule::Update(const ParticleSystemSettings& settings, const Partic
     Matrix4x4f m;
     const bool map = GetTransformationMatrix(m, !settings.moveWithTransform, inWorldSpace, state.localToWorld);
     Vector3f* animated = ps.animatedVelocity.data();
-    ForEachAxisValue(x, y, z, ps, from, to, kVelocityModuleSeed,
-                     [&](size_t i, const Vector3f& v) { animated[i] += map ? m.MultiplyVector3(v) : v; });
+    if (map)
+        ForEachAxisValue(x, y, z, ps, from, to, kVelocityModuleSeed,
+                         [&](size_t i, const Vector3f& v) { animated[i] += m.MultiplyVector3(v); });
+    else
+        ForEachAxisValue(x, y, z, ps, from, to, kVelocityModuleSeed, [&](size_t i, const Vector3f& v) { animated[i] += v; });
 }
 
 void VelocityModule::CalculateProceduralBounds(Vector3f& lo, Vector3f& hi, const Matrix4x4f& matrix, float T) const
@@ -146,8 +149,12 @@ void ForceModule::Update(const ParticleSystemSettings& settings, const ParticleS
     Vector3f* velocity = ps.velocity.data();
     if (!randomizePerFrame)
     {
-        ForEachAxisValue(x, y, z, ps, from, to, kForceModuleSeed,
-                         [&](size_t i, const Vector3f& f) { velocity[i] += (map ? m.MultiplyVector3(f) : f) * dt; });
+        if (map)
+            ForEachAxisValue(x, y, z, ps, from, to, kForceModuleSeed,
+                             [&](size_t i, const Vector3f& f) { velocity[i] += m.MultiplyVector3(f) * dt; });
+        else
+            ForEachAxisValue(x, y, z, ps, from, to, kForceModuleSeed,
+                             [&](size_t i, const Vector3f& f) { velocity[i] += f * dt; });
         return;
     }
     for (size_t i = from; i < to; ++i)
