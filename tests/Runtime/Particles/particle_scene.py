@@ -2,8 +2,8 @@
 """A scene of seeded particle systems and an independent simulator of it.
 
 The scene (SYSTEMS) is written out as norva-datawriter description lines; the
-simulator steps the same systems in numpy single precision from the particle
-system's specification alone: the xorshift128 generator and its seeds, the
+simulator steps the same systems in numpy single precision, written apart from
+the engine's code: the xorshift128 generator and its seeds, the
 initial, shape and emission modules, sub-steps and loops, gravity, velocity and
 force over lifetime, and the render-time colour, size and texture-sheet
 modules with their polynomial curves and 8-bit gradients.
