@@ -164,7 +164,9 @@ struct NorvaScene
             initial.maxNumParticles = kPerSystem;
             system.m_ShapeModule.type = kShapeSphere;
             system.m_ShapeModule.radius = kRadius;
-            system.m_EmissionModule.rate.SetScalar(float(kPerSystem) / kLifetime);
+            // More than the cap's worth a lifetime: every system stays at its cap of
+            // 1,000 (a frame in four one short), as Godot's fixed pool of 1,000 draws.
+            system.m_EmissionModule.rate.SetScalar(1.25f * float(kPerSystem) / kLifetime);
             system.m_InitialModule.ResetSeed(system.GetSettings());
             system.m_ShapeModule.ResetSeed(system.GetSettings());
             system.Play(true);
