@@ -33,22 +33,6 @@ std::string DefaultPath()
     return std::string(home != nullptr ? home : ".") + "/.local/share/norva/player.prefs";
 }
 
-// Writes all bytes and makes them durable; false on any failure.
-bool WriteDurably(int fd, const std::string& bytes)
-{
-    size_t written = 0;
-    while (written < bytes.size())
-    {
-        const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        written += static_cast<size_t>(n);
-    }
-    return fsync(fd) == 0;
-}
-
 std::unique_ptr<PreferenceStore>& PlayerStore()
 {
     static std::unique_ptr<PreferenceStore> s_Store;
@@ -169,7 +153,7 @@ bool PreferenceStore::Save()
         LogError(FormatString("The preferences could not be saved to '%s': %s", m_Path.c_str(), strerror(errno)), __LINE__);
         return false;
     }
-    const bool written = WriteDurably(fd, bytes);
+    const bool written = WriteAllDurably(fd, bytes.data(), bytes.size());
     const bool closed = close(fd) == 0;
     if (!written || !closed || rename(temporary.c_str(), m_Path.c_str()) != 0)
     {

@@ -13,7 +13,7 @@
 #include "Runtime/Graphics/Sprite/SpriteRenderer.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Objects/ClassRegistry.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 
@@ -30,7 +30,7 @@ public:
     void WriteObjectReference(const BoundBinding&, InstanceID) const override {}
     InstanceID ReadObjectReference(const BoundBinding&) const override { return 0; }
     std::string PropertyPathToAttribute(Object&, const std::string&) const override { return std::string(); }
-    std::string AttributeToPropertyPath(const GenericBinding&) const override { return std::string(); }
+    std::string AttributeToPropertyPath(const BoundBinding&) const override { return std::string(); }
 };
 
 class BlendshapePropertyBinding : public FloatOnlyBinding
@@ -60,9 +60,28 @@ public:
         bound.target = channel;
         return kFloatValueType;
     }
+    std::string PropertyPathToAttribute(Object& target, const std::string& propertyPath) const override
+    {
+        if (!StartsWith(propertyPath, kWeightPathPrefix) || !IsDerivedFromClassID(target.GetClassID(), kClassSkinnedMeshRenderer))
+            return std::string();
+        Mesh* mesh = static_cast<SkinnedMeshRenderer&>(target).GetMesh();
+        if (mesh == nullptr)
+            return std::string();
+        // A decimal number as atoi reads it; a negative one names no channel.
+        const long index = std::strtol(propertyPath.c_str() + std::strlen(kWeightPathPrefix), nullptr, 10);
+        const BlendShapeData& shapes = mesh->GetBlendShapeData();
+        if (index < 0 || index >= long(shapes.GetChannelCount()))
+            return std::string();
+        return std::string(kPrefix) + shapes.GetChannelName(int(index));
+    }
+    std::string AttributeToPropertyPath(const BoundBinding& bound) const override
+    {
+        return std::string(kWeightPathPrefix) + std::to_string(bound.target) + "]";
+    }
 
 private:
     static constexpr const char* kPrefix = "blendShape.";
+    static constexpr const char* kWeightPathPrefix = "m_BlendShapeWeights.Array.data[";
 };
 
 class RendererAnimationBinding : public IAnimationBinding
@@ -104,7 +123,7 @@ public:
         return kClassMaterial;
     }
     std::string PropertyPathToAttribute(Object&, const std::string&) const override { return std::string(); }
-    std::string AttributeToPropertyPath(const GenericBinding&) const override { return std::string(); }
+    std::string AttributeToPropertyPath(const BoundBinding&) const override { return std::string(); }
 
 private:
     static constexpr const char* kPrefix = "m_Materials.Array.data[";
@@ -234,7 +253,7 @@ public:
     }
     int BindToTarget(Object&, const GenericBinding&, BoundBinding&) const override { return kClassSprite; }
     std::string PropertyPathToAttribute(Object&, const std::string&) const override { return std::string(); }
-    std::string AttributeToPropertyPath(const GenericBinding&) const override { return std::string(); }
+    std::string AttributeToPropertyPath(const BoundBinding&) const override { return std::string(); }
 };
 
 class MonoBehaviourPropertyBinding : public FloatOnlyBinding

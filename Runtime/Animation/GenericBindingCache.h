@@ -65,8 +65,12 @@ public:
     virtual bool AttributeToBinding(const std::string& attribute, bool isObjectReference, GenericBinding& out) const = 0;
     // The value type, or -1 when the component offers nothing for the binding.
     virtual int BindToTarget(Object& component, const GenericBinding& binding, BoundBinding& bound) const = 0;
+    // The curve attribute that animates the serialized property path of the
+    // target, and back from a bound curve; "" where the binding has none.
     virtual std::string PropertyPathToAttribute(Object& target, const std::string& propertyPath) const = 0;
-    virtual std::string AttributeToPropertyPath(const GenericBinding& binding) const = 0;
+    // Takes the bound curve: what it is bound to (a blend-shape channel's index)
+    // is known only once bound.
+    virtual std::string AttributeToPropertyPath(const BoundBinding& bound) const = 0;
 };
 
 // CRC-32 (the zlib polynomial) of a text, and a running form for joined paths:

@@ -134,6 +134,9 @@ public:
     // Audio shutdown: channels stopped, filter units and groups released.
     void Cleanup();
     const std::vector<AudioSourceOneShot*>& GetOneShots() const { return m_OneShots; }
+    // The source's own groups (null until set up): its channels play into the dry one.
+    AudioKit::ChannelGroup* GetDryGroup() const { return m_DryGroup; }
+    AudioKit::ChannelGroup* GetWetGroup() const { return m_WetGroup; }
     bool HasMainChannel() const { return bool(m_Channel); }
 
 private:

@@ -95,9 +95,17 @@ void MeshCollider::Create(const Rigidbody* ignoreRigidbody)
         return;
     Matrix4x4f scale;
     const int scaleKind = GetTransform().GetWorldScaleMatrix(scale);
-    // The mesh keeps no shared collision mesh in this player: each collider cooks its own.
-    m_SharedMesh = false;
-    void* kitMesh = CreateNxMesh(*mesh, m_Convex, scale, scaleKind);
+    // Unscaled, the mesh's own kit mesh serves every collider on it while it still
+    // matches the mesh data; a scaled or edited mesh is cooked for this collider alone.
+    MeshCollisionCache& cache = mesh->GetCollisionCache();
+    m_SharedMesh = (scaleKind & (kUniformScaleTransformType | kNonUniformScaleTransformType)) == 0 && !cache.IsDirty();
+    void* kitMesh = nullptr;
+    if (!m_SharedMesh)
+        kitMesh = CreateNxMesh(*mesh, m_Convex, scale, scaleKind);
+    else if (m_Convex)
+        kitMesh = cache.GetConvexMesh(*mesh);
+    else
+        kitMesh = cache.GetTriangleMesh(*mesh);
     if (kitMesh == nullptr)
         return;
     mesh->AddObjectUser(m_MeshUser);

@@ -1,7 +1,9 @@
 // MeshCollider (class 64): a shape made from a Mesh, a triangle mesh (static
-// geometry or kinematic bodies) or, when convex, the hull of its vertices. The
-// kit mesh is cooked with the transform's scale baked in and released with the
-// shape; the shape follows the mesh's destruction.
+// geometry or kinematic bodies) or, when convex, the hull of its vertices. Under
+// unit scale the shape takes the mesh's cached kit mesh, which the mesh owns;
+// otherwise (or once the mesh data changed after that cooking) the kit mesh is
+// cooked with the transform's scale baked in and released with the shape. The
+// shape follows the mesh's destruction.
 #pragma once
 
 #include "Runtime/Filters/Mesh/MeshUsers.h"

@@ -3,14 +3,16 @@
 // written back to the transforms, as the fixed step does), taking turns with
 // raw Bullet stepping the same stack. Then a 65,025-vertex grid mesh cooked
 // into a kit triangle mesh, taking turns with a btBvhTriangleMeshShape built
-// over the same triangles. Both sides timed in thread CPU time. The stack also
-// goes through the manager's fixed step as the player loop runs it (reports
-// and interpolation included).
+// over the same triangles, and 100 mesh colliders sharing one cooking of it
+// against Bullet's shape shared by 100 collision objects. Both sides timed in
+// thread CPU time. The stack also goes through the manager's fixed step as the
+// player loop runs it (reports and interpolation included).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <string>
 #include <vector>
 #include <btBulletDynamicsCommon.h>
 #include "Platform/PhysicsKit/NxActor.h"
@@ -21,6 +23,7 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/CollisionMeshCooking.h"
+#include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Scene/AddComponent.h"
@@ -260,6 +263,83 @@ void BM_CookGridMeshVsBulletShape(benchmark::State& state)
     SetTurnCounters(state, "kit_s", kit, "bullet_s", raw);
 }
 BENCHMARK(BM_CookGridMeshVsBulletShape)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// The machine's load and llvmpipe's thread setting beside the figures.
+void LabelLoad(benchmark::State& state)
+{
+    double load[1] = {0.0};
+    if (getloadavg(load, 1) == 1)
+        state.counters["load1"] = load[0];
+    const char* threads = std::getenv("LP_NUM_THREADS");
+    state.SetLabel(std::string("LP_NUM_THREADS=") + (threads != nullptr ? threads : "unset"));
+}
+
+// A street of props on one grid mesh: 100 unit-scale mesh colliders added to
+// prepared game objects (a fresh mesh each time, so its kit mesh is cooked once
+// by the first), taking turns with Bullet building one btBvhTriangleMeshShape of
+// the grid and adding 100 btCollisionObjects sharing it to a btCollisionWorld.
+void BM_HundredMeshCollidersOnOneMeshVsBulletSharedShape(benchmark::State& state)
+{
+    const int kProps = 100;
+    StartOnce();
+    Grid grid;
+    std::vector<GameObject*> props;
+    for (int i = 0; i < kProps; ++i)
+    {
+        GameObject* prop = CreateGameObject("Prop", {"Transform"});
+        static_cast<Transform*>(prop->QueryTransform())->SetPosition(Vector3f(float(i % 10) * 300.0f, 0, float(i / 10) * 300.0f));
+        props.push_back(prop);
+    }
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher(&configuration);
+    btDbvtBroadphase broadphase;
+    btCollisionWorld world(&dispatcher, &broadphase, &configuration);
+    const uint32_t kitMeshesBefore = GetDynamicsSDK()->getNbTriangleMeshes();
+    std::vector<double> kit, raw;
+    for (auto _ : state)
+    {
+        std::vector<std::unique_ptr<btCollisionObject>> objects;
+        double start = ThreadSeconds();
+        {
+            btTriangleIndexVertexArray array(int(grid.triangles.size() / 3), grid.triangles.data(), 3 * sizeof(int),
+                                             int(grid.points.size()), &grid.points[0].x, sizeof(Vector3f));
+            btBvhTriangleMeshShape shape(&array, true, true);
+            for (int i = 0; i < kProps; ++i)
+            {
+                objects.push_back(std::make_unique<btCollisionObject>());
+                objects.back()->setCollisionShape(&shape);
+                objects.back()->getWorldTransform().setOrigin(btVector3(float(i % 10) * 300.0f, 0, float(i / 10) * 300.0f));
+                world.addCollisionObject(objects.back().get());
+            }
+            raw.push_back(ThreadSeconds() - start);
+            for (auto& object : objects)
+                world.removeCollisionObject(object.get());
+        }
+
+        Mesh* mesh = static_cast<Mesh*>(ProduceObject(kClassMesh, 0, kMemBaseObject, kCreateObjectDefault));
+        mesh->SetVertices(grid.points.data(), uint32_t(grid.points.size()));
+        mesh->SetSubMeshCount(1, false);
+        mesh->SetIndices(grid.triangles.data(), uint32_t(grid.triangles.size()), 0, kPrimitiveTriangles, 0);
+        start = ThreadSeconds();
+        for (GameObject* prop : props)
+        {
+            AddComponentsByNames(*prop, {"MeshCollider"});
+            static_cast<MeshCollider*>(prop->QueryComponentImplementation(kClassMeshCollider))->SetSharedMesh(PPtr<Mesh>(mesh));
+        }
+        kit.push_back(ThreadSeconds() - start);
+        // One cooking for the hundred, or the figure measures something else.
+        if (GetDynamicsSDK()->getNbTriangleMeshes() != kitMeshesBefore + 1)
+            std::abort();
+        for (GameObject* prop : props)
+            DestroyObjectHighLevel(prop->QueryComponentImplementation(kClassMeshCollider), true);
+        DestroyObjectHighLevel(mesh, true);
+    }
+    for (GameObject* prop : props)
+        DestroyObjectHighLevel(prop, true);
+    SetTurnCounters(state, "kit_s", kit, "bullet_s", raw);
+    LabelLoad(state);
+}
+BENCHMARK(BM_HundredMeshCollidersOnOneMeshVsBulletSharedShape)->Iterations(5)->Unit(benchmark::kMillisecond);
 }
 
 BENCHMARK_MAIN();

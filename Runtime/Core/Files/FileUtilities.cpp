@@ -192,6 +192,22 @@ bool WriteBufferToFile(const void* data, size_t length, const std::string& path)
     return written;
 }
 
+bool WriteAllDurably(int fd, const void* data, size_t length)
+{
+    const char* bytes = static_cast<const char*>(data);
+    size_t written = 0;
+    while (written < length)
+    {
+        const ssize_t n = write(fd, bytes + written, length - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        written += static_cast<size_t>(n);
+    }
+    return fsync(fd) == 0;
+}
+
 bool IsFileCreated(const std::string& path)
 {
     struct stat info;

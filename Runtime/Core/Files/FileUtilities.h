@@ -26,6 +26,9 @@ bool ReadFileIntoBuffer(const std::string& path, void* buffer, size_t length);
 // The whole file; false (and an empty string) on a short read or an unknown size.
 bool ReadWholeFileToString(std::string& out, const std::string& path);
 bool WriteBufferToFile(const void* data, size_t length, const std::string& path);
+// Writes all bytes to the open descriptor (retrying short and interrupted writes)
+// and makes them durable with fsync; false on any failure, errno telling why.
+bool WriteAllDurably(int fd, const void* data, size_t length);
 
 // The absolute path exists and is a regular file / a directory (links followed).
 bool IsFileCreated(const std::string& path);

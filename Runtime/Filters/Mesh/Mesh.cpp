@@ -9,7 +9,7 @@
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector4.h"
-#include "Runtime/Core/Utilities/IndexFreeList.h"
+#include "Runtime/Filters/Mesh/IndexFreeList.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -102,6 +102,9 @@ void Mesh::AwakeFromLoadOffMainThread() { m_CollisionCache.PrepareCookedData(*th
 void Mesh::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    // A read on the main thread had no loading-thread step to cook what the usage flags ask for.
+    if (mode == kDidLoadFromDisk && m_CollisionCache.IsEmpty())
+        m_CollisionCache.PrepareCookedData(*this, m_MeshUsageFlags);
     m_CollisionCache.AwakeFromLoad(mode);
     UploadMeshData(!m_IsReadable);
     if (m_MeshID == 0)
@@ -279,7 +282,8 @@ bool Mesh::SetIndices(const void* indices, uint32_t count, uint32_t subMesh, int
             NotifyUsers(kMeshUserBoundsChanged);
         }
     }
-    // kMeshIndicesCollisionStale: no collision data is built from meshes here.
+    if ((flags & kMeshIndicesCollisionStale) != 0)
+        m_CollisionCache.MarkDirty();
     SetChannelsDirty(0, true);
     return true;
 }

@@ -23,6 +23,8 @@ public:
     // Set when either shape exists: the mesh changed under it.
     void MarkDirty();
     bool IsDirty() const { return m_Dirty; }
+    // Neither a shape nor a stream is held.
+    bool IsEmpty() const { return m_TriangleMesh == nullptr && m_Convex == nullptr; }
 
     // The cached shape, cooked from the mesh when there is none; null without
     // the physics module or when cooking fails.

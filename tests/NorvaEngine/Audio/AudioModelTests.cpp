@@ -74,6 +74,43 @@ void AudioTestNative_SaveSink(ICallString path)
     sf_close(file);
 }
 
+// The groups above the source's dry group up to the manager's, named: "Wet Group/FX_UseVol",
+// or the manager group alone when the dry group hangs below it directly.
+ScriptingStringPtr AudioTestNative_Route(ScriptingObjectPtr target)
+{
+    AudioSource* source = static_cast<AudioSource*>(ScriptingObjectToObject(target, kClassAudioSource));
+    AudioManager& manager = GetAudioManager();
+    const std::pair<AudioKit::ChannelGroup*, const char*> named[] = {
+        {manager.GetChannelGroupFXUseVolume(), "FX_UseVol"},
+        {manager.GetChannelGroupFXIgnoreVolume(), "FX_IgnoreVol"},
+        {manager.GetChannelGroupNoFXUseVolume(), "NoFX_UseVol"},
+        {manager.GetChannelGroupNoFXIgnoreVolume(), "NoFX_IgnoreVol"},
+        {source != nullptr ? source->GetWetGroup() : nullptr, "Wet Group"},
+    };
+    std::string route;
+    AudioKit::ChannelGroup* group = source != nullptr ? source->GetDryGroup() : nullptr;
+    for (int depth = 0; group != nullptr && depth < 2; ++depth)
+    {
+        AudioKit::ChannelGroup* parent = nullptr;
+        if (group->getParentGroup(&parent) != AudioKit::OK || parent == nullptr)
+            break;
+        const char* name = "?";
+        for (const auto& [candidate, text] : named)
+            if (candidate == parent)
+                name = text;
+        route += (route.empty() ? "" : "/") + std::string(name);
+        group = parent == source->GetWetGroup() ? parent : nullptr;
+    }
+    return CreateScriptingStringFromStdString(route);
+}
+
+bool AudioTestNative_FilterActive(ScriptingObjectPtr target)
+{
+    AudioFilter* filter = static_cast<AudioFilter*>(ScriptingObjectToObject(target, kClassAudioFilter));
+    bool active = false;
+    return filter != nullptr && filter->GetDSP() != nullptr && filter->GetDSP()->getActive(&active) == AudioKit::OK && active;
+}
+
 const InternalCallEntry kTestCalls[] = {
     NORVA_BINDING("NorvaEngine.Tests.AudioTestNative::Step", AudioTestNative_Step),
     NORVA_BINDING("NorvaEngine.Tests.AudioTestNative::Update", AudioTestNative_Update),
@@ -82,6 +119,8 @@ const InternalCallEntry kTestCalls[] = {
     NORVA_BINDING("NorvaEngine.Tests.AudioTestNative::Clock", AudioTestNative_Clock),
     NORVA_BINDING("NorvaEngine.Tests.AudioTestNative::DestroyNow", AudioTestNative_DestroyNow),
     NORVA_BINDING("NorvaEngine.Tests.AudioTestNative::SaveSink", AudioTestNative_SaveSink),
+    NORVA_BINDING("NorvaEngine.Tests.AudioTestNative::Route", AudioTestNative_Route),
+    NORVA_BINDING("NorvaEngine.Tests.AudioTestNative::FilterActive", AudioTestNative_FilterActive),
 };
 const char* const kDependencies[] = {"audio"};
 const ModuleDescription kTestCallsModule = {
@@ -190,6 +229,29 @@ TEST_F(ManagedAudio, ScriptFilters)
     EXPECT_EQ(RunScenario("AudioScenarios", "AScriptFilterSeesStereoBlocksAndCanSilence"), "");
     EXPECT_EQ(RunScenario("AudioScenarios", "AThrowingScriptFilterPassesItsInput"), "");
     EXPECT_GE(Count("filter fails"), 1u);
+}
+
+TEST_F(ManagedAudio, OneShotsMixBesideTheMainClipAndStopWithIt)
+{
+    EXPECT_EQ(RunScenario("AudioScenarios", "OneShotsAddUpByTheirScales"), "");
+    EXPECT_EQ(RunScenario("AudioScenarios", "ASecondPlayRestartsTheMainClipOnly"), "");
+    EXPECT_EQ(RunScenario("AudioScenarios", "ANewClipStopsTheOldOneShots"), "");
+    EXPECT_EQ(RunScenario("AudioScenarios", "TheSourceVolumeReachesItsOneShots"), "");
+}
+
+TEST_F(ManagedAudio, BypassesRouteTheSourcesGroups)
+{
+    EXPECT_EQ(RunScenario("AudioScenarios", "BypassingEffectsSkipsAndDeactivatesTheFilters"), "");
+    EXPECT_EQ(RunScenario("AudioScenarios", "ListenerBypassAndIgnoredVolumePickTheTargetGroup"), "");
+    EXPECT_EQ(RunScenario("AudioScenarios", "BypassingReverbZonesKeepsEveryChannelDry"), "");
+}
+
+TEST_F(ManagedAudio, OnlyScriptFiltersPlayWithoutAClip)
+{
+    EXPECT_EQ(RunScenario("AudioScenarios", "ABuiltInFilterAloneDoesNotPlay"), "");
+    EXPECT_EQ(Count("Only custom filters can be played. Please add a custom filter or an audioclip to the audiosource "
+                    "(Filtered only)."),
+              1u);
 }
 
 TEST_F(ManagedAudio, TheSinkMatchesNumpy)

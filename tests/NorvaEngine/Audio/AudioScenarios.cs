@@ -1,6 +1,7 @@
 // The audio API as scripts use it inside the engine: the microphone road of a
 // voice message, sample reads and writes, scheduled starts, the listener pause
-// and its clock, clamps of zones and filters, script filters and script clips.
+// and its clock, clamps of zones and filters, script filters and script clips,
+// one-shots beside the main clip and the three bypasses of a source.
 // The output is a sink that the test steps one block at a time.
 using System;
 using System.Runtime.CompilerServices;
@@ -37,6 +38,14 @@ namespace NorvaEngine.Tests
         // Writes the sink as a float WAV file.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SaveSink(string path);
+
+        // The groups above the source's dry group, up to the listener's group it plays into.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string Route(AudioSource source);
+
+        // Whether the built-in filter's unit takes part in the mix.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool FilterActive(Behaviour filter);
     }
 
     // Counts what the mixer hands it and silences the block.
@@ -355,6 +364,206 @@ namespace NorvaEngine.Tests
             AudioTestNative.DestroyNow(go);
             AudioTestNative.DestroyNow(ears);
             Object.DestroyImmediate(clip);
+        }
+
+        // A clip of the samples the function gives, mono at 44100 Hz.
+        static AudioClip Shaped(string name, int frames, Func<int, float> sample)
+        {
+            AudioClip clip = AudioClip.Create(name, frames, 1, 44100, false, false);
+            float[] data = new float[frames];
+            for (int i = 0; i < frames; ++i)
+                data[i] = sample(i);
+            clip.SetData(data, 0);
+            return clip;
+        }
+
+        // The sink's left channel after mixing this many frames from a cleared sink.
+        static float[] MixLeft(int frames)
+        {
+            AudioTestNative.Update();
+            AudioTestNative.ClearSink();
+            AudioTestNative.Step(frames);
+            float[] sink = AudioTestNative.Sink();
+            float[] left = new float[sink.Length / 2];
+            for (int i = 0; i < left.Length; ++i)
+            {
+                Assert.AreEqual(sink[2 * i], sink[2 * i + 1], "a centred source is the same on both sides, frame " + i);
+                left[i] = sink[2 * i];
+            }
+            return left;
+        }
+
+        static void AssertEveryFrame(float[] left, float expected, string what)
+        {
+            for (int i = 0; i < left.Length; ++i)
+                Assert.AreEqual(expected, left[i], 1e-6f, what + ", frame " + i);
+        }
+
+        public static void OneShotsAddUpByTheirScales()
+        {
+            AudioClip clip = Constant(0.5f, 44100);
+            GameObject go = new GameObject("Shots");
+            AudioSource source = go.AddComponent<AudioSource>();
+            source.PlayOneShot(clip);
+            float[] one = MixLeft(2048);
+            AssertEveryFrame(one, 0.5f * Side, "one at scale 1");
+            source.Stop();
+            Assert.IsTrue(Array.TrueForAll(MixLeft(256), v => v == 0f), "Stop ends the one-shot");
+
+            source.PlayOneShot(clip, 1f);
+            source.PlayOneShot(clip, 0.5f);
+            float[] two = MixLeft(2048);
+            for (int i = 0; i < two.Length; ++i)
+                Assert.AreEqual(1.5f * one[i], two[i], 1e-6f, "scales 1 and 0.5, frame " + i);
+            Assert.IsFalse(source.isPlaying, "one-shots are not the main clip");
+            AudioTestNative.DestroyNow(go);
+            Object.DestroyImmediate(clip);
+        }
+
+        public static void ASecondPlayRestartsTheMainClipOnly()
+        {
+            AudioClip ramp = Shaped("ramp", 44100, i => i / 100000f);
+            AudioClip shot = Constant(0.25f, 44100);
+            GameObject go = new GameObject("Restart");
+            AudioSource source = go.AddComponent<AudioSource>();
+            source.clip = ramp;
+            source.Play();
+            source.PlayOneShot(shot);
+            float[] first = MixLeft(1000);
+            Assert.AreEqual((0.25f + 999 / 100000f) * Side, first[999], 1e-6f);
+
+            // The main clip starts again from its first sample; the one-shot goes on.
+            source.Play();
+            float[] again = MixLeft(100);
+            for (int i = 0; i < again.Length; ++i)
+                Assert.AreEqual((0.25f + i / 100000f) * Side, again[i], 1e-6f, "restarted, frame " + i);
+            Assert.IsTrue(source.isPlaying);
+
+            // Stop ends both.
+            source.Stop();
+            Assert.IsFalse(source.isPlaying);
+            AssertEveryFrame(MixLeft(512), 0f, "after Stop");
+            AudioTestNative.DestroyNow(go);
+            Object.DestroyImmediate(ramp);
+            Object.DestroyImmediate(shot);
+        }
+
+        public static void ANewClipStopsTheOldOneShots()
+        {
+            AudioClip first = Constant(0.5f, 44100);
+            AudioClip second = Constant(0.25f, 44100);
+            GameObject go = new GameObject("Swap");
+            AudioSource source = go.AddComponent<AudioSource>();
+            source.clip = first;
+            source.PlayOneShot(first);
+            AssertEveryFrame(MixLeft(512), 0.5f * Side, "the one-shot");
+            // The same clip again changes nothing.
+            source.clip = first;
+            AssertEveryFrame(MixLeft(512), 0.5f * Side, "the same clip");
+            source.clip = second;
+            AssertEveryFrame(MixLeft(512), 0f, "after the clip changed");
+            AudioTestNative.DestroyNow(go);
+            Object.DestroyImmediate(first);
+            Object.DestroyImmediate(second);
+        }
+
+        public static void TheSourceVolumeReachesItsOneShots()
+        {
+            AudioClip clip = Constant(0.5f, 44100);
+            GameObject go = new GameObject("Volume");
+            AudioSource source = go.AddComponent<AudioSource>();
+            source.PlayOneShot(clip, 0.5f);
+            AssertEveryFrame(MixLeft(512), 0.25f * Side, "scale 0.5");
+            source.volume = 0.5f;
+            AssertEveryFrame(MixLeft(512), 0.125f * Side, "volume 0.5 times scale 0.5");
+            AudioTestNative.DestroyNow(go);
+            Object.DestroyImmediate(clip);
+        }
+
+        public static void BypassingEffectsSkipsAndDeactivatesTheFilters()
+        {
+            // The highest frequency there is: a 1 kHz low-pass leaves almost nothing of it.
+            AudioClip clip = Shaped("nyquist", 44100, i => (i & 1) == 0 ? 0.5f : -0.5f);
+            GameObject go = new GameObject("Filtered");
+            AudioSource source = go.AddComponent<AudioSource>();
+            AudioLowPassFilter lowPass = go.AddComponent<AudioLowPassFilter>();
+            lowPass.cutoffFrequency = 1000f;
+            source.clip = clip;
+            source.loop = true;
+            source.bypassEffects = true;
+            source.Play();
+            float[] bypassed = MixLeft(2048);
+            for (int i = 0; i < bypassed.Length; ++i)
+                Assert.AreEqual(((i & 1) == 0 ? 0.5f : -0.5f) * Side, bypassed[i], 1e-6f, "unfiltered, frame " + i);
+            Assert.IsFalse(AudioTestNative.FilterActive(lowPass));
+            Assert.AreEqual("FX_UseVol", AudioTestNative.Route(source));
+
+            source.bypassEffects = false;
+            Assert.IsTrue(AudioTestNative.FilterActive(lowPass));
+            Assert.AreEqual("Wet Group/FX_UseVol", AudioTestNative.Route(source));
+            float[] filtered = MixLeft(2048);
+            float loudest = 0f;
+            for (int i = 1024; i < filtered.Length; ++i)
+                loudest = Math.Max(loudest, Math.Abs(filtered[i]));
+            Assert.Less(loudest, 0.05f * Side, "the filter takes the tone");
+            AudioTestNative.DestroyNow(go);
+            Object.DestroyImmediate(clip);
+        }
+
+        public static void ListenerBypassAndIgnoredVolumePickTheTargetGroup()
+        {
+            GameObject go = new GameObject("Routed");
+            AudioSource source = go.AddComponent<AudioSource>();
+            Assert.AreEqual("Wet Group/FX_UseVol", AudioTestNative.Route(source));
+            bool[] both = { false, true };
+            foreach (bool bypass in both)
+                foreach (bool ignore in both)
+                {
+                    source.bypassListenerEffects = bypass;
+                    source.ignoreListenerVolume = ignore;
+                    string target = (bypass ? "NoFX" : "FX") + (ignore ? "_IgnoreVol" : "_UseVol");
+                    Assert.AreEqual("Wet Group/" + target, AudioTestNative.Route(source), "bypass " + bypass + ", ignore " + ignore);
+                    source.bypassEffects = true;
+                    Assert.AreEqual(target, AudioTestNative.Route(source), "effects bypassed too");
+                    source.bypassEffects = false;
+                }
+            AudioTestNative.DestroyNow(go);
+        }
+
+        public static void BypassingReverbZonesKeepsEveryChannelDry()
+        {
+            GameObject ears = Listener();
+            AudioReverbZone zone = ears.AddComponent<AudioReverbZone>();
+            zone.reverbPreset = AudioReverbPreset.Hangar;
+            AudioClip clip = Constant(0.25f, 44100);
+            GameObject go = new GameObject("Dry");
+            AudioSource source = go.AddComponent<AudioSource>();
+            source.clip = clip;
+            source.bypassReverbZones = true;
+            source.Play();
+            source.PlayOneShot(clip);
+            AssertEveryFrame(MixLeft(8192), 0.5f * Side, "main and one-shot, both dry");
+
+            // Sent to the zone again, the same two are heard with their reverb.
+            source.bypassReverbZones = false;
+            float[] wet = MixLeft(8192);
+            bool reverberates = false;
+            for (int i = 0; i < wet.Length; ++i)
+                reverberates |= Math.Abs(wet[i] - 0.5f * Side) > 1e-3f;
+            Assert.IsTrue(reverberates, "the zone's reverb is heard");
+            AudioTestNative.DestroyNow(go);
+            AudioTestNative.DestroyNow(ears);
+            Object.DestroyImmediate(clip);
+        }
+
+        public static void ABuiltInFilterAloneDoesNotPlay()
+        {
+            GameObject go = new GameObject("Filtered only");
+            AudioSource source = go.AddComponent<AudioSource>();
+            go.AddComponent<AudioLowPassFilter>();
+            source.Play();
+            Assert.IsFalse(source.isPlaying);
+            AudioTestNative.DestroyNow(go);
         }
 
         public static void PlayClipAtPointTakesANullClip()

@@ -1,5 +1,6 @@
 // The log entries that reach scripts while an action runs, for scenarios that
-// check messages next to results. The host takes the log hook back afterwards.
+// check messages (and their log types) next to results. The host takes the log
+// hook back afterwards.
 using System;
 using System.Collections.Generic;
 
@@ -7,14 +8,21 @@ namespace NorvaEngine.Tests
 {
     public static class ScriptLog
     {
-        static List<string> s_Messages;
-
-        static void Collect(string message, string stackTrace, LogType type) { s_Messages.Add(message); }
-
-        public static List<string> During(Action action)
+        public struct Line
         {
-            List<string> messages = new List<string>();
-            s_Messages = messages;
+            public LogType type;
+            public string message;
+            public override string ToString() { return type + ": " + message; }
+        }
+
+        static List<Line> s_Lines;
+
+        static void Collect(string message, string stackTrace, LogType type) { s_Lines.Add(new Line { type = type, message = message }); }
+
+        public static List<Line> Lines(Action action)
+        {
+            List<Line> lines = new List<Line>();
+            s_Lines = lines;
             Application.RegisterLogCallback(Collect);
             try
             {
@@ -24,7 +32,12 @@ namespace NorvaEngine.Tests
             {
                 Application.RegisterLogCallback(null);
             }
-            return messages;
+            return lines;
+        }
+
+        public static List<string> During(Action action)
+        {
+            return Lines(action).ConvertAll(line => line.message);
         }
 
         // The action logs exactly these messages, in this order.

@@ -2,6 +2,7 @@
 // per class (active flag, component fields, the animator's own curves, custom
 // bindings) and value access with its change reports.
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include "Runtime/Animation/GenericBindingCache.h"
 #include "Runtime/Camera/Renderer.h"
@@ -9,7 +10,7 @@
 #include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Sprite/SpriteRenderer.h"
 #include "Runtime/Serialization/TypeTreeTransfer.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
@@ -77,6 +78,21 @@ protected:
     static T& ComponentOf(Transform& transform, int classID)
     {
         return *static_cast<T*>(transform.GetGameObject().QueryComponentImplementation(classID));
+    }
+    // A mesh with one single-frame blend-shape channel per name, in order.
+    Mesh& BlendShapeMesh(std::initializer_list<const char*> names)
+    {
+        Mesh& mesh = *static_cast<Mesh*>(ProduceObject(kClassMesh, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Made.push_back(mesh.GetInstanceID());
+        BlendShapeData& data = mesh.GetBlendShapeData();
+        for (const char* name : names)
+        {
+            data.shapes.push_back(MeshBlendShape{0, 0, false, false});
+            data.fullWeights.push_back(100.0f);
+            data.channels.push_back(
+                MeshBlendShapeChannel{name, ComputeBlendShapeNameHash(name), int32_t(data.shapes.size() - 1), 1});
+        }
+        return mesh;
     }
     GenericBindingCache& cache = GetGenericBindingCache();
 };
@@ -230,16 +246,7 @@ TEST_F(GenericBindingCacheTest, BlendShapeBindingServesChannelsByNameHash)
     // No mesh yet: nothing to bind.
     EXPECT_EQ(cache.BindGeneric(binding, root, bound), -1);
 
-    Mesh& mesh = *static_cast<Mesh*>(ProduceObject(kClassMesh, 0, kMemBaseObject, kCreateObjectDefault));
-    m_Made.push_back(mesh.GetInstanceID());
-    for (const char* name : {"blink", "smile"})
-    {
-        mesh.GetBlendShapeData().shapes.push_back(MeshBlendShape{0, 0, false, false});
-        mesh.GetBlendShapeData().fullWeights.push_back(100.0f);
-        mesh.GetBlendShapeData().channels.push_back(
-            MeshBlendShapeChannel{name, ComputeBlendShapeNameHash(name), int32_t(mesh.GetBlendShapeData().shapes.size() - 1), 1});
-    }
-    renderer.SetMesh(&mesh);
+    renderer.SetMesh(&BlendShapeMesh({"blink", "smile"}));
     ASSERT_EQ(cache.BindGeneric(binding, root, bound), kFloatValueType);
     EXPECT_EQ(bound.kind, kCustomBlendShape);
     EXPECT_EQ(bound.target, 1);
@@ -247,6 +254,53 @@ TEST_F(GenericBindingCacheTest, BlendShapeBindingServesChannelsByNameHash)
     EXPECT_FALSE(WriteGenericFloat(bound, 30.0f));
     EXPECT_EQ(renderer.GetBlendShapeWeight(1), 30.0f);
     EXPECT_EQ(ReadGenericFloat(bound), 30.0f);
+}
+
+TEST_F(GenericBindingCacheTest, BlendShapeWeightPathsTurnIntoAttributesAndBack)
+{
+    Transform& root = MakeRoot("Face", {"Transform", "SkinnedMeshRenderer"});
+    auto& renderer = ComponentOf<SkinnedMeshRenderer>(root, kClassSkinnedMeshRenderer);
+    auto& bare =
+        ComponentOf<SkinnedMeshRenderer>(MakeRoot("Bare", {"Transform", "SkinnedMeshRenderer"}), kClassSkinnedMeshRenderer);
+    Object& plain = ComponentOf<Object>(MakeRoot("Plain", {"Transform", "MeshRenderer"}), kClassMeshRenderer);
+    renderer.SetMesh(&BlendShapeMesh({"smile", "blink"}));
+    IAnimationBinding* custom = cache.GetCustomBinding(kCustomBlendShape);
+    ASSERT_NE(custom, nullptr);
+
+    struct Case
+    {
+        Object* target;
+        const char* path;
+        const char* attribute;
+    };
+    const Case cases[] = {
+        {&renderer, "m_BlendShapeWeights.Array.data[1]", "blendShape.blink"},
+        {&renderer, "m_BlendShapeWeights.Array.data[ +1]", "blendShape.blink"},
+        {&renderer, "m_BlendShapeWeights.Array.data[0]", "blendShape.smile"},
+        {&renderer, "m_BlendShapeWeights.Array.data[]", "blendShape.smile"}, // no digits read as 0
+        {&renderer, "m_BlendShapeWeights.Array.data[2]", ""},
+        {&renderer, "m_BlendShapeWeights.Array.data[-1]", ""},
+        {&renderer, "m_BlendShapeWeights.Array.data[99999999999999999999]", ""},
+        {&renderer, "m_Materials.Array.data[1]", ""},
+        {&bare, "m_BlendShapeWeights.Array.data[1]", ""},
+        {&plain, "m_BlendShapeWeights.Array.data[1]", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(custom->PropertyPathToAttribute(*c.target, c.path), c.attribute) << c.path;
+
+    // Path to attribute to bound curve to path, for both channels.
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        const std::string path = "m_BlendShapeWeights.Array.data[" + std::to_string(channel) + "]";
+        const std::string attribute = custom->PropertyPathToAttribute(renderer, path);
+        GenericBinding binding = Binding(0, kClassSkinnedMeshRenderer, 0, kCustomBlendShape);
+        ASSERT_TRUE(custom->AttributeToBinding(attribute, false, binding));
+        BoundBinding bound;
+        ASSERT_EQ(cache.BindGeneric(binding, root, bound), kFloatValueType);
+        EXPECT_EQ(bound.target, channel);
+        EXPECT_EQ(custom->AttributeToPropertyPath(bound), path);
+        EXPECT_EQ(custom->PropertyPathToAttribute(renderer, custom->AttributeToPropertyPath(bound)), attribute);
+    }
 }
 
 TEST_F(GenericBindingCacheTest, RendererBindingsSwapSlotsAndWriteThePropertyBlock)

@@ -9,6 +9,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Objects/ManagerContext.h"
+#include "Runtime/Serialization/SerializeObjectBytes.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
@@ -262,4 +263,42 @@ TEST_F(HaloTest, ALightsHaloFollowsItsColourRangeAndTheHaloStrength)
     EXPECT_EQ(halos->GetHalos().size(), 2u);
     light.SetDrawHalo(false);
     EXPECT_EQ(halos->GetHalos().size(), 1u);
+}
+
+TEST_F(HaloTest, ALevelLoadOfTheRenderSettingsLeavesTheLightsHalosAsTheyAre)
+{
+    GameObject& gameObject = MakeGameObject("Lamp", {"Transform", "Light"});
+    Light& light = *static_cast<Light*>(gameObject.QueryComponentImplementation(kClassLight));
+    light.SetRange(8.0f);
+    light.SetDrawHalo(true);
+    ASSERT_EQ(halos->GetHalos().size(), 1u);
+    // Settings as a file holds them: the full halo strength.
+    RenderSettings* stored =
+        static_cast<RenderSettings*>(ProduceObject(kClassRenderSettings, 0, kMemBaseObject, kCreateObjectDefault));
+    made.push_back(stored);
+    stored->Reset();
+    stored->SetHaloStrength(1.0f);
+    std::vector<uint8_t> bytes;
+    SerializeObjectToBytes(*stored, bytes, 0);
+    struct Case
+    {
+        AwakeFromLoadMode mode;
+        float size; // strength x range after the awake
+    };
+    const Case cases[] = {
+        {kDidLoadFromDisk, 4.0f},
+        {kDidLoadThreaded, 4.0f},
+        {kDefaultAwakeFromLoad, 8.0f},
+        {kInstantiateOrStateChangeAwake, 8.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(int(c.mode));
+        settings->SetHaloStrength(0.5f);
+        ASSERT_EQ(halos->GetHalos()[0].size, 4.0f);
+        DeserializeObjectFromBytes(*settings, bytes, 0);
+        EXPECT_EQ(settings->GetHaloStrength(), 1.0f);
+        settings->AwakeFromLoad(c.mode);
+        EXPECT_EQ(halos->GetHalos()[0].size, c.size);
+    }
 }

@@ -12,6 +12,10 @@
 #include "Runtime/Camera/ShaderWarmup.h"
 #include "Runtime/Settings/QualitySettings.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Graphics/Texture/Texture.h"
+#include "Runtime/Serialization/FieldNameConversion.h"
+#include "Runtime/Serialization/TypeTree.h"
+#include "Runtime/Serialization/TypeTreeTransfer.h"
 #include "Runtime/Graphics/RenderTexture/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture/RenderTexture.h"
 #include "Runtime/Objects/ManagerContext.h"
@@ -524,6 +528,48 @@ TEST_F(RenderSettingsTest, AmbientIsHalvedForTheDevice)
     EXPECT_FLOAT_EQ(ambientDevice.lastAmbient[0], 0.1f);
     EXPECT_FLOAT_EQ(ambientDevice.lastAmbient[2], 0.1f);
     EXPECT_FLOAT_EQ(ambientDevice.lastAmbient[3], 0.5f);
+}
+
+TEST_F(RenderSettingsTest, TheFogColourReachesProgramsInTheActiveColourSpace)
+{
+    struct Case
+    {
+        int colorSpace;
+        float rgb; // of a fog colour of 0.5: ((0.5 + 0.055) / 1.055)^2.4 in linear space
+    };
+    const Case cases[] = {{0, 0.5f}, {1, 0.21404114f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.colorSpace);
+        SetActiveColorSpaceOverride(c.colorSpace);
+        settings->SetFogColor(ColorRGBAf(0.5f, 0.5f, 0.5f, 0.5f));
+        const Vector4f fog = Global("norva_FogColor");
+        EXPECT_FLOAT_EQ(fog.x, c.rgb);
+        EXPECT_FLOAT_EQ(fog.y, c.rgb);
+        EXPECT_FLOAT_EQ(fog.z, c.rgb);
+        EXPECT_EQ(fog.w, 0.5f);
+        // The stored colour stays in gamma space.
+        EXPECT_EQ(settings->GetFogColor().r, 0.5f);
+    }
+    SetActiveColorSpaceOverride(-2);
+}
+
+TEST_F(RenderSettingsTest, TheOldAmbientFieldNameReadsAsTheAmbientLight)
+{
+    const FieldNameConversionMap* conversions = GetFieldNameConversions();
+    ASSERT_NE(conversions, nullptr);
+    auto found = conversions->find(std::make_pair("RenderSettings", "m_Ambient"));
+    ASSERT_NE(found, conversions->end());
+    EXPECT_EQ(found->second.size(), 1u);
+    EXPECT_EQ(found->second.count("m_AmbientLight"), 1u);
+    // The new name is the field's: a colour of four floats where the old one stood.
+    TypeTree tree;
+    TypeTreeTransfer transfer(tree, 0, settings, int(sizeof(RenderSettings)));
+    settings->TransferTypeTree(transfer);
+    const TypeTree* ambient = FindTypeTreeNodeByPath(tree, "m_AmbientLight");
+    ASSERT_NE(ambient, nullptr);
+    EXPECT_EQ(ambient->m_Type, "ColorRGBA");
+    EXPECT_EQ(FindTypeTreeNodeByPath(tree, "m_Ambient"), nullptr);
 }
 
 TEST_F(RenderSettingsTest, FogFactorUsesTheSquaredExponentialLaw)
