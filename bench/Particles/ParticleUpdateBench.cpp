@@ -6,15 +6,21 @@
 // forces, ageing and removal, integration, then the gradient and size curve.
 // Both take turns within each iteration. Targets: one 10,000-particle system on
 // no workers at most 1.2x the loop; four 2,500-particle systems on four workers
-// below 0.5x it.
+// below 0.5x it. Beside the four workers, the same loop split the same way on a
+// hand-written pool of four threads takes its turn: what the machine gives four
+// threads at the time, whatever the engine's scheduling.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 #include "Runtime/Core/Threads/JobScheduler.h"
 #include "Runtime/Objects/EngineStart.h"
@@ -182,13 +188,14 @@ uint32_t PlainGradient(const GradientKeyTable& table, uint32_t t)
 class PlainLoop
 {
 public:
-    PlainLoop()
-        : m_Random(1234u)
+    explicit PlainLoop(int total = kTotal, uint32_t seed = 1234u)
+        : m_Total(total)
+        , m_Random(seed)
     {
         GradientNEW gradient = MakeGradient();
         gradient.BakeOptimized(m_Table);
         m_Size.Build(MakeSizeCurve(), 1.0f);
-        const size_t n = kTotal + 1;
+        const size_t n = size_t(m_Total) + 1;
         for (auto* a : {&m_Lifetime, &m_StartLifetime, &m_Size0, &m_RenderSize})
             a->reserve(n);
         for (auto* a : {&m_Position, &m_Velocity, &m_Animated})
@@ -217,12 +224,12 @@ public:
             ++i;
         }
         // Emission at the rate, spread over the step.
-        const float amount = kDt * (float(kTotal) / kLifetime);
+        const float amount = kDt * (float(m_Total) / kLifetime);
         const float interval = 1.0f / amount;
         const float s = amount + m_Accumulator;
         const int count = int(s);
         m_Accumulator = s - float(count);
-        for (int k = 0; k < count && m_Position.size() < size_t(kTotal); ++k)
+        for (int k = 0; k < count && m_Position.size() < size_t(m_Total); ++k)
         {
             m_Random.Get(); // the draw behind the start values
             const float head = std::fmin(std::fmax((float(k) + m_Accumulator) * interval, 0.0f), 1.0f) * kDt;
@@ -276,6 +283,7 @@ private:
         m_Seed.pop_back();
     }
 
+    int m_Total;
     Rand m_Random;
     GradientKeyTable m_Table;
     SplitCubicCurve m_Size;
@@ -286,54 +294,160 @@ private:
     std::vector<ColorRGBA32> m_Colour, m_RenderColour;
 };
 
+// The same work split as the engine splits it, one plain loop per system, on
+// four threads as a careful hand-written pool would run them: the caller takes
+// one part, three threads the others; a frame is announced by a generation
+// count that idle threads poll for 50 us (as the engine's workers do) before
+// they sleep, and the caller spins until every part is done.
+class ThreadedPlainLoop
+{
+public:
+    explicit ThreadedPlainLoop(int parts)
+    {
+        for (int p = 0; p < parts; ++p)
+            m_Parts.emplace_back(new PlainLoop(kTotal / parts, 1234u + uint32_t(p)));
+        for (int p = 1; p < parts; ++p)
+            m_Threads.emplace_back([this, p] { Work(p); });
+    }
+    ~ThreadedPlainLoop()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Quit = true;
+            m_Generation.fetch_add(1);
+        }
+        m_Wake.notify_all();
+        for (std::thread& thread : m_Threads)
+            thread.join();
+    }
+    void Frame()
+    {
+        m_Left.store(int(m_Parts.size()) - 1);
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Generation.fetch_add(1);
+        }
+        if (m_Sleepers.load() > 0)
+            m_Wake.notify_all();
+        m_Parts[0]->Frame();
+        while (m_Left.load(std::memory_order_acquire) != 0)
+            CpuPause();
+    }
+    size_t Count() const
+    {
+        size_t n = 0;
+        for (const auto& part : m_Parts)
+            n += part->Count();
+        return n;
+    }
+    float Checksum() const { return m_Parts[0]->Checksum(); }
+
+private:
+    static void CpuPause()
+    {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+    void Work(int part)
+    {
+        // Generation 0 is the construction's: a thread that starts late still
+        // takes the first frame.
+        uint64_t seen = 0;
+        for (;;)
+        {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+            while (m_Generation.load(std::memory_order_acquire) == seen && std::chrono::steady_clock::now() < end)
+                CpuPause();
+            if (m_Generation.load(std::memory_order_acquire) == seen)
+            {
+                std::unique_lock<std::mutex> lock(m_Mutex);
+                m_Sleepers.fetch_add(1);
+                m_Wake.wait(lock, [&] { return m_Generation.load() != seen; });
+                m_Sleepers.fetch_sub(1);
+            }
+            seen = m_Generation.load();
+            if (m_Quit)
+                return;
+            m_Parts[size_t(part)]->Frame();
+            m_Left.fetch_sub(1, std::memory_order_release);
+        }
+    }
+
+    std::vector<std::unique_ptr<PlainLoop>> m_Parts;
+    std::vector<std::thread> m_Threads;
+    std::mutex m_Mutex;
+    std::condition_variable m_Wake;
+    bool m_Quit = false;
+    alignas(64) std::atomic<uint64_t> m_Generation{0};
+    alignas(64) std::atomic<int> m_Left{0};
+    alignas(64) std::atomic<int> m_Sleepers{0};
+};
+
 double MicrosecondsOf(const std::chrono::steady_clock::time_point& start)
 {
     return 1e6 * std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Times `frames` frames of one side, each frame kept.
+template<typename Side>
+void TimeFrames(Side& side, std::vector<double>& times)
+{
+    for (int f = 0; f < kFramesPerTurn; ++f)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        side.Frame();
+        times.push_back(MicrosecondsOf(start));
+    }
+}
+
+struct EngineSide
+{
+    EngineScene& scene;
+    JobScheduler* scheduler;
+    void Frame() { scene.Frame(scheduler); }
+};
+
 // Both warmed up to their steady state, then turns of frames each, the order
-// alternating; every frame's time is kept.
+// rotating; every frame's time is kept. With workers, a plain loop on as many
+// threads over the same split of the work takes its turn too: the figure of
+// what the machine gives four threads at the moment.
 void RunTurns(benchmark::State& state, int systems, int workers, double target)
 {
     std::unique_ptr<JobScheduler> scheduler(new JobScheduler(workers, 8, -1));
     EngineScene engine(systems, kTotal / systems);
+    EngineSide ours{engine, scheduler.get()};
     PlainLoop plain;
+    std::unique_ptr<ThreadedPlainLoop> threaded(workers > 0 ? new ThreadedPlainLoop(systems) : nullptr);
     for (int f = 0; f < int(2.5f * kLifetime / kDt); ++f)
     {
-        engine.Frame(scheduler.get());
+        ours.Frame();
         plain.Frame();
+        if (threaded)
+            threaded->Frame();
     }
-    std::vector<double> own, anchor;
+    std::vector<double> own, anchor, threadedTimes;
     int turn = 0;
     for (auto _ : state)
     {
-        auto ours = [&] {
-            for (int f = 0; f < kFramesPerTurn; ++f)
-            {
-                const auto start = std::chrono::steady_clock::now();
-                engine.Frame(scheduler.get());
-                own.push_back(MicrosecondsOf(start));
-            }
-        };
-        auto theirs = [&] {
-            for (int f = 0; f < kFramesPerTurn; ++f)
-            {
-                const auto start = std::chrono::steady_clock::now();
-                plain.Frame();
-                anchor.push_back(MicrosecondsOf(start));
-            }
-        };
-        if (turn++ % 2 == 0)
+        const int sides = threaded ? 3 : 2;
+        for (int k = 0; k < sides; ++k)
         {
-            ours();
-            theirs();
+            switch ((turn + k) % sides)
+            {
+            case 0:
+                TimeFrames(ours, own);
+                break;
+            case 1:
+                TimeFrames(plain, anchor);
+                break;
+            default:
+                TimeFrames(*threaded, threadedTimes);
+                break;
+            }
         }
-        else
-        {
-            theirs();
-            ours();
-        }
-        benchmark::DoNotOptimize(engine.Checksum() + plain.Checksum());
+        ++turn;
+        benchmark::DoNotOptimize(engine.Checksum() + plain.Checksum() + (threaded ? threaded->Checksum() : 0.0f));
     }
     SetTurnCounters(state, "engine_us", own, "plain_loop_us", anchor);
     state.counters["particles"] = double(engine.Count());
@@ -343,6 +457,14 @@ void RunTurns(benchmark::State& state, int systems, int workers, double target)
     std::fprintf(stderr, "%d system(s) on %d worker(s): %.1f us a frame, plain loop %.1f us, ratio %.2f (target %s %.1f), %s\n",
                  systems, workers, Median(own), Median(anchor), ratio, target < 1.0 ? "below" : "at most", target,
                  Environment().c_str());
+    if (threaded)
+    {
+        const double threadedMedian = Median(threadedTimes);
+        state.counters["plain_threads_us"] = threadedMedian;
+        state.counters["threads_ratio"] = threadedMedian > 0.0 ? Median(own) / threadedMedian : 0.0;
+        std::fprintf(stderr, "  plain loop on %d threads: %.1f us (%.2f of the plain loop); engine at %.2f of it\n", systems,
+                     threadedMedian, threadedMedian / Median(anchor), Median(own) / threadedMedian);
+    }
 }
 
 void BM_ParticleFrame_OneSystemNoWorkers(benchmark::State& state) { RunTurns(state, 1, 0, 1.2); }
