@@ -150,6 +150,7 @@ public:
 
 private:
     friend struct ParticleSystemManagerAccess;
+    friend class CollisionModule;
 
     // The update (ParticleSystemUpdate.cpp).
     void PrepareUpdate(float dt, bool fixedTimeStep);

@@ -123,6 +123,8 @@ static_assert(sizeof(ParticleScriptRecord) == 84, "the script particle record is
 // The most bytes one particle takes in a packed block (the record's 21 words).
 constexpr size_t kParticleMaxBytes = 84;
 
+class ParticleSystem;
+
 struct ParticleCollisionEvent
 {
     Vector3f intersection;
@@ -148,6 +150,11 @@ public:
         m_Events[0].Release();
         m_Events[1].Release();
     }
+    // The current array by body, so that the messages go one pair per body.
+    void SortCollisionEventThreadArray();
+    // "OnParticleCollision" for the previous array's bodies (main thread).
+    void SendCollisionMessages(ParticleSystem& system) const;
+    size_t GetCollisionEventCount() const { return GetPrevious().size(); }
     const ParticleArray<ParticleCollisionEvent>& GetCurrent() const { return m_Events[m_Current]; }
     const ParticleArray<ParticleCollisionEvent>& GetPrevious() const { return m_Events[m_Current ^ 1]; }
 

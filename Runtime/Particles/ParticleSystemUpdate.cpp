@@ -6,6 +6,7 @@
 #include <vector>
 #include "Runtime/Core/Memory/LabelAllocator.h"
 #include "Runtime/Core/Threads/JobScheduler.h"
+#include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Objects/ModuleInterfaces.h"
@@ -206,6 +207,21 @@ void ParticleSystem::EndUpdateAll()
 {
     SyncJobs();
     auto& systems = ParticleSystemManagerAccess::Get().systems;
+    // Scripts answering the messages may destroy systems: the list is walked
+    // by instance ID.
+    std::vector<InstanceID> messaging;
+    for (ParticleSystem* system : systems)
+        if (system->m_CollisionModule->collisionMessages && IsGameObjectActive(*system))
+            messaging.push_back(system->GetInstanceID());
+    for (InstanceID id : messaging)
+    {
+        ParticleSystem* system = CheckedObjectCast<ParticleSystem>(FindObjectByInstanceID(id));
+        if (system == nullptr || !IsGameObjectActive(*system))
+            continue;
+        CollisionEvents& events = system->m_Particles.collisionEvents;
+        events.SwapCollisionEventArrays();
+        events.SendCollisionMessages(*system);
+    }
     for (size_t i = 0; i < systems.size();)
     {
         ParticleSystem& system = *systems[i];
@@ -312,6 +328,8 @@ void ParticleSystem::PrepareUpdate(float dt, bool)
         if (!m_NewParticles.usesRotationalSpeed)
             m_NewParticles.SetUsesRotationalSpeed();
     }
+    if (m_CollisionModule->enabled)
+        m_CollisionModule->AllocateCache(m_Settings, state);
     if (m_ExternalForcesModule->enabled)
         m_ExternalForcesModule->AllocateCache(m_Settings, state);
 }
@@ -440,6 +458,9 @@ void ParticleSystem::UpdateModulesIncremental(ParticleSystemParticles& ps, size_
     if (ps.usesRotationalSpeed)
         for (size_t i = from; i < count; ++i)
             ps.rotation[i] += h * ps.rotationalSpeed[i];
+    // The birth sub-emitters run before the collisions here, when they join.
+    if (m_CollisionModule->enabled)
+        m_CollisionModule->Update(m_Settings, m_State, ps, from, h, *this);
 }
 
 void ParticleSystem::EmitParticles(ParticleSystemParticles& ps, float t, float dt, uint32_t continuousCount, uint32_t totalCount,
@@ -618,7 +639,7 @@ void ParticleSystem::FinishUpdate()
 {
     // Sub-emitter playback runs first here, when it joins; the frame's caches go.
     ExternalForcesModule::FreeCache(m_State);
-    m_State.planes.Release();
+    CollisionModule::FreeCache(m_State);
     MergeNewParticles();
     if (ParticleSystemRenderer* renderer = GetRenderer())
     {

@@ -1,12 +1,61 @@
-// CollisionModule: the settings of particle collisions with planes of scene
-// transforms or with the physics scene, and their clamps after a read. The
-// collision step itself joins the module with the sub-emitters.
+// CollisionModule: particle collisions with planes of scene transforms or with
+// the physics scene (through the raycast service): the settings and their
+// clamps after a read, the frame's planes, detection, the bounce response and
+// the collision events; and the voxel cache of planes learned by rays.
 #pragma once
 
+#include <unordered_map>
+#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Particles/Modules/ParticleSystemModule.h"
 
 class Transform;
+class ParticleSystem;
+class ParticleSystemParticles;
+struct ParticleSystemSettings;
+struct ParticleSystemState;
+
+// The planes rays found, keyed by a voxel of the ray's start and its main axis
+// of travel; only the system's own job touches it.
+class PlaneColliderCache
+{
+public:
+    struct Entry
+    {
+        Vector4f plane;
+        int32_t colliderInstanceID;
+        int32_t rigidBodyOrColliderInstanceID;
+    };
+    // Past this many entries the cache starts again empty: the cells a
+    // wandering system visits would otherwise grow it without end.
+    static constexpr size_t kMaxEntries = 65536;
+
+    static uint64_t Key(const Vector3f& point, const Vector3f& direction, float voxelSize);
+    void Insert(uint64_t key, const Entry& entry);
+    // An entry whose collider was destroyed since is a miss and goes.
+    bool Find(uint64_t key, Entry& entry);
+    void Clear() { m_Map.clear(); }
+    size_t Size() const { return m_Map.size(); }
+
+private:
+    struct Stored
+    {
+        Entry entry;
+        // The object map's removal count when the collider was last seen alive.
+        uint64_t checkedRemovals;
+    };
+    std::unordered_map<uint64_t, Stored> m_Map;
+};
+
+// One particle's hit of a detection pass; distance FLT_MAX is no hit.
+struct ParticleCollisionHit
+{
+    Vector4f plane;
+    uint8_t exact;
+    int32_t colliderInstanceID;
+    int32_t rigidBodyOrColliderInstanceID;
+};
 
 class CollisionModule : public ParticleSystemModule
 {
@@ -22,6 +71,15 @@ public:
     void CheckConsistency();
     int GetQuality() const { return quality; }
     bool IsWorldCollision() const { return type == kCollisionWorld; }
+
+    // The frame's planes into the state (main thread, before the jobs).
+    void AllocateCache(const ParticleSystemSettings& settings, ParticleSystemState& state) const;
+    static void FreeCache(ParticleSystemState& state);
+    // One sub-step of collisions of particles [from, count) inside the system's
+    // job; the dead are removed through the system.
+    void Update(const ParticleSystemSettings& settings, ParticleSystemState& state, ParticleSystemParticles& ps, size_t from,
+                float dt, ParticleSystem& system);
+    PlaneColliderCache& GetPlaneCache() { return m_Cache; }
 
     static const char* GetTypeString() { return "CollisionModule"; }
     template<class TransferFunction>
@@ -68,4 +126,22 @@ public:
     int32_t quality;
     float voxelSize;
     bool collisionMessages;
+
+private:
+    struct Parameters;
+    struct Counts
+    {
+        size_t rays = 0;
+        size_t cached = 0;
+        size_t planeHits = 0;
+    };
+    Counts DetectPlaneCollisions(const ParticleSystemState& state, const ParticleSystemParticles& ps, size_t from,
+                                 const Parameters& p, ParticleCollisionHit* hits) const;
+    Counts DetectWorldCollisions(const ParticleSystemSettings& settings, const ParticleSystemState& state,
+                                 const ParticleSystemParticles& ps, size_t from, float dt, const Parameters& p,
+                                 ParticleCollisionHit* hits);
+    void ApplyCollisions(const ParticleSystemSettings& settings, const ParticleSystemState& state, ParticleSystemParticles& ps,
+                         size_t from, float dt, const Parameters& p, ParticleCollisionHit* hits, ParticleSystem& system) const;
+
+    PlaneColliderCache m_Cache;
 };
