@@ -7,6 +7,7 @@
 #include <memory>
 #include "Runtime/Core/Threads/JobScheduler.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Scene/AddComponent.h"
 #include "Runtime/Scene/DestroyRules.h"
 #include "Runtime/Scene/Transform.h"
 #include "tests/Runtime/Particles/ParticleTestSupport.h"
@@ -43,6 +44,31 @@ std::vector<uint8_t> Snapshot(const ParticleSystem& system)
     return bytes;
 }
 
+// The floor y = -0.5 for every segment crossing it; keeps nothing, so that
+// several workers may ask at once.
+class FloorAtHalfBelow : public IRaycast
+{
+public:
+    int RaycastBatch(const RaycastSegment* segments, int segmentCount, RaycastBatchResult* results, uint32_t, bool) override
+    {
+        int found = 0;
+        for (int k = 0; k < segmentCount; ++k)
+        {
+            const float a = segments[k].start.y + 0.5f, b = segments[k].end.y + 0.5f;
+            if ((a > 0.0f) == (b > 0.0f))
+                continue;
+            RaycastBatchResult& r = results[found++];
+            r.segmentIndex = k;
+            r.hit.point = segments[k].start + (a / (a - b)) * (segments[k].end - segments[k].start);
+            r.hit.normal = Vector3f(0.0f, 1.0f, 0.0f);
+            r.hit.colliderInstanceID = r.hit.bodyInstanceID = colliderID;
+        }
+        return found;
+    }
+    bool RaycastSingle(const Ray&, float, uint32_t, RaycastServiceHit&) override { return false; }
+    int32_t colliderID = 0;
+};
+
 class ParticleJobsTest : public ParticleTest
 {
 protected:
@@ -51,6 +77,13 @@ protected:
     {
         GravityOnlyPhysics physics(Vector3f(0, -9.81f, 0));
         IPhysicsSlot().Fill(&physics);
+        // Every fourth system bounces off the floor: a plane, then the world.
+        GameObject* floor = CreateGameObject("Floor", {"Transform"});
+        Transform* floorTransform = static_cast<Transform*>(floor->QueryComponentImplementation(kClassTransform));
+        floorTransform->SetPosition(Vector3f(0, -0.5f, 0));
+        FloorAtHalfBelow raycast;
+        raycast.colliderID = floorTransform->GetInstanceID();
+        IRaycastSlot().Fill(&raycast);
         std::vector<ParticleSystem*> systems;
         for (int i = 0; i < 8; ++i)
         {
@@ -65,16 +98,28 @@ protected:
             system.m_ForceModule->randomizePerFrame = i == 4;
             system.m_ClampVelocityModule->enabled = i % 4 == 2;
             system.m_RotationModule->enabled = i % 2 == 1;
+            if (i % 4 == 3)
+            {
+                CollisionModule& collision = *system.m_CollisionModule;
+                collision.enabled = true;
+                collision.type = i == 3 ? CollisionModule::kCollisionPlanes : CollisionModule::kCollisionWorld;
+                collision.planes[0] = floorTransform;
+                collision.dampen = 0.2f;
+                collision.collisionMessages = true;
+                system.m_InitialModule.gravityModifier = 1.0f;
+            }
             TransformOf(system).SetPosition(Vector3f(float(i), 0, 0));
             PlayFromSeed(system);
             systems.push_back(&system);
         }
+        size_t worldEvents = 0;
         for (int frame = 0; frame < 60; ++frame)
         {
             for (size_t i = 0; i < systems.size(); ++i)
                 TransformOf(*systems[i]).SetPosition(Vector3f(float(i), 0.05f * float(frame), 0));
             ParticleSystem::BeginUpdateAll(1.0f / 30.0f, scheduler);
             ParticleSystem::EndUpdateAll();
+            worldEvents += systems[7]->GetParticleData().collisionEvents.GetCollisionEventCount();
         }
         std::vector<std::vector<uint8_t>> snapshots;
         for (ParticleSystem* system : systems)
@@ -82,8 +127,10 @@ protected:
             EXPECT_GT(system->GetParticleCount(), 0u);
             snapshots.push_back(Snapshot(*system));
         }
+        EXPECT_GT(worldEvents, 0u);
         CameraTest::TearDown();
         IPhysicsSlot().Clear();
+        IRaycastSlot().Clear();
         return snapshots;
     }
 };
