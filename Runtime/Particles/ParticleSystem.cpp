@@ -2,6 +2,8 @@
 // deactivation, and the playback state machine.
 #include "Runtime/Particles/ParticleSystem.h"
 
+#include <algorithm>
+#include <vector>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Objects/GameObject.h"
@@ -345,6 +347,38 @@ bool ParticleSystem::CanSimulateProcedurally() const
     if (renderer != nullptr && renderer->GetRenderMode() == kParticleRenderStretched)
         return false;
     return m_State.supportsProcedural && !m_State.proceduralDisabled;
+}
+
+namespace
+{
+float MaxSubEmitterLifetime(const ParticleSystem& system, float base, std::vector<const ParticleSystem*>& path)
+{
+    const SubModule& sub = *system.m_SubModule;
+    const PPtr<ParticleSystem>* references[] = {&sub.subEmitterBirth,      &sub.subEmitterBirth1, &sub.subEmitterCollision,
+                                                &sub.subEmitterCollision1, &sub.subEmitterDeath,  &sub.subEmitterDeath1};
+    float result = 0.0f;
+    for (const PPtr<ParticleSystem>* reference : references)
+    {
+        const ParticleSystem* child = *reference;
+        // A system already on the chain would start it over: cycles end here.
+        if (child == nullptr || std::find(path.begin(), path.end(), child) != path.end())
+            continue;
+        float lo, hi;
+        child->m_InitialModule.startLifetime.GetRange(lo, hi);
+        const float b = base + hi;
+        path.push_back(child);
+        const float deeper = MaxSubEmitterLifetime(*child, b, path);
+        path.pop_back();
+        result = std::max(result, std::max(b, deeper));
+    }
+    return result;
+}
+}
+
+float ParticleSystem::GetMaxSubEmitterLifetime(float base) const
+{
+    std::vector<const ParticleSystem*> path(1, this);
+    return MaxSubEmitterLifetime(*this, base, path);
 }
 
 void ParticleSystem::GetNumTiles(int& x, int& y) const

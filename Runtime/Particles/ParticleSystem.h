@@ -119,6 +119,9 @@ public:
 
     bool CheckSupportsProcedural() const;
     bool CanSimulateProcedurally() const;
+    // The longest chain of sub-emitter lifetimes below this system, each link
+    // its largest start lifetime, from base (0 without sub-emitters).
+    float GetMaxSubEmitterLifetime(float base) const;
 
     ParticleSystemSettings& GetSettings() { return m_Settings; }
     const ParticleSystemSettings& GetSettings() const { return m_Settings; }

@@ -409,3 +409,26 @@ TEST_F(ParticleTest, DataCannotAskForEndlessParticlesOrSteps)
     EXPECT_EQ(system.GetParticleCount(), 100000u);
     EXPECT_NEAR(system.GetState().t, 3.0f, 1e-3f);
 }
+
+TEST_F(ParticleTest, SubEmitterLifetimesAddUpAlongTheLongestChainAndCyclesEnd)
+{
+    ParticleSystem& a = MakeSystem("A");
+    ParticleSystem& b = MakeSystem("B");
+    ParticleSystem& c = MakeSystem("C");
+    ParticleSystem& d = MakeSystem("D");
+    a.m_InitialModule.startLifetime.SetScalar(1.0f);
+    b.m_InitialModule.startLifetime.SetScalar(2.0f);
+    c.m_InitialModule.startLifetime.SetScalar(3.0f);
+    d.m_InitialModule.startLifetime.SetScalar(4.0f);
+    EXPECT_FLOAT_EQ(a.GetMaxSubEmitterLifetime(1.0f), 0.0f);
+
+    // A -> B -> C -> A (a cycle), B -> B (itself), A -> D: the longest is 1 + 2 + 3.
+    a.m_SubModule->subEmitterBirth = &b;
+    a.m_SubModule->subEmitterDeath1 = &d;
+    b.m_SubModule->subEmitterCollision = &c;
+    b.m_SubModule->subEmitterDeath = &b;
+    c.m_SubModule->subEmitterDeath = &a;
+    EXPECT_FLOAT_EQ(a.GetMaxSubEmitterLifetime(1.0f), 6.0f);
+    // From C the chain is C -> A -> B (back to C ends it) or C -> A -> D.
+    EXPECT_FLOAT_EQ(c.GetMaxSubEmitterLifetime(3.0f), 3.0f + 1.0f + 4.0f);
+}
