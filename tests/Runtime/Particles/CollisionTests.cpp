@@ -74,6 +74,16 @@ protected:
         collision.planes[0] = static_cast<Transform*>(floor->QueryComponentImplementation(kClassTransform));
         return system;
     }
+    // A system colliding with the world at the quality.
+    ParticleSystem& WorldSystem(const char* name, int quality)
+    {
+        ParticleSystem& system = MakeSystem(name);
+        CollisionModule& collision = *system.m_CollisionModule;
+        collision.enabled = true;
+        collision.type = CollisionModule::kCollisionWorld;
+        collision.quality = quality;
+        return system;
+    }
     // Particle i at the position with the velocity, full life of 1 s.
     static void Place(ParticleSystem& system, const Vector3f& position, const Vector3f& velocity)
     {
@@ -181,11 +191,7 @@ TEST_F(ParticleCollisionTest, ABudgetWalksOverTheParticlesFrameByFrame)
 {
     FloorRaycast raycast;
     FillRaycast(raycast);
-    ParticleSystem& system = MakeSystem("World");
-    CollisionModule& collision = *system.m_CollisionModule;
-    collision.enabled = true;
-    collision.type = CollisionModule::kCollisionWorld;
-    collision.quality = 1;
+    ParticleSystem& system = WorldSystem("World", 1);
     for (int i = 0; i < 25; ++i)
         Place(system, Vector3f(float(i), 5.0f, 0), Vector3f(0, -1, 0));
     const int expected[] = {10, 10, 5, 10};
@@ -208,11 +214,7 @@ TEST_F(ParticleCollisionTest, QualityZeroHitsMovingBodiesAndTheCacheAnswersTheRe
     raycast.bodyIsMoving = true;
     for (int quality = 0; quality <= 1; ++quality)
     {
-        ParticleSystem& system = MakeSystem("World");
-        CollisionModule& collision = *system.m_CollisionModule;
-        collision.enabled = true;
-        collision.type = CollisionModule::kCollisionWorld;
-        collision.quality = quality;
+        ParticleSystem& system = WorldSystem("World", quality);
         Place(system, Vector3f(0, -0.01f, 0), Vector3f(0, -1, 0));
         system.GetState().raycastBudget = 1;
         Collide(system);
@@ -222,11 +224,8 @@ TEST_F(ParticleCollisionTest, QualityZeroHitsMovingBodiesAndTheCacheAnswersTheRe
     // A static floor learned by a ray answers a particle in the same cell and
     // direction without one; a cell never cast stays without a hit.
     raycast.bodyIsMoving = false;
-    ParticleSystem& system = MakeSystem("Cached");
+    ParticleSystem& system = WorldSystem("Cached", 1);
     CollisionModule& collision = *system.m_CollisionModule;
-    collision.enabled = true;
-    collision.type = CollisionModule::kCollisionWorld;
-    collision.quality = 1;
     collision.voxelSize = 0.5f;
     Place(system, Vector3f(0.1f, 0.01f, 0.1f), Vector3f(0, -1, 0));
     system.GetState().raycastBudget = 1;
@@ -246,10 +245,8 @@ TEST_F(ParticleCollisionTest, EventsAreSortedByBodyAndPlanesMakeNone)
 {
     FloorRaycast raycast;
     FillRaycast(raycast);
-    ParticleSystem& system = MakeSystem("Events");
+    ParticleSystem& system = WorldSystem("Events", 0);
     CollisionModule& collision = *system.m_CollisionModule;
-    collision.enabled = true;
-    collision.type = CollisionModule::kCollisionWorld;
     collision.collisionMessages = true;
     for (int i = 0; i < 100; ++i)
         Place(system, Vector3f(float(i), -0.005f, 0), Vector3f(0, -1, 0));
