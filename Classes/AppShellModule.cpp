@@ -8,7 +8,11 @@
 #include "Classes/NorvaAppController.h"
 #include "Platform/Preferences/PreferenceStore.h"
 #include "Runtime/Core/Files/PlayerPrefsFlags.h"
+#include "Platform/GLES/GLESContext.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GraphicsDevices/gles/ContextHandlersGLES.h"
 #include "Runtime/GraphicsDevices/gles/DisplayBuffersGLES.h"
+#include "Runtime/GraphicsDevices/threaded/GfxDeviceClient.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Settings/QualitySettings.h"
@@ -31,6 +35,14 @@ bool SetPreferenceString(const std::string& key, const std::string& value)
 {
     GetPlayerPreferences().SetString(key, value);
     return true;
+}
+
+// The client in front of the real device: its render worker takes the main
+// display's context (current here, at graphics start-up) for the real device.
+GfxDevice* CreateShellClientGfxDevice(int renderer, uint32_t flags, uint32_t streamSize, void* streamMemory)
+{
+    RegisterGfxDevicesGLESOnContext(GLESContext::GetCurrent());
+    return CreateClientGfxDevice(renderer, flags, streamSize, streamMemory);
 }
 
 // A stored value of another kind, or one out of the int range, reads as absent.
@@ -73,10 +85,13 @@ void InitializeAppShell()
         .isFrameFlipped = &IsCameraCaptureFrameFlipped,
         .isTextureCacheSupported = &IsTextureCacheSupported,
     });
+    // --gfx-threaded and the comparisons put the client in front of the real device.
+    GfxDeviceClientFactorySlot().Fill(&CreateShellClientGfxDevice);
 }
 
 void CleanupAppShell()
 {
+    GfxDeviceClientFactorySlot().Clear();
     CameraCaptureHooksSlot().Clear();
     PlayerPrefsStringStoreSlot().Clear();
     QualityPreferenceStoreSlot().Clear();
@@ -96,7 +111,7 @@ const InternalCallEntry kAppShellInternalCalls[] = {
 
 const HookSlotAccessor kFilledHooks[] = {
     &FilledHook<&AppShellLoopHooksSlot>, &FilledHook<&PlayerPrefsStringStoreSlot>, &FilledHook<&QualityPreferenceStoreSlot>,
-    &FilledHook<&GLESPresentHooksSlot>,  &FilledHook<&CameraCaptureHooksSlot>,
+    &FilledHook<&GLESPresentHooksSlot>,  &FilledHook<&CameraCaptureHooksSlot>,     &FilledHook<&GfxDeviceClientFactorySlot>,
 };
 
 const ModuleDescription kAppShellModule = {

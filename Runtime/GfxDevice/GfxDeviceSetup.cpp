@@ -46,6 +46,32 @@ void SetHeapPolicyForPerDrawDrivers()
     mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
 #endif
 }
+
+int s_DeviceFront = kGfxDeviceFrontDirect;
+int s_DeviceFrontRan = kGfxDeviceFrontDirect;
+
+// The front asked for, when a client factory is there to make it.
+GfxDevice* CreateFrontedGfxDevice(int renderer)
+{
+    const GfxDeviceClientFactory factory = GfxDeviceClientFactorySlot().Table();
+    s_DeviceFrontRan = factory != nullptr ? s_DeviceFront : kGfxDeviceFrontDirect;
+    if (s_DeviceFrontRan == kGfxDeviceFrontDirect)
+        return CreateRealGfxDevice(renderer);
+    // Bit 0 the worker thread; without bit 2 the factory builds the client.
+    return factory(renderer, s_DeviceFrontRan == kGfxDeviceFrontThreadedClient ? 1u : 0u, 0, nullptr);
+}
+}
+
+NORVA_DEFINE_HOOK_SLOT(GfxDeviceClientFactorySlot, GfxDeviceClientFactory, "GfxDeviceClientFactory", "appshell")
+
+void SetGfxDeviceFront(int front) { s_DeviceFront = front; }
+int GetGfxDeviceFront() { return s_DeviceFront; }
+
+const char* GetGfxDeviceFrontName()
+{
+    return s_DeviceFrontRan == kGfxDeviceFrontThreadedClient ? "threaded client"
+           : s_DeviceFrontRan == kGfxDeviceFrontClient       ? "client"
+                                                             : "direct";
 }
 
 NORVA_DEFINE_HOOK_SLOT(RealGfxDeviceFactoriesSlot, RealGfxDeviceFactories, "RealGfxDeviceFactories", "gles")
@@ -155,7 +181,7 @@ bool InitializeGfxDevice()
     const int flags =
         GetGfxDeviceCreationFlags(GetProcessorCount(), HasARGV("batchmode"), HasARGV("automated"), GetGfxThreadingMode());
     (void)flags;
-    SetGfxDevice(CreateRealGfxDevice(GetRendererForRenderingInterface(GetChosenRenderingInterface())));
+    SetGfxDevice(CreateFrontedGfxDevice(GetRendererForRenderingInterface(GetChosenRenderingInterface())));
     if (IsGfxDevice())
         GetGraphicsCaps().UpdateDeferredLightingSupport(GetPhysicalMemoryMB());
     return IsGfxDevice();

@@ -172,6 +172,25 @@ void NavMeshAgent::RelocateOnNavMesh()
     }
 }
 
+namespace
+{
+// What a user must mend: the scene's reference, or the mesh it names.
+std::string WhyNoNavMesh()
+{
+    const NavMeshSettings* settings = GetNavMeshSettingsPtr();
+    if (settings == nullptr)
+        return " (the scene has no NavMeshSettings)";
+    if (settings->GetNavMesh().IsNull())
+        return " (the scene's NavMeshSettings references no NavMesh)";
+    const NavMesh* mesh = settings->GetNavMesh().Resolve();
+    if (mesh == nullptr)
+        return " (the NavMesh that the scene's NavMeshSettings references is not loaded)";
+    if (mesh->GetDetourNavMesh() == nullptr)
+        return " (the NavMesh '" + std::string(mesh->GetName()) + "' of the scene's NavMeshSettings failed to load)";
+    return std::string();
+}
+}
+
 void NavMeshAgent::AddToCrowd()
 {
     if (!IsWorldPlaying())
@@ -179,7 +198,7 @@ void NavMeshAgent::AddToCrowd()
     CrowdSimulation* crowd = Crowd();
     if (crowd == nullptr || crowd->GetNavMeshQuery() == nullptr)
     {
-        WarningString("Failed to create agent because there is no valid NavMesh");
+        WarningString("Failed to create agent because there is no valid NavMesh" + WhyNoNavMesh());
         return;
     }
     CrowdAgentParams params;
