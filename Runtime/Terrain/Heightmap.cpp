@@ -24,27 +24,15 @@ namespace
 // The float nearest 1 / 32766, by which stored heights become normalized ones.
 constexpr float kNormalize = 1.0f / float(Heightmap::kMaxHeight);
 
-// Levels above the finest for a requested resolution (at least 1, at most 8).
+// Levels above the finest for a requested resolution: log2 of the power of two
+// at or above requested / 17, at least 1, at most 8.
 int LevelsForResolution(int requested)
 {
     const int n = requested / 17;
-    uint32_t p = 0;
-    if (n > 0)
-    {
-        uint32_t v = uint32_t(n) - 1;
-        v |= v >> 1;
-        v |= v >> 2;
-        v |= v >> 4;
-        v |= v >> 8;
-        v |= v >> 16;
-        p = v + 1;
-    }
-    int levels = -1;
-    for (uint32_t bit = p; bit > 1; bit >>= 1)
+    int levels = 0;
+    while (levels < Heightmap::kMaxLevels && (1 << levels) < n)
         ++levels;
-    if (p == 1)
-        levels = 0;
-    return std::clamp(levels, 1, Heightmap::kMaxLevels);
+    return std::max(levels, 1);
 }
 
 int PatchCountForLevels(int levels)
@@ -375,17 +363,21 @@ void Heightmap::ComputePatchRange(int x, int y, int level)
 
 void Heightmap::RecomputePatches(int xBase, int yBase, int width, int height, bool delayed)
 {
+    if (width <= 0 || height <= 0)
+        return;
     for (int level = 0; level <= m_Levels; ++level)
     {
         const int side = 1 << (m_Levels - level);
         const int span = 16 << level;
+        // A patch spans samples [i * span, (i + 1) * span]; the write spans
+        // [base, base + extent - 1].
         for (int y = 0; y < side; ++y)
         {
-            if (!((17 << level) + y * span >= yBase && y * span <= yBase + height))
+            if (y * span > yBase + height - 1 || (y + 1) * span < yBase)
                 continue;
             for (int x = 0; x < side; ++x)
             {
-                if (!((17 << level) + x * span >= xBase && x * span <= xBase + width))
+                if (x * span > xBase + width - 1 || (x + 1) * span < xBase)
                     continue;
                 m_PrecomputedError[size_t(GetPatchIndex(x, y, level))] =
                     delayed ? kInfinity : ComputeMaximumHeightError(x, y, level);
