@@ -113,6 +113,8 @@ void TerrainCollider::Create(const Rigidbody* ignoreRigidbody)
 
 void TerrainCollider::CreateTrees()
 {
+    // Called again (the trees changed) it replaces the capsules rather than doubling them.
+    ReleaseTrees();
     TerrainData* data = GetTerrainData();
     NxScene* scene = GetDynamicsScene();
     ITerrainManager* terrains = GetITerrainManager();
