@@ -119,7 +119,7 @@ private:
             , m_Holes(shape.MayHaveHoles())
         {
         }
-        void processTriangle(btVector3 * triangle, int, int) override
+        void processTriangle(btVector3* triangle, int, int) override
         {
             uint32_t row = 0, column = 0;
             int which = 0;
@@ -417,7 +417,10 @@ bool HeightField::updateSamples(uint32_t startRow, uint32_t startColumn, uint32_
     return true;
 }
 
-void HeightField::RemoveUser(HeightFieldShape* shape) { m_Users.erase(std::remove(m_Users.begin(), m_Users.end(), shape), m_Users.end()); }
+void HeightField::RemoveUser(HeightFieldShape* shape)
+{
+    m_Users.erase(std::remove(m_Users.begin(), m_Users.end(), shape), m_Users.end());
+}
 
 void HeightField::TellUsers()
 {

@@ -186,8 +186,8 @@ public:
     virtual Vector3f GetTerrainSize(Heightmap& heightmap) = 0;
     // The height of the terrain data object (false for anything else) placed at
     // the terrain position under the world position; false outside its rectangle.
-    virtual bool GetInterpolatedHeight(const Object* terrainData, const Vector3f& terrainPosition,
-                                       const Vector3f& worldPosition, float& height) = 0;
+    virtual bool GetInterpolatedHeight(const Object* terrainData, const Vector3f& terrainPosition, const Vector3f& worldPosition,
+                                       float& height) = 0;
     // Brings every enabled terrain the culling mask sees up to date for the
     // current camera and hands its patches to that camera's intermediate renderers.
     virtual void CullAllTerrains(uint32_t cullingMask) = 0;

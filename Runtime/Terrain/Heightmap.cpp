@@ -219,12 +219,12 @@ float Heightmap::GetHeightAcrossNeighbours(int x, int y, const TerrainRenderer* 
 Vector3f Heightmap::ComputeNormal(int x, int y, const TerrainRenderer* renderer) const
 {
     auto h = [&](int i, int j) { return GetHeightAcrossNeighbours(i, j, renderer); };
-    const float dX = (h(x + 1, y - 1) + 2.0f * h(x + 1, y) + h(x + 1, y + 1) - h(x - 1, y - 1) - 2.0f * h(x - 1, y) -
-                      h(x - 1, y + 1)) /
-                     m_Scale.x;
-    const float dZ = (h(x - 1, y + 1) + 2.0f * h(x, y + 1) + h(x + 1, y + 1) - h(x - 1, y - 1) - 2.0f * h(x, y - 1) -
-                      h(x + 1, y - 1)) /
-                     m_Scale.z;
+    const float dX =
+        (h(x + 1, y - 1) + 2.0f * h(x + 1, y) + h(x + 1, y + 1) - h(x - 1, y - 1) - 2.0f * h(x - 1, y) - h(x - 1, y + 1)) /
+        m_Scale.x;
+    const float dZ =
+        (h(x - 1, y + 1) + 2.0f * h(x, y + 1) + h(x + 1, y + 1) - h(x - 1, y - 1) - 2.0f * h(x, y - 1) - h(x + 1, y - 1)) /
+        m_Scale.z;
     const float length = std::sqrt(dX * dX + 64.0f + dZ * dZ);
     return Vector3f(-dX / length, 8.0f / length, -dZ / length);
 }
@@ -282,8 +282,8 @@ bool Heightmap::SetHeights(int xBase, int yBase, int width, int height, const fl
         }
     if (m_HeightField != nullptr && width > 0 && height > 0)
     {
-        m_HeightField->updateSamples(uint32_t(xBase), uint32_t(yBase), uint32_t(width), uint32_t(height),
-                                     uint32_t(height) * 4, samples.data());
+        m_HeightField->updateSamples(uint32_t(xBase), uint32_t(yBase), uint32_t(width), uint32_t(height), uint32_t(height) * 4,
+                                     samples.data());
         RebuildUserColliders();
     }
     RecomputePatches(xBase, yBase, width, height, delayLOD);
@@ -420,7 +420,8 @@ void Heightmap::RecomputeInvalidPatches(std::vector<int>& recomputed)
     }
 }
 
-void Heightmap::UpdatePatchMesh(VBO& vbo, TerrainPatchDraw& draw, int x, int y, int level, int, const TerrainRenderer* renderer) const
+void Heightmap::UpdatePatchMesh(VBO& vbo, TerrainPatchDraw& draw, int x, int y, int level, int,
+                                const TerrainRenderer* renderer) const
 {
     const int step = 1 << level;
     PatchVertex vertices[kPatchVertexCount];
@@ -431,9 +432,9 @@ void Heightmap::UpdatePatchMesh(VBO& vbo, TerrainPatchDraw& draw, int x, int y, 
         {
             const int sx = (x * 16 + i) * step, sy = (y * 16 + j) * step;
             PatchVertex& vertex = vertices[i * 17 + j];
-            vertex.position = Vector3f(float(step) * m_Scale.x * float(x * 16 + i),
-                                       float(GetRawHeight(sx, sy)) * m_Scale.y / float(kMaxHeight),
-                                       float(step) * m_Scale.z * float(y * 16 + j));
+            vertex.position =
+                Vector3f(float(step) * m_Scale.x * float(x * 16 + i), float(GetRawHeight(sx, sy)) * m_Scale.y / float(kMaxHeight),
+                         float(step) * m_Scale.z * float(y * 16 + j));
             vertex.normal = ComputeNormal(sx, sy, renderer);
             vertex.u = u0 + float(step) * du * float(i);
             vertex.v = v0 + float(step) * dv * float(j);
@@ -444,8 +445,8 @@ void Heightmap::UpdatePatchMesh(VBO& vbo, TerrainPatchDraw& draw, int x, int y, 
     data.channels[kShaderChannelNormal] = ChannelInfo{0, 12, kFloat, 3};
     data.channels[kShaderChannelTexCoord0] = ChannelInfo{0, 24, kFloat, 2};
     data.channels[kShaderChannelTexCoord1] = ChannelInfo{0, 24, kFloat, 2};
-    data.streams[0].channelMask = (1u << kShaderChannelVertex) | (1u << kShaderChannelNormal) |
-                                  (1u << kShaderChannelTexCoord0) | (1u << kShaderChannelTexCoord1);
+    data.streams[0].channelMask = (1u << kShaderChannelVertex) | (1u << kShaderChannelNormal) | (1u << kShaderChannelTexCoord0) |
+                                  (1u << kShaderChannelTexCoord1);
     data.streams[0].offset = 0;
     data.streams[0].stride = sizeof(PatchVertex);
     data.data = reinterpret_cast<const uint8_t*>(vertices);

@@ -23,7 +23,8 @@ void AddSideFans(int side, std::vector<Corner>& out)
         switch (side)
         {
         case kPatchSideLeft:
-            out.insert(out.end(), {{1, c}, {0, c}, {1, c + 1}, {0, c}, {0, c + 2}, {1, c + 1}, {0, c + 2}, {1, c + 2}, {1, c + 1}});
+            out.insert(out.end(),
+                       {{1, c}, {0, c}, {1, c + 1}, {0, c}, {0, c + 2}, {1, c + 1}, {0, c + 2}, {1, c + 2}, {1, c + 1}});
             break;
         case kPatchSideRight:
             out.insert(out.end(),
@@ -34,7 +35,8 @@ void AddSideFans(int side, std::vector<Corner>& out)
                        {{c, 16}, {c + 1, 15}, {c, 15}, {c + 1, 15}, {c, 16}, {c + 2, 16}, {c + 2, 16}, {c + 2, 15}, {c + 1, 15}});
             break;
         default:
-            out.insert(out.end(), {{c, 0}, {c, 1}, {c + 1, 1}, {c + 1, 1}, {c + 2, 0}, {c, 0}, {c + 2, 0}, {c + 1, 1}, {c + 2, 1}});
+            out.insert(out.end(),
+                       {{c, 0}, {c, 1}, {c + 1, 1}, {c + 1, 1}, {c + 2, 0}, {c, 0}, {c + 2, 0}, {c + 1, 1}, {c + 2, 1}});
             break;
         }
     }
@@ -72,10 +74,7 @@ const CornerTriangles kCorners[4] = {
      kPatchSideBottom,
      {{{15, 1}, {15, 2}, {16, 2}}, {{16, 0}, {15, 1}, {16, 2}}, {{15, 1}, {16, 0}, {15, 0}}},
      {{{16, 0}, {15, 1}, {16, 1}}, {{15, 1}, {14, 0}, {14, 1}}, {{14, 0}, {15, 1}, {16, 0}}},
-     {{{16, 2}, {15, 1}, {15, 2}},
-      {{15, 1}, {14, 0}, {14, 1}},
-      {{16, 0}, {15, 1}, {16, 2}},
-      {{14, 0}, {15, 1}, {16, 0}}}},
+     {{{16, 2}, {15, 1}, {15, 2}}, {{15, 1}, {14, 0}, {14, 1}}, {{16, 0}, {15, 1}, {16, 2}}, {{14, 0}, {15, 1}, {16, 0}}}},
 };
 
 bool Stitched(int mask, int side) { return (mask & (1 << side)) == 0; }

@@ -69,7 +69,8 @@ void QuadTreeNodeRenderer::Render(int, const ChannelAssigns& channels)
     if ((patch.flags & kPatchRebuildVertices) != 0)
     {
         if (TerrainData* data = m_Terrain->GetTerrainData())
-            data->GetHeightmap().UpdatePatchMesh(*patch.vbo, patch.draw, patch.x, patch.y, patch.level, patch.edgeMask, m_Terrain);
+            data->GetHeightmap().UpdatePatchMesh(*patch.vbo, patch.draw, patch.x, patch.y, patch.level, patch.edgeMask,
+                                                 m_Terrain);
         patch.flags &= ~kPatchRebuildVertices;
     }
     if ((patch.flags & kPatchRebuildIndices) != 0)

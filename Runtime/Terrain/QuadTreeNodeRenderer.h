@@ -15,7 +15,7 @@ public:
     // A renderer from the pool, added to the camera's intermediate renderers
     // (the frame's list without a camera).
     static QuadTreeNodeRenderer* Create(const Matrix4x4f& matrix, const AABB& bounds, Material* material, int layer,
-                                       bool castShadows, bool receiveShadows, Camera* camera);
+                                        bool castShadows, bool receiveShadows, Camera* camera);
     // Links the renderer to the patch it draws; the terrain renderer unlinks
     // it again when it goes or rebuilds its patches first (it then draws nothing).
     void Setup(TerrainRenderer* terrain, TerrainPatch* patch);

@@ -242,8 +242,9 @@ void SplatDatabase::GatherAlphamaps(std::vector<uint8_t>& out)
         }
         else
         {
-            ErrorStringObject(FormatString("splatdatabase alphamap %d texture size doesn't match to other alphamap textures.", int(i)),
-                              OwnerInstanceID());
+            ErrorStringObject(
+                FormatString("splatdatabase alphamap %d texture size doesn't match to other alphamap textures.", int(i)),
+                OwnerInstanceID());
         }
     }
     const int resolution = m_AlphamapResolution;

@@ -31,11 +31,10 @@ struct LayerProperties
 
 const LayerProperties& GetLayerProperties()
 {
-    static const LayerProperties properties = {
-        {GetFastPropertyNameID("_Splat0"), GetFastPropertyNameID("_Splat1"), GetFastPropertyNameID("_Splat2"),
-         GetFastPropertyNameID("_Splat3")},
-        {GetFastPropertyNameID("_Normal0"), GetFastPropertyNameID("_Normal1"), GetFastPropertyNameID("_Normal2"),
-         GetFastPropertyNameID("_Normal3")}};
+    static const LayerProperties properties = {{GetFastPropertyNameID("_Splat0"), GetFastPropertyNameID("_Splat1"),
+                                                GetFastPropertyNameID("_Splat2"), GetFastPropertyNameID("_Splat3")},
+                                               {GetFastPropertyNameID("_Normal0"), GetFastPropertyNameID("_Normal1"),
+                                                GetFastPropertyNameID("_Normal2"), GetFastPropertyNameID("_Normal3")}};
     return properties;
 }
 
@@ -109,8 +108,9 @@ void SplatMaterials::SetupShaders(Material* materialTemplate)
         if (!s_Reported)
         {
             s_Reported = true;
-            ErrorString("Unable to find shaders used for the terrain engine. Please include Nature/Terrain/Diffuse shader in "
-                        "Graphics settings.");
+            ErrorString(
+                "Unable to find shaders used for the terrain engine. Please include Nature/Terrain/Diffuse shader in "
+                "Graphics settings.");
         }
     }
 }
@@ -156,9 +156,9 @@ Material* const* SplatMaterials::GetSplatMaterials(Material* materialTemplate, i
         if (!m_WarnedAboutLayers)
         {
             m_WarnedAboutLayers = true;
-            WarningStringObject(FormatString("The terrain has %d splat layers; only the first %d are drawn.", layerCount,
-                                             kMaxPasses * 4),
-                                data->GetInstanceID());
+            WarningStringObject(
+                FormatString("The terrain has %d splat layers; only the first %d are drawn.", layerCount, kMaxPasses * 4),
+                data->GetInstanceID());
         }
         layerCount = kMaxPasses * 4;
     }
@@ -202,8 +202,8 @@ Material* const* SplatMaterials::GetSplatMaterials(Material* materialTemplate, i
                 const Vector2f scale(size.x / layer.tileSize.x, size.z / layer.tileSize.y);
                 material->SetTexture(properties.splat[channel], layer.texture.Resolve());
                 material->SetTextureScale(properties.splat[channel], scale);
-                material->SetTextureOffset(properties.splat[channel],
-                                           Vector2f(scale.x * (layer.tileOffset.x / size.x), scale.y * (layer.tileOffset.y / size.z)));
+                material->SetTextureOffset(properties.splat[channel], Vector2f(scale.x * (layer.tileOffset.x / size.x),
+                                                                               scale.y * (layer.tileOffset.y / size.z)));
             }
             if (material->HasProperty(properties.normal[channel]))
                 material->SetTexture(properties.normal[channel], layer.normalMap.Resolve());

@@ -205,7 +205,8 @@ ScriptingObjectPtr TerrainCollider_get_terrainData(ScriptingObjectPtr self)
 
 void TerrainCollider_set_terrainData(ScriptingObjectPtr self, ScriptingObjectPtr data)
 {
-    ScriptingObjectToObjectOrRaise<TerrainCollider>(self)->SetTerrainData(PPtr<TerrainData>(GetInstanceIDFromScriptingWrapper(data)));
+    ScriptingObjectToObjectOrRaise<TerrainCollider>(self)->SetTerrainData(
+        PPtr<TerrainData>(GetInstanceIDFromScriptingWrapper(data)));
 }
 
 // The handle calls trust their handle; Construct and the component calls raise for a destroyed component.

@@ -138,7 +138,8 @@ void TerrainCollider::CreateTrees()
             continue;
         GameObject* prefab = prototypes[size_t(tree.index)].prefab.Resolve();
         const CapsuleCollider* source =
-            prefab != nullptr ? static_cast<CapsuleCollider*>(prefab->QueryComponentImplementation(kClassCapsuleCollider)) : nullptr;
+            prefab != nullptr ? static_cast<CapsuleCollider*>(prefab->QueryComponentImplementation(kClassCapsuleCollider))
+                              : nullptr;
         if (source == nullptr)
             continue;
         const float w = tree.widthScale, h = tree.heightScale;

@@ -11,9 +11,8 @@
 
 namespace
 {
-const char* const kDependencies[] = {"objects", "serialization", "scene",   "scripting", "playerloop",
-                                     "shaders", "textures",      "camera",  "mesh",      "physics",
-                                     "windzones"};
+const char* const kDependencies[] = {"objects",  "serialization", "scene", "scripting", "playerloop", "shaders",
+                                     "textures", "camera",        "mesh",  "physics",   "windzones"};
 
 const ModuleClassEntry kClasses[] = {
     EngineClassRow<TerrainData>({.initialize = &CreateTerrainManager, .cleanup = &DestroyTerrainManager}),

@@ -234,7 +234,8 @@ float TerrainRenderer::SquaredDistanceTo(const TerrainPatch& patch) const
     float sum = 0.0f;
     for (int axis = 0; axis < 3; ++axis)
     {
-        const float excess = std::fabs(m_CameraPosition[axis] - patch.worldBounds.m_Center[axis]) - patch.worldBounds.m_Extent[axis];
+        const float excess =
+            std::fabs(m_CameraPosition[axis] - patch.worldBounds.m_Center[axis]) - patch.worldBounds.m_Extent[axis];
         if (excess > 0.0f)
             sum += excess * excess;
     }

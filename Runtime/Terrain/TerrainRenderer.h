@@ -31,7 +31,7 @@ enum TerrainPatchState
 // Patch flag bits.
 enum TerrainPatchFlags : uint8_t
 {
-    kPatchNear = 1,          // drawn with the splat passes, not the base map
+    kPatchNear = 1, // drawn with the splat passes, not the base map
     kPatchRebuildVertices = 2,
     kPatchRebuildIndices = 4,
 };

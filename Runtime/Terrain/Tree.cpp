@@ -33,8 +33,8 @@ void Tree::OnWillRenderObject()
 {
     static const int windID = GetFastPropertyNameID("_Wind");
     GameObject* gameObject = GetGameObjectPtr();
-    auto* renderer = gameObject != nullptr ? static_cast<MeshRenderer*>(gameObject->QueryComponentExactType(kClassMeshRenderer))
-                                           : nullptr;
+    auto* renderer =
+        gameObject != nullptr ? static_cast<MeshRenderer*>(gameObject->QueryComponentExactType(kClassMeshRenderer)) : nullptr;
     if (renderer == nullptr)
         return;
     AABB bounds;

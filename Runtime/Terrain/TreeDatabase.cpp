@@ -107,10 +107,11 @@ void TreeDatabase::Prototype::Set(const TreePrototype& source, TerrainData& owne
     GameObject* gameObject = prefab.Resolve();
     if (gameObject == nullptr)
     {
-        ErrorStringObject(FormatString("A tree couldn't be loaded because the prefab is missing.\nPlease select any instance of the "
-                                       "%s asset in a scene and make it reference only tree prefabs that exist.",
-                                       owner.GetName()),
-                          owner.GetInstanceID());
+        ErrorStringObject(
+            FormatString("A tree couldn't be loaded because the prefab is missing.\nPlease select any instance of the "
+                         "%s asset in a scene and make it reference only tree prefabs that exist.",
+                         owner.GetName()),
+            owner.GetInstanceID());
         return;
     }
     const std::string name = gameObject->GetName();
@@ -214,7 +215,8 @@ bool TreeDatabase::AddTree(const TreeInstance& tree)
 {
     if (tree.index < 0 || tree.index >= int(m_TreePrototypes.size()))
     {
-        ErrorStringObject(FormatString("Cannot add tree instance: invalid prototype index %d", tree.index), m_Owner->GetInstanceID());
+        ErrorStringObject(FormatString("Cannot add tree instance: invalid prototype index %d", tree.index),
+                          m_Owner->GetInstanceID());
         return false;
     }
     m_TreeInstances.push_back(tree);

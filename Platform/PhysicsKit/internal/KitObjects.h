@@ -155,10 +155,7 @@ struct ShapeState
     bool IsRaycastable() const { return btShape != nullptr && (flags & NX_SF_DISABLE_RAYCASTING) == 0; }
     NxMat34 GetGlobalPose() const;
     // The Bullet geometry's pose on the actor, and in the world.
-    NxMat34 GeometryPose() const
-    {
-        return hasGeometryOffset ? localPose * NxMat34(Matrix3x3f(), geometryOffset) : localPose;
-    }
+    NxMat34 GeometryPose() const { return hasGeometryOffset ? localPose * NxMat34(Matrix3x3f(), geometryOffset) : localPose; }
     btTransform GetWorldTransform() const;
 
     // (Re)makes btShape from the kind's values.

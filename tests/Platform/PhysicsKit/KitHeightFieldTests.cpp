@@ -56,7 +56,10 @@ struct Grid
     }
 };
 
-int Hills(uint32_t i, uint32_t j) { return int(300.0 + 250.0 * std::sin(i * 0.37) * std::cos(j * 0.23) + 7.0 * ((i * 31 + j * 17) % 11)); }
+int Hills(uint32_t i, uint32_t j)
+{
+    return int(300.0 + 250.0 * std::sin(i * 0.37) * std::cos(j * 0.23) + 7.0 * ((i * 31 + j * 17) % 11));
+}
 
 struct Placed
 {

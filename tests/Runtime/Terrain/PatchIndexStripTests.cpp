@@ -14,10 +14,7 @@ int A(uint16_t vertex) { return vertex / 17; }
 int B(uint16_t vertex) { return vertex % 17; }
 
 // Twice the signed area in the (a, b) plane.
-int DoubleArea(uint16_t p, uint16_t q, uint16_t r)
-{
-    return (A(q) - A(p)) * (B(r) - B(p)) - (A(r) - A(p)) * (B(q) - B(p));
-}
+int DoubleArea(uint16_t p, uint16_t q, uint16_t r) { return (A(q) - A(p)) * (B(r) - B(p)) - (A(r) - A(p)) * (B(q) - B(p)); }
 
 bool OnStitchedSideAndOdd(int mask, uint16_t vertex)
 {

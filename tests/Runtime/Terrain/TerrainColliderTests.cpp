@@ -58,7 +58,10 @@ protected:
             DestroyObjectHighLevel(m_Data, true);
     }
     Heightmap& Map() { return m_Data->GetHeightmap(); }
-    TerrainCollider& Collider() { return *static_cast<TerrainCollider*>(m_Terrain->QueryComponentImplementation(kClassTerrainCollider)); }
+    TerrainCollider& Collider()
+    {
+        return *static_cast<TerrainCollider*>(m_Terrain->QueryComponentImplementation(kClassTerrainCollider));
+    }
 
     // The world height at (u, v): the sample grid with each cell cut along its
     // diagonal from (x, y) to (x + 1, y + 1), x along world X.
