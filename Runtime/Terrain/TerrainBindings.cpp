@@ -97,7 +97,7 @@ ScriptingArrayPtr Terrain_get_activeTerrains()
 
 void Terrain_Internal_OnTerrainChanged(void* handle, int flags) { Instance(handle).OnTerrainChanged(flags); }
 void Terrain_Internal_Flush(void* handle) { Instance(handle).FlushRenderers(); }
-void Terrain_Internal_GetPosition(void* handle, Vector3f* position) { *position = Instance(handle).GetPosition(); }
+Vector3f Terrain_Internal_GetPosition(void* handle) { return Instance(handle).GetPosition(); }
 
 void Terrain_Internal_SetNeighbors(void* handle, void* left, void* top, void* right, void* bottom)
 {

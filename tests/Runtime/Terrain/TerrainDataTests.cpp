@@ -1,6 +1,8 @@
 // The terrain asset's stored form: written, read into a fresh asset and
 // written again it is byte for byte the same, with its heights, layers and
-// trees.
+// trees; an asset whose heights disagree with its resolution gets the default
+// map and its name in the error.
+#include <cstring>
 #include <gtest/gtest.h>
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Scene/DestroyRules.h"
@@ -49,6 +51,37 @@ TEST(TerrainData, WriteReadWriteIsByteIdentical)
     EXPECT_EQ(copy->GetSplatDatabase().GetAlphaTextureCount(), 2);
     EXPECT_EQ(copy->GetTreeDatabase().GetInstances().size(), 3u);
     DestroyObjectHighLevel(copy, true);
+    DestroyObjectHighLevel(source, true);
+}
+
+TEST(TerrainData, AnAssetWhoseHeightsDisagreeWithItsResolutionGetsTheDefaultMap)
+{
+    ASSERT_TRUE(InitializeEngineOnce(EngineOptions()));
+    TerrainData* source = NewTerrainData();
+    source->SetName("Hills");
+    source->GetHeightmap().SetResolution(65);
+    std::vector<uint8_t> bytes;
+    SerializeObjectToBytes(*source, bytes, 0);
+    // The heights array: its count, then 4225 samples and two bytes to the next word.
+    const int32_t count = 65 * 65;
+    size_t at = 0;
+    while (at + 4 <= bytes.size() && std::memcmp(&bytes[at], &count, 4) != 0)
+        ++at;
+    ASSERT_LT(at + 4, bytes.size());
+    const int32_t shorter = count - 1;
+    std::memcpy(&bytes[at], &shorter, 4);
+    const size_t end = at + 4 + size_t(shorter) * 2;
+    bytes.erase(bytes.begin() + std::ptrdiff_t(end), bytes.begin() + std::ptrdiff_t(end + 4));
+
+    TerrainData* loaded = NewTerrainData();
+    LogCapture log;
+    DeserializeObjectFromBytes(*loaded, bytes, 0);
+    loaded->AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_TRUE(log.Contains("'Hills'"));
+    EXPECT_EQ(loaded->GetHeightmap().GetWidth(), 33);
+    EXPECT_EQ(loaded->GetHeightmap().GetSamples().size(), 33u * 33u);
+    EXPECT_TRUE(loaded->GetHeightmap().HasConsistentSizes());
+    DestroyObjectHighLevel(loaded, true);
     DestroyObjectHighLevel(source, true);
 }
 }
