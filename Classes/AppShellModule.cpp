@@ -1,8 +1,9 @@
 // The application shell as an engine module: it provides the player loop's
-// application-layer hooks, the preferences store behind the engine's
+// application-layer hooks (the plug-ins' messages to scripts among them), the preferences store behind the engine's
 // preference flags, the camera the camera textures capture from and the
 // internal calls of the managed Handheld class.
 #include "Classes/HandheldBindings.h"
+#include "Classes/NativeMessages.h"
 #include "Classes/Norva/CameraCapture.h"
 #include "Classes/NorvaAppController.h"
 #include "Platform/Preferences/PreferenceStore.h"
@@ -32,6 +33,7 @@ bool SetPreferenceString(const std::string& key, const std::string& value)
 void InitializeAppShell()
 {
     AppShellLoopHooksSlot().Fill({
+        .dispatchScriptMessages = &DispatchNativeMessages,
         .savePreferences = &SavePlayerPreferences,
         .framerateChanged = &NotifyFramerateChange,
     });
