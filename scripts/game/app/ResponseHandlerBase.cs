@@ -11,6 +11,8 @@ public abstract class ResponseHandlerBase : IResponseHandler
     const string ErrorLabel = "request refused: ";
     const string ResultLabel = " reply: ";
     const string HookFailedLabel = "reply not applied: ";
+    const string NoStatusLabel = "reply without a status: ";
+    const string StatusTypeLabel = "reply whose status is not a text: ";
 
     static readonly Dictionary<string, int> statusCases = new Dictionary<string, int> {
         { GameProtocolTable.SuccessStatus, 0 }, { GameProtocolTable.ErrorStatus, 1 }, { GameProtocolTable.SendFailedStatus, 2 },
@@ -29,7 +31,10 @@ public abstract class ResponseHandlerBase : IResponseHandler
         ParamObject p = record.Param;
         if (p.HasResult(GameProtocolTable.ServerTimeKey))
             SyncServerTime(p.GetResult<string>(GameProtocolTable.ServerTimeKey));
-        string status = p.GetResult<string>(GameProtocolTable.StatusKey);
+        object statusValue = p.GetResultObject(GameProtocolTable.StatusKey);
+        string status = statusValue as string;
+        if (status == null)
+            LogUtil.LogWarning(statusValue == null ? NoStatusLabel : StatusTypeLabel, record.ModuleName, " ", record.ActionName);
         record.StatusDetail = p.GetResult(GameProtocolTable.DetailKey, 0);
         int hook;
         if (status != null && statusCases.TryGetValue(status, out hook))

@@ -142,7 +142,8 @@ public class HttpChannel
         transport.Post(target, p, OnTransferDone);
     }
 
-    void ProcessResults()
+    // At most one finished transfer per frame; public for the benchmarks that feed it.
+    public void ProcessResults()
     {
         DownLoadData record;
         lock (results)

@@ -3,6 +3,7 @@
 // transfers, coroutines, the plug-ins' messages), and the game's loopback peers
 // started by the fixtures. The fixtures step frames through GameFrames.Step.
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -74,7 +75,18 @@ public:
         setenv("NORVA_GAME_PEERS", NORVA_GAME_ROADS_PEERS, 1);
         setenv("NORVA_GAME_PROTOCOL_TABLE", NORVA_GAME_PROTOCOL_TABLE, 1);
         setenv("NORVA_MP_PROTOCOL_TABLE", NORVA_MP_PROTOCOL_TABLE, 1);
-        setenv("NORVA_NATIVE_REPLIES", (gScratch + "/native-replies.json").c_str(), 1);
+        // The plug-ins' answers: a store purchase, a token login and the speech plug-in.
+        const std::string replies = gScratch + "/native-replies.json";
+        std::FILE* table = std::fopen(replies.c_str(), "w");
+        ASSERT_NE(table, nullptr);
+        std::fputs("{\"init\": {\"status\": \"0\"},\n"
+                   " \"pay\": {\"status\": \"0\", \"content\": \"receipt-1\"},\n"
+                   " \"login\": {\"userId\": \"u9\", \"token\": \"t-secret\"},\n"
+                   " \"OpenListener\": [{\"plat\": \"android_parlix\", \"cmd\": \"volume\", \"volume\": 0.5},\n"
+                   "                    {\"plat\": \"android_parlix\", \"cmd\": \"result\", \"text\": \"hello\"}]}\n",
+                   table);
+        std::fclose(table);
+        setenv("NORVA_NATIVE_REPLIES", replies.c_str(), 1);
 
         SetRealTimeClock(&gClock);
         if (FindRegisteredModule(kFramesModule.name) == nullptr)

@@ -83,7 +83,8 @@ def faulted(kind, reply):
     """The reply table with the fault applied; None when the fault is not about the table."""
     if kind == "types":
         bad = dict(reply)
-        bad[T["StatusKey"]] = 0
+        # Numbers travel as text to the game, so the wrong types are a boolean and a list.
+        bad[T["StatusKey"]] = True
         bad[T["ServerTimeKey"]] = [1, 2]
         if T["ConfigTableKey"] in bad:
             bad[T["ConfigTableKey"]] = "not a table"

@@ -32,6 +32,22 @@ namespace NorvaEngine.Tests
             return done();
         }
 
+        // Frames until the test holds or the real-time budget runs out: for what moves on
+        // a thread of its own (the worker road), which no frame count bounds.
+        public static bool UntilWithin(Func<bool> done, int timeoutMs, AppManager manager = null)
+        {
+            DateTime deadline = DateTime.UtcNow.AddMilliseconds(timeoutMs);
+            while (!done())
+            {
+                if (DateTime.UtcNow > deadline)
+                    return done();
+                Step(Frame, 5);
+                if (manager != null)
+                    manager.Update();
+            }
+            return true;
+        }
+
         // The peer's next line with the prefix, frames stepping until it comes: a transfer
         // moves only while frames run.
         public static string Expect(PeerProcess peer, string prefix, AppManager manager, int maxFrames = 400)
