@@ -1,6 +1,7 @@
 // The application shell as an engine module: it provides the player loop's
-// application-layer hooks (the plug-ins' messages to scripts among them), the preferences store behind the engine's
-// preference flags, the camera the camera textures capture from and the
+// application-layer hooks (the plug-ins' messages to scripts among them), the
+// preferences store behind the engine's preference flags and the quality level,
+// the present step of the GLES devices, the camera the camera textures capture from and the
 // internal calls of the managed Handheld class.
 #include "Classes/HandheldBindings.h"
 #include "Classes/NativeMessages.h"
@@ -8,7 +9,14 @@
 #include "Classes/NorvaAppController.h"
 #include "Platform/Preferences/PreferenceStore.h"
 #include "Runtime/Core/Files/PlayerPrefsFlags.h"
+#include "Platform/GLES/GLESContext.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GraphicsDevices/gles/ContextHandlersGLES.h"
+#include "Runtime/GraphicsDevices/gles/DisplayBuffersGLES.h"
+#include "Runtime/GraphicsDevices/threaded/GfxDeviceClient.h"
+#include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Settings/QualitySettings.h"
 #include "Runtime/Objects/ModuleRegistry.h"
 
 namespace
@@ -30,6 +38,33 @@ bool SetPreferenceString(const std::string& key, const std::string& value)
     return true;
 }
 
+// The client in front of the real device: its render worker takes the main
+// display's context (current here, at graphics start-up) for the real device.
+GfxDevice* CreateShellClientGfxDevice(int renderer, uint32_t flags, uint32_t streamSize, void* streamMemory)
+{
+    RegisterGfxDevicesGLESOnContext(GLESContext::GetCurrent());
+    return CreateClientGfxDevice(renderer, flags, streamSize, streamMemory);
+}
+
+// A stored value of another kind, or one out of the int range, reads as absent.
+int GetPreferenceInteger(const char* key, int defaultValue)
+{
+    int64_t value = 0;
+    if (!GetPlayerPreferences().GetInteger(key, value) || value < INT32_MIN || value > INT32_MAX)
+        return defaultValue;
+    return int(value);
+}
+
+void SetPreferenceInteger(const char* key, int value) { GetPlayerPreferences().SetInteger(key, value); }
+
+// Each frame the device presents goes to the displays with its number.
+void PresentToDisplays()
+{
+    NorvaFrameStats stats;
+    stats.frameNumber = int(GetPlayerFrameIndex());
+    NotifyPresent(stats);
+}
+
 void InitializeAppShell()
 {
     AppShellLoopHooksSlot().Fill({
@@ -38,6 +73,8 @@ void InitializeAppShell()
         .framerateChanged = &NotifyFramerateChange,
     });
     PlayerPrefsStringStoreSlot().Fill({.getString = &GetPreferenceString, .setString = &SetPreferenceString});
+    QualityPreferenceStoreSlot().Fill({.getInteger = &GetPreferenceInteger, .setInteger = &SetPreferenceInteger});
+    GLESPresentHooksSlot().Fill({.present = &PresentToDisplays});
     CameraCaptureHooksSlot().Fill({
         .enumerateCaptureDevices = &EnumerateCaptureDevices,
         .initCameraCapture = &InitCameraCapture,
@@ -50,34 +87,33 @@ void InitializeAppShell()
         .isFrameFlipped = &IsCameraCaptureFrameFlipped,
         .isTextureCacheSupported = &IsTextureCacheSupported,
     });
+    // --gfx-threaded and the comparisons put the client in front of the real device.
+    GfxDeviceClientFactorySlot().Fill(&CreateShellClientGfxDevice);
 }
 
 void CleanupAppShell()
 {
+    GfxDeviceClientFactorySlot().Clear();
     CameraCaptureHooksSlot().Clear();
     PlayerPrefsStringStoreSlot().Clear();
+    QualityPreferenceStoreSlot().Clear();
+    GLESPresentHooksSlot().Clear();
     AppShellLoopHooksSlot().Clear();
 }
 
 const InternalCallEntry kAppShellInternalCalls[] = {
-    {"NorvaEngine.Handheld::get_use32BitDisplayBuffer",
-     reinterpret_cast<const void*>(&Handheld_Get_Custom_PropUse32BitDisplayBuffer), true},
-    {"NorvaEngine.Handheld::set_use32BitDisplayBuffer",
-     reinterpret_cast<const void*>(&Handheld_Set_Custom_PropUse32BitDisplayBuffer), true},
-    {"NorvaEngine.Handheld::SetActivityIndicatorStyleImpl",
-     reinterpret_cast<const void*>(&Handheld_CUSTOM_SetActivityIndicatorStyleImpl), true},
-    {"NorvaEngine.Handheld::GetActivityIndicatorStyle", reinterpret_cast<const void*>(&Handheld_CUSTOM_GetActivityIndicatorStyle),
-     true},
-    {"NorvaEngine.Handheld::StartActivityIndicator", reinterpret_cast<const void*>(&Handheld_CUSTOM_StartActivityIndicator),
-     true},
-    {"NorvaEngine.Handheld::StopActivityIndicator", reinterpret_cast<const void*>(&Handheld_CUSTOM_StopActivityIndicator), true},
-    {"NorvaEngine.Handheld::ClearShaderCache", reinterpret_cast<const void*>(&Handheld_CUSTOM_ClearShaderCache), true},
+    NORVA_BINDING("NorvaEngine.Handheld::get_use32BitDisplayBuffer", Handheld_Get_Custom_PropUse32BitDisplayBuffer),
+    NORVA_BINDING("NorvaEngine.Handheld::set_use32BitDisplayBuffer", Handheld_Set_Custom_PropUse32BitDisplayBuffer),
+    NORVA_BINDING("NorvaEngine.Handheld::SetActivityIndicatorStyleImpl", Handheld_CUSTOM_SetActivityIndicatorStyleImpl),
+    NORVA_BINDING("NorvaEngine.Handheld::GetActivityIndicatorStyle", Handheld_CUSTOM_GetActivityIndicatorStyle),
+    NORVA_BINDING("NorvaEngine.Handheld::StartActivityIndicator", Handheld_CUSTOM_StartActivityIndicator),
+    NORVA_BINDING("NorvaEngine.Handheld::StopActivityIndicator", Handheld_CUSTOM_StopActivityIndicator),
+    NORVA_BINDING("NorvaEngine.Handheld::ClearShaderCache", Handheld_CUSTOM_ClearShaderCache),
 };
 
 const HookSlotAccessor kFilledHooks[] = {
-    &FilledHook<&AppShellLoopHooksSlot>,
-    &FilledHook<&PlayerPrefsStringStoreSlot>,
-    &FilledHook<&CameraCaptureHooksSlot>,
+    &FilledHook<&AppShellLoopHooksSlot>, &FilledHook<&PlayerPrefsStringStoreSlot>, &FilledHook<&QualityPreferenceStoreSlot>,
+    &FilledHook<&GLESPresentHooksSlot>,  &FilledHook<&CameraCaptureHooksSlot>,     &FilledHook<&GfxDeviceClientFactorySlot>,
 };
 
 const ModuleDescription kAppShellModule = {

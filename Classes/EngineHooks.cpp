@@ -17,9 +17,6 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Classes/ScreenManagerIPhone.h"
 #include "Runtime/Graphics/ScreenManager.h"
-#include "Runtime/GraphicsDevices/gles/DisplayBuffersGLES.h"
-#include "Runtime/GraphicsDevices/gles/GfxDeviceGLES20.h"
-#include "Runtime/GraphicsDevices/gles/GfxDeviceGLES30.h"
 #include "Runtime/Mono/MonoManager/MonoManager.h"
 #include "Runtime/Mono/MonoManager/ScriptRuntime.h"
 #include "Runtime/Serialization/SerializedFile.h"
@@ -36,13 +33,6 @@ int s_Presented = 0;
 
 // Swallows the log's console output while a file is probed: the caller reports once.
 int QuietConsole(LogType, const char*, va_list) { return 1; }
-
-void PresentToDisplays()
-{
-    NorvaFrameStats stats;
-    stats.frameNumber = int(GetPlayerFrameIndex());
-    NotifyPresent(stats);
-}
 }
 
 AppDisplaySettings& GetAppDisplaySettings() { return s_Settings; }
@@ -139,6 +129,25 @@ bool EngineStartNoGraphics(const std::string& dataFolder, std::string& error)
     return true;
 }
 
+namespace
+{
+// Which of the script manager, its list of assemblies or the engine's assembly failed.
+std::string DescribeEngineAssemblyFailure(const MonoManager* scripts)
+{
+    if (scripts == nullptr)
+        return "the script manager of mainData cannot be loaded";
+    if (scripts->GetAssemblyCount() <= MonoManager::kEngineAssembly)
+        return "the script manager of mainData names no engine assembly";
+    const std::string& name = scripts->GetAssemblyNames()[MonoManager::kEngineAssembly];
+    if (!IsSafeAssemblyFileName(name))
+        return "the script manager of mainData names an engine assembly outside the 'Managed' folder";
+    const std::string path = scripts->GetAssemblyPath(MonoManager::kEngineAssembly);
+    if (!IsFileCreated(PathToAbsolutePath(path)))
+        return "'" + path + "' is missing";
+    return "'" + path + "' cannot be loaded";
+}
+}
+
 bool EngineStartGraphics(std::string& error)
 {
     const int api = GetSelectedRenderingAPI();
@@ -148,8 +157,6 @@ bool EngineStartGraphics(std::string& error)
         error = "gfx device intialization failed";
         return false;
     }
-    RegisterGfxDeviceGLES20();
-    RegisterGfxDeviceGLES30();
     SetChosenRenderingInterface(api);
     int width = 0, height = 0;
     InitializeMainDisplayRendering(width, height);
@@ -159,7 +166,6 @@ bool EngineStartGraphics(std::string& error)
         return false;
     }
     s_GraphicsStarted = true;
-    SetPresentHandlerGLES(&PresentToDisplays);
     NotifyGfxInited();
     if (s_ManagersLoaded && !PlayerInitEngineGraphics())
     {
@@ -170,7 +176,7 @@ bool EngineStartGraphics(std::string& error)
     const MonoManager* scripts = GetMonoManagerPtr();
     if (scripts == nullptr || scripts->GetAssemblyImage(MonoManager::kEngineAssembly) == nullptr)
     {
-        error = "'Managed/NorvaEngine.dll' is missing or cannot be loaded";
+        error = DescribeEngineAssemblyFailure(scripts);
         return false;
     }
     ReadAppDisplaySettings();

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include "Classes/DeviceSettings.h"
+#include "Classes/MainThreadGraphics.h"
 #include "Classes/Norva/CameraCapture.h"
 #include "Classes/Norva/DisplayManager.h"
 #include "Classes/Norva/GlesHelper.h"
@@ -113,7 +114,10 @@ void NorvaAppController::repaint()
 void RunOneFrame(bool forcePlayerLoop)
 {
     EnginePreFrame();
-    DisplayManager::Instance().prepareRendering();
+    {
+        MainThreadGraphics graphics;
+        DisplayManager::Instance().prepareRendering();
+    }
     if (forcePlayerLoop)
         RunOneFrameUnconditionally();
     else if (!EnginePlayerLoopStep())
@@ -126,8 +130,19 @@ void RunOneFrame(bool forcePlayerLoop)
     DisplayManager::Instance().teardownRendering();
 }
 
+void RunOneFrameWithoutPresent()
+{
+    g_SkipPresent = true;
+    if (!IsPlayerPausedInBackground())
+        RunOneFrame(false);
+    if (IsGfxDevice())
+        GetGfxDevice().WaitOnCPUFence(GetGfxDevice().InsertCPUFence());
+    g_SkipPresent = false;
+}
+
 void NorvaAppController::callbackGfxInited()
 {
+    MainThreadGraphics graphics;
     if (s_SelectedRenderingAPI == apiMetal)
         InitRenderingMTL();
     else

@@ -134,6 +134,10 @@ const char* const* GetSystemFontFolders();
 
 // One frame tick around the player loop.
 void RunOneFrame(bool forcePlayerLoop);
+// One frame (unless the player is paused in the background) whose present is
+// skipped; it returns once the frame's graphics work is done, so that behind the
+// threaded client the render worker skips that present too.
+void RunOneFrameWithoutPresent();
 void NotifyGfxInited();
 void NotifyPresent(const NorvaFrameStats& stats);
 void NotifyFramerateChange(int framesPerSecond);

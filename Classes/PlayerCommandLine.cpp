@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 
 namespace
 {
@@ -30,8 +31,9 @@ bool ParseSize(const char* text, int& width, int& height)
 const char* GetPlayerUsage()
 {
     return "usage: norva-player [--headless|--windowed] [--frames N] [--unpaced] [--strict] [--screenshot FILE]\n"
-           "                    [--size WxH] [--lifecycle EVENTS] [-targetIOSGraphics N] [-targetResolution N]\n"
-           "                    [-antiAliasing N] DATA_FOLDER\n"
+           "                    [--gfx-direct|--gfx-threaded|--gfx-client]\n"
+           "                    [--size WxH] [--lifecycle EVENTS] [--input FILE] [-targetIOSGraphics N]\n"
+           "                    [-targetResolution N] [-antiAliasing N] DATA_FOLDER\n"
            "Runs the data folder DATA_FOLDER (with mainData). Exit status: 0 for a run of the data\n"
            "as it is; 1 when its engine assembly, its global managers or its first level cannot be\n"
            "loaded; 2 for a bad command line or a missing folder; 3 with --strict when an error was logged.\n"
@@ -43,11 +45,25 @@ const char* GetPlayerUsage()
            "  --unpaced           headless frames back to back, not at the display's rate\n"
            "  --strict            exit with 3 when the run logged an error\n"
            "  --screenshot FILE   write the last presented frame as a PNG\n"
+           "  --gfx-direct        draw through the real graphics device itself (default)\n"
+           "  --gfx-threaded      draw through the threaded client device, whose render worker\n"
+           "                      replays its commands on the real device (for tests and\n"
+           "                      comparisons); the summary names the device that ran\n"
+           "  --gfx-client        the client device without its worker thread (comparisons)\n"
            "  --size WxH          screen size in pixels (default 640x960)\n"
            "  --lifecycle EVENTS  scripted events TICK:EVENT,... (resign, activate, background,\n"
            "                      foreground, memory, terminate; device turns portrait, upsidedown,\n"
            "                      landscapeleft, landscaperight, faceup, facedown), after the given\n"
            "                      display-link tick\n"
+           "  --input FILE        scripted input, one event a line after the display-link tick\n"
+           "                      TICK (0: before the first frame; ascending), X Y in pixels\n"
+           "                      from the top left; '#' starts a comment:\n"
+           "                        TICK touch FINGER began|moved|stationary|ended|canceled X Y\n"
+           "                        TICK mouse BUTTON down|move|up X Y\n"
+           "                        TICK key NAME down|up        (\"left shift\": quoted)\n"
+           "                        TICK text \"TEXT\"             (\\\" and \\\\ escape)\n"
+           "                        TICK accel X Y Z\n"
+           "                      a bad line is named by its number (exit status 2)\n"
            "  -targetIOSGraphics N, -targetResolution N, -antiAliasing N\n"
            "                      override the player and quality settings of mainData\n"
            "  --help              this text\n";
@@ -79,6 +95,12 @@ bool ParsePlayerCommandLine(int argc, const char* const* argv, PlayerOptions& o,
             o.unpaced = true;
         else if (arg == "--strict")
             o.strict = true;
+        else if (arg == "--gfx-direct")
+            o.gfxFront = kGfxDeviceFrontDirect;
+        else if (arg == "--gfx-threaded")
+            o.gfxFront = kGfxDeviceFrontThreadedClient;
+        else if (arg == "--gfx-client")
+            o.gfxFront = kGfxDeviceFrontClient;
         else if (arg == "--frames")
         {
             if (!needValue(ParseInt(value, 0, 100000000, o.frames), "a frame count"))
@@ -103,6 +125,20 @@ bool ParsePlayerCommandLine(int argc, const char* const* argv, PlayerOptions& o,
             const bool ok = hasValue && ParseLifeCycleScript(value, o.events, reason);
             if (!needValue(ok, hasValue ? reason.c_str() : "TICK:EVENT,..."))
                 return false;
+        }
+        else if (arg == "--input")
+        {
+            if (!hasValue)
+            {
+                error = arg + " needs a file name";
+                return false;
+            }
+            if (!LoadInputScript(value, o.input, error))
+            {
+                error = "--input: " + error;
+                return false;
+            }
+            ++i;
         }
         else if (arg == "-targetIOSGraphics")
         {

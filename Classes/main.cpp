@@ -9,10 +9,12 @@
 #include "Classes/AppLayerHooks.h"
 #include "Classes/EngineHooks.h"
 #include "Classes/InfoPlist.h"
+#include "Classes/MainThreadGraphics.h"
 #include "Classes/NorvaAppController.h"
 #include "Classes/Norva/DisplayManager.h"
 #include "Classes/Norva/GlesHelper.h"
 #include "Classes/PlayerCommandLine.h"
+#include "Classes/ShellInput.h"
 #include "Classes/UI/NorvaView.h"
 #include "Platform/App/Application.h"
 #include "Platform/App/Device.h"
@@ -25,6 +27,8 @@
 #include "Runtime/Core/Files/PathNameUtility.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/Player/ScreenCapture.h"
 
@@ -47,18 +51,27 @@ int CountLoggedLines(LogType type, const char* format, va_list args)
     return g_NextConsoleHook != nullptr ? g_NextConsoleHook(type, format, args) : 1;
 }
 
+// Script exceptions reach the console through the log printer, so the hook
+// above never sees them as errors; they are error lines all the same.
+int ErrorLines() { return g_ErrorLines + GetDispatchedLogEntryCount(kLogTypeException); }
+
 void CountLogLines()
 {
     g_NextConsoleHook = GetConsolePrintHook();
     SetConsolePrintHook(&CountLoggedLines);
 }
 
-// Ctrl-C or a termination request: the run ends after the current frame through the
-// application's terminate path (preferences saved, engine cleaned up). A second signal
-// ends the process at once.
+// Ctrl-C or a termination request: the run ends after the current frame (which takes
+// no further fixed step) through the application's terminate path (preferences saved,
+// engine cleaned up), and exits with 128 plus the signal's number, as a shell reports a
+// run the signal ended. A second signal ends the process at once.
 volatile std::sig_atomic_t g_Interrupted = 0;
 
-void OnInterrupt(int) { g_Interrupted = 1; }
+void OnInterrupt(int signal)
+{
+    g_Interrupted = signal;
+    RequestPlayerLoopInterrupt();
+}
 
 void EndOnInterrupt()
 {
@@ -98,6 +111,7 @@ void SleepSeconds(double seconds)
 
 bool WriteMainDisplayPNG(const std::string& path)
 {
+    MainThreadGraphics graphics;
     DisplayConnection* main = DisplayManager::Exists() ? DisplayManager::Instance().mainDisplay() : nullptr;
     if (main == nullptr || main->surface() == nullptr)
         return false;
@@ -150,6 +164,7 @@ int main(int argc, char** argv)
     overrides.targetResolution = options.targetResolution;
     overrides.antiAliasing = options.antiAliasing;
     SetAppDisplayOverrides(overrides);
+    SetGfxDeviceFront(options.gfxFront);
 
     const bool windowed =
         options.mode == PlayerOptions::kWindowed || (options.mode == PlayerOptions::kAuto && DesktopWindow::IsDisplayAvailable());
@@ -180,20 +195,16 @@ int main(int argc, char** argv)
             bool terminated = false;
             application.Deliver(AppEvent::BecomeActive);
             const int frames = options.frames >= 0 ? options.frames : windowed ? -1 : 1;
-            size_t nextEvent = 0;
+            size_t nextEvent = 0, nextInput = 0;
+            // The window's events and --input take the same paths in.
+            ShellInput input(app);
             WindowEvents events;
             events.appEvent = [&](AppEvent e) { Deliver(ScriptedAppEvent{0, e}, terminated); };
-            events.touch = [&](int phase, float x, float y) {
-                NorvaView* view = app.norvaView();
-                if (view == nullptr)
-                    return;
-                const ShellTouch touch{phase, x, y, DisplayLink::MonotonicSeconds()};
-                if (phase == 0)
-                    view->touchesBegan(&touch, 1);
-                else if (phase == 1)
-                    view->touchesMoved(&touch, 1);
-                else
-                    view->touchesEnded(&touch, 1);
+            events.touch = [&](int phase, float x, float y) { input.Touch(0, phase, x, y); };
+            // Printable keys share their codes with the engine's.
+            events.key = [&](int code, bool down) {
+                if (code > 0 && code < 128)
+                    input.Key(code, down);
             };
             events.resized = [&](int w, int h) {
                 if (app.norvaView())
@@ -209,6 +220,8 @@ int main(int argc, char** argv)
                 RunLoop::Main().RunOneTurn();
                 while (nextEvent < options.events.size() && options.events[nextEvent].afterTick <= tick && !terminated)
                     Deliver(options.events[nextEvent++], terminated);
+                while (nextInput < options.input.size() && options.input[nextInput].afterTick <= tick && !terminated)
+                    options.input[nextInput++].Deliver(input);
                 if (terminated || (!windowed && frames >= 0 && tick >= frames))
                     break;
                 // A windowed run ends as a user would end it: through a quit event.
@@ -234,17 +247,20 @@ int main(int argc, char** argv)
                 std::printf("norva-player: OpenGL ES %d, screen %ux%u, target %ux%u%s, samples %d%s\n", GetSelectedRenderingAPI(),
                             s->systemWidth, s->systemHeight, s->targetWidth, s->targetHeight,
                             s->targetFramebuffer ? " (scaled)" : "", s->sampleCount, s->msaaFramebuffer ? " (multisampled)" : "");
+                std::printf("norva-player: graphics device: %s\n", GetGfxDeviceFrontName());
             }
             if (const RenderManager* cameras = GetRenderManagerPtr())
                 std::printf("norva-player: last frame: %d renderers seen by the cameras\n", cameras->GetVisibleRendererCount());
             application.Deliver(AppEvent::Terminate);
-            std::printf("norva-player: presented %d frames; %d error and %d warning lines logged\n", presented, g_ErrorLines,
+            std::printf("norva-player: presented %d frames; %d error and %d warning lines logged\n", presented, ErrorLines(),
                         g_WarningLines);
         }
         ResetRenderingSelection();
     }
     GLESContext::CloseDisplay();
-    if (status == 0 && options.strict && g_ErrorLines > 0)
-        status = Fail(3, "the run logged " + std::to_string(g_ErrorLines) + " error lines (--strict)");
+    if (status == 0 && g_Interrupted != 0)
+        return 128 + g_Interrupted;
+    if (status == 0 && options.strict && ErrorLines() > 0)
+        status = Fail(3, "the run logged " + std::to_string(ErrorLines()) + " error lines (--strict)");
     return status;
 }

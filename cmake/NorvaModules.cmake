@@ -15,12 +15,29 @@ function(norva_target_layer target layer)
   set_property(GLOBAL APPEND PROPERTY NORVA_TARGET_LAYERS "${target} ${layer}")
 endfunction()
 
+# Each library's source files follow its layer ("sources <target> <file>..."),
+# so that the check also reads their includes: an include of a higher layer's
+# header is caught even where no link needs it.
 function(_norva_write_target_layers)
   get_property(entries GLOBAL PROPERTY NORVA_TARGET_LAYERS)
   list(JOIN NORVA_LAYERS " " layers)
-  set(text "layers ${layers}\n")
+  set(text "layers ${layers}\nroot ${PROJECT_SOURCE_DIR}\n")
   foreach(entry ${entries})
     string(APPEND text "${entry}\n")
+    string(REGEX REPLACE " .*" "" target "${entry}")
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(folder ${target} SOURCE_DIR)
+    set(files)
+    foreach(source ${sources})
+      if(NOT source MATCHES "\\$<")
+        cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${folder} NORMALIZE)
+        list(APPEND files ${source})
+      endif()
+    endforeach()
+    if(files)
+      list(JOIN files " " files)
+      string(APPEND text "sources ${target} ${files}\n")
+    endif()
   endforeach()
   file(WRITE ${CMAKE_BINARY_DIR}/target-layers.txt "${text}")
 endfunction()
@@ -100,10 +117,11 @@ function(norva_find_python_with var module why)
   message(FATAL_ERROR "${why}")
 endfunction()
 
-# norva_add_gtest(<target> SOURCES ... [LIBS ...] [LABELS ...] [ENVIRONMENT VAR=value ...])
-# A GoogleTest executable whose cases are discovered by CTest when it runs.
+# norva_add_gtest(<target> SOURCES ... [LIBS ...] [LABELS ...] [ENVIRONMENT VAR=value ...] [TEST_PREFIX prefix.])
+# A GoogleTest executable whose cases are discovered by CTest when it runs, their
+# CTest names led by the prefix when one is given.
 function(norva_add_gtest target)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "TEST_PREFIX" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
@@ -124,7 +142,12 @@ function(norva_add_gtest target)
   if(environment)
     set(env ENVIRONMENT "${environment}")
   endif()
+  set(prefix)
+  if(ARG_TEST_PREFIX)
+    set(prefix TEST_PREFIX ${ARG_TEST_PREFIX})
+  endif()
   gtest_discover_tests(${target}
+    ${prefix}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS "${labels}" TIMEOUT 300 ${env})

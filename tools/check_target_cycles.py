@@ -7,8 +7,13 @@ between targets. With --layers it also reads the layer of each library
 (<build>/target-layers.txt, written by cmake/NorvaModules.cmake: a line
 "layers <lowest> ... <highest>", then "<target> <layer>" lines) and fails on
 every library of the build that has no layer and on every link from a library
-to one of a higher layer. Executables may link anything; outside libraries
-sit below every layer. Exit 0 when all holds; exit 1 printing each problem.
+to one of a higher layer. The same file lists each library's source files
+("sources <target> <file>..."): every header beside them takes the layer of
+the library whose source shares its folder and name (else the lowest layer
+of its folder), and an include of a header of a higher layer fails too, in a
+library's sources and in those headers, whether a link needs it or not.
+Executables may link anything; outside libraries sit below every layer.
+Exit 0 when all holds; exit 1 printing each problem.
 
     tools/check_target_cycles.py [--layers <target-layers.txt>] <graph.dot>
     tools/check_target_cycles.py --modules [--layers <target-layers.txt>] <graph.dot> > modules.dot
@@ -17,6 +22,7 @@ sit below every layer. Exit 0 when all holds; exit 1 printing each problem.
 benchmarks or tools) and the libraries they use as a dot graph, the source of
 the picture in docs/modules.md.
 """
+import os
 import re
 import sys
 
@@ -101,7 +107,9 @@ def own_libraries(graph, shapes):
     return sorted(n for n in graph if shapes.get(n) in LIBRARY_SHAPES and "::" not in n and not n.startswith("/"))
 
 
-def read_layers(path):
+def read_layers(path, sources=None):
+    """Ranks of the layers and the layer of each library; fills sources (when
+    given) with each library's source files and "" with the repository root."""
     order, layer_of = [], {}
     with open(path, encoding="utf-8") as f:
         for line in f:
@@ -110,9 +118,68 @@ def read_layers(path):
                 continue
             if words[0] == "layers":
                 order = words[1:]
+            elif words[0] == "root" and len(words) == 2:
+                if sources is not None:
+                    sources[""] = words[1]
+            elif words[0] == "sources" and len(words) >= 3:
+                if sources is not None:
+                    sources[words[1]] = words[2:]
             elif len(words) == 2:
                 layer_of[words[0]] = words[1]
     return {name: i for i, name in enumerate(order)}, layer_of
+
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
+HEADER_SUFFIXES = (".h", ".hpp", ".inl")
+
+
+def check_includes(sources, ranks, layer_of):
+    """Problems, sorted: includes of a header of a higher layer."""
+    root = sources.get("")
+    if not root:
+        return []
+    stem_rank, folder_ranks, files = {}, {}, []
+    for target, paths in sources.items():
+        rank = ranks.get(layer_of.get(target))
+        if not target or rank is None:
+            continue
+        for path in paths:
+            folder, name = os.path.split(path)
+            stem_rank[(folder, os.path.splitext(name)[0])] = rank
+            folder_ranks.setdefault(folder, set()).add(rank)
+            if not name.endswith(HEADER_SUFFIXES):
+                files.append((path, rank, target))
+
+    def header_rank(path):
+        folder, name = os.path.split(path)
+        rank = stem_rank.get((folder, os.path.splitext(name)[0]))
+        if rank is None and folder in folder_ranks:
+            rank = min(folder_ranks[folder])
+        return rank
+
+    names = {rank: layer for layer, rank in ranks.items()}
+    for folder in folder_ranks:
+        try:
+            entries = sorted(os.listdir(folder))
+        except OSError:
+            continue
+        for name in entries:
+            if name.endswith(HEADER_SUFFIXES):
+                path = os.path.join(folder, name)
+                files.append((path, header_rank(path), None))
+    problems = set()
+    for path, rank, _ in files:
+        try:
+            with open(path, encoding="utf-8", errors="replace") as f:
+                text = f.read()
+        except OSError:
+            continue
+        for included in INCLUDE.findall(text):
+            target = os.path.normpath(os.path.join(root, included))
+            other = header_rank(target) if os.path.isfile(target) else None
+            if other is not None and rank is not None and other > rank:
+                problems.add(f"upward include: {os.path.relpath(path, root)} ({names[rank]}) -> {included} ({names[other]})")
+    return sorted(problems)
 
 
 def check_layers(graph, shapes, ranks, layer_of):
@@ -168,16 +235,18 @@ def main(argv):
         return 2
     problems = ["target cycle: " + " <-> ".join(members) for members in find_cycles(graph)]
     if layers is not None:
-        ranks, layer_of = read_layers(layers)
+        sources = {}
+        ranks, layer_of = read_layers(layers, sources)
         if not ranks:
             print(f"target layers: no layers in {layers}", file=sys.stderr)
             return 2
         problems += check_layers(graph, shapes, ranks, layer_of)
+        problems += check_includes(sources, ranks, layer_of)
     for problem in problems:
         print(problem, file=sys.stderr)
     if problems:
         return 1
-    print(f"target graph: {len(graph)} targets, no cycle" + (", no link upwards" if layers is not None else ""))
+    print(f"target graph: {len(graph)} targets, no cycle" + (", no link or include upwards" if layers is not None else ""))
     return 0
 
 

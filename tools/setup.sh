@@ -114,40 +114,20 @@ check_target_cycles() {
   python3 "$ROOT/tools/check_target_cycles.py" --layers "$dir/target-layers.txt" "$graph"
 }
 
-# Fails when the lines a change touches are not formatted as .clang-format
-# says. The change runs from the merge base with main (origin's when there is
-# one) or, on main itself, from the previous commit; a shallow clone without
-# either has nothing to compare with and is skipped. NORVA_FORMAT_BASE names
-# another base.
+# Fails when any tracked C++ source is not formatted as .clang-format says:
+# the whole tree, so that drift in lines no change touched is caught too.
 check_format() {
-  local base="${NORVA_FORMAT_BASE:-}" head
   if ! git -C "$ROOT" rev-parse --git-dir >/dev/null 2>&1; then
     echo "format: not a git checkout, skipped"; return 0
   fi
-  head=$(git -C "$ROOT" rev-parse HEAD)
-  if [[ -z "$base" ]]; then
-    local ref candidate
-    for ref in origin/main main; do
-      candidate=$(git -C "$ROOT" merge-base HEAD "$ref" 2>/dev/null || true)
-      if [[ -n "$candidate" && "$candidate" != "$head" ]]; then base="$candidate"; break; fi
-    done
-  fi
-  if [[ -z "$base" ]]; then
-    base=$(git -C "$ROOT" rev-parse -q --verify "HEAD~1^{commit}" 2>/dev/null || true)
-  fi
-  if [[ -z "$base" ]]; then
-    echo "format: no base commit to compare with (shallow clone?), skipped"; return 0
-  fi
-  echo "format: lines changed since $(git -C "$ROOT" rev-parse --short "$base")"
   local out rc=0
-  out=$(cd "$ROOT" && git clang-format --extensions c,cc,cpp,h,hpp,inl --diff "$base" -- 2>&1) || rc=$?
-  echo "$out"
-  # Debian's git clang-format exits 0 after printing a diff: only its two
-  # all-clear lines count as clean.
-  if [[ $rc -eq 0 && ( "$out" == "no modified files to format" || "$out" == "clang-format did not modify any files" ) ]]; then
-    return 0
+  out=$(cd "$ROOT" && git ls-files -z -- '*.c' '*.cc' '*.cpp' '*.h' '*.hpp' '*.inl' |
+    xargs -0 -r -n 64 -P "$JOBS" clang-format --dry-run --Werror 2>&1) || rc=$?
+  if [[ $rc -eq 0 ]]; then
+    echo "format: every tracked source matches .clang-format"; return 0
   fi
-  echo "format: the lines above differ from .clang-format; 'git clang-format $base' fixes them" >&2
+  echo "$out" | grep -E '^[^ ].*: error:' | sed -E 's/:[0-9]+:[0-9]+: error:.*//' | sort -u
+  echo "format: the files above differ from .clang-format; 'clang-format -i FILE' fixes them" >&2
   return 1
 }
 
@@ -184,7 +164,7 @@ case "$cmd" in
     configure_and_build "$BUILD/release" -DNORVA_WERROR=ON
     configure_and_build "$BUILD/asan" -DNORVA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DNORVA_WERROR=ON
     build_tsan "$BUILD/tsan"
-    echo "== format of the changed lines =="
+    echo "== format of every tracked source =="
     FORMAT_OK=1
     check_format || FORMAT_OK=0
     echo "== target graph =="
@@ -198,7 +178,7 @@ case "$cmd" in
     TSAN_OPTIONS="halt_on_error=1" run_ctest "$BUILD/tsan" -R "$TSAN_TESTS"
     [[ -n "$FAILED_NAMES" ]] && printf 'failed:\n%s' "$FAILED_NAMES"
     echo "tests: $PASSED passed, $FAILED failed"
-    [[ $FORMAT_OK -eq 1 ]] || echo "format: changed lines are not formatted (see above)"
+    [[ $FORMAT_OK -eq 1 ]] || echo "format: sources are not formatted (see above)"
     [[ $FAILED -eq 0 && $FORMAT_OK -eq 1 ]]
     ;;
   run)

@@ -125,10 +125,7 @@ void NorvaAppController::showGameUI()
     _window->setRootViewController(_rootController.get());
     _window->bringSubviewToFront(_rootView);
     g_EngineStarted = true;
-    g_SkipPresent = true;
-    if (!IsPlayerPausedInBackground())
-        RunOneFrame(false);
-    g_SkipPresent = false;
+    RunOneFrameWithoutPresent();
     repaint();
     SetViewAnimationsEnabled(true);
 }

@@ -3,10 +3,12 @@
 
 #include <cmath>
 #include "Classes/EngineHooks.h"
+#include "Classes/MainThreadGraphics.h"
 #include "Classes/NorvaAppController.h"
 #include "Classes/Norva/DisplayManager.h"
 #include "Classes/Norva/GlesHelper.h"
 #include "Classes/PluginBase/RenderPluginDelegate.h"
+#include "Classes/ShellInput.h"
 #include "Platform/GLES/GLESContext.h"
 #include "Platform/App/NotificationCenter.h"
 #include "Platform/Metal/MetalStandIn.h"
@@ -21,6 +23,8 @@ void Forward(const ShellTouch* touches, int count)
 {
     if (s_TouchForwarder)
         s_TouchForwarder(touches, count);
+    else
+        UpdateTouchTable(touches, count);
 }
 }
 
@@ -138,18 +142,17 @@ void NorvaView::recreateGLESSurface()
         RenderPluginDelegate* delegate = GetRenderDelegate();
         if (delegate && delegate->RespondsTo(kRenderDelegateOnBeforeSurfaceRecreate))
             delegate->onBeforeMainDisplaySurfaceRecreate(&params);
-        DisplayConnection* main = DisplayManager::Instance().mainDisplay();
-        main->recreateSurface(params);
-        SetMainDisplayBackBuffer(main->surface()->api, main->surface()->engineColorBuffer, main->surface()->engineDepthBuffer);
+        {
+            MainThreadGraphics graphics;
+            DisplayConnection* main = DisplayManager::Instance().mainDisplay();
+            main->recreateSurface(params);
+            SetMainDisplayBackBuffer(main->surface()->api, main->surface()->engineColorBuffer,
+                                     main->surface()->engineDepthBuffer);
+        }
         if (delegate && delegate->RespondsTo(kRenderDelegateOnAfterSurfaceRecreate))
             delegate->onAfterMainDisplaySurfaceRecreate();
         if (g_EngineStarted)
-        {
-            g_SkipPresent = true;
-            if (!IsPlayerPausedInBackground())
-                RunOneFrame(false);
-            g_SkipPresent = false;
-        }
+            RunOneFrameWithoutPresent();
     }
     _recreateView = false;
 }

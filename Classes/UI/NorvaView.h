@@ -30,9 +30,11 @@ struct ShellTouch
     int phase; // 0 began, 1 moved, 3 ended, 4 cancelled
     float x, y;
     double timestamp;
+    int fingerId = 0;
 };
 
-// The engine's touch entries: the shell hands every touch straight on.
+// The engine's touch entries: the shell hands every touch straight on, to the
+// engine's touch table (UpdateTouchTable) unless a forwarder was set.
 typedef void (*TouchForwarder)(const ShellTouch* touches, int count);
 void SetTouchForwarder(TouchForwarder forwarder);
 

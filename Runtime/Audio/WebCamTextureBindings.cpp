@@ -141,34 +141,30 @@ bool WebCamTexture_get_didUpdateThisFrame(ScriptingObjectPtr self)
     return GetWebCamTextureFromScript(self).DidUpdateThisFrame();
 }
 
-#define CALL(name) NORVA_BINDING("NorvaEngine.WebCamTexture::" #name, WebCamTexture_##name)
-
 const InternalCallEntry kWebCamTextureInternalCalls[] = {
-    CALL(Internal_CreateWebCamTexture),
-    CALL(INTERNAL_CALL_Play),
-    CALL(INTERNAL_CALL_Pause),
-    CALL(INTERNAL_CALL_Stop),
-    CALL(get_isPlaying),
-    CALL(get_deviceName),
-    CALL(set_deviceName),
-    CALL(get_requestedFPS),
-    CALL(set_requestedFPS),
-    CALL(get_requestedWidth),
-    CALL(set_requestedWidth),
-    CALL(get_requestedHeight),
-    CALL(set_requestedHeight),
-    CALL(get_isReadable),
-    CALL(MarkNonReadable),
-    CALL(get_devices),
-    CALL(GetPixel),
-    CALL(GetPixels),
-    CALL(GetPixels32),
-    CALL(get_videoRotationAngle),
-    CALL(get_videoVerticallyMirrored),
-    CALL(get_didUpdateThisFrame),
+    NORVA_BINDING("NorvaEngine.WebCamTexture::Internal_CreateWebCamTexture", WebCamTexture_Internal_CreateWebCamTexture),
+    NORVA_BINDING("NorvaEngine.WebCamTexture::INTERNAL_CALL_Play", WebCamTexture_INTERNAL_CALL_Play),
+    NORVA_BINDING("NorvaEngine.WebCamTexture::INTERNAL_CALL_Pause", WebCamTexture_INTERNAL_CALL_Pause),
+    NORVA_BINDING("NorvaEngine.WebCamTexture::INTERNAL_CALL_Stop", WebCamTexture_INTERNAL_CALL_Stop),
+    NORVA_BINDING("NorvaEngine.WebCamTexture::get_isPlaying", WebCamTexture_get_isPlaying),
+    NORVA_BINDING("NorvaEngine.WebCamTexture::get_deviceName", WebCamTexture_get_deviceName),
+    NORVA_BINDING("NorvaEngine.WebCamTexture::set_deviceName", WebCamTexture_set_deviceName),
+    NORVA_BINDING("NorvaEngine.WebCamTexture::get_requestedFPS", WebCamTexture_get_requestedFPS),
+    NORVA_BINDING("NorvaEngine.WebCamTexture::set_requestedFPS", WebCamTexture_set_requestedFPS),
+    NORVA_BINDING("NorvaEngine.WebCamTexture::get_requestedWidth", WebCamTexture_get_requestedWidth),
+    NORVA_BINDING("NorvaEngine.WebCamTexture::set_requestedWidth", WebCamTexture_set_requestedWidth),
+    NORVA_BINDING("NorvaEngine.WebCamTexture::get_requestedHeight", WebCamTexture_get_requestedHeight),
+    NORVA_BINDING("NorvaEngine.WebCamTexture::set_requestedHeight", WebCamTexture_set_requestedHeight),
+    NORVA_BINDING("NorvaEngine.WebCamTexture::get_isReadable", WebCamTexture_get_isReadable),
+    NORVA_BINDING("NorvaEngine.WebCamTexture::MarkNonReadable", WebCamTexture_MarkNonReadable),
+    NORVA_BINDING("NorvaEngine.WebCamTexture::get_devices", WebCamTexture_get_devices),
+    NORVA_BINDING("NorvaEngine.WebCamTexture::GetPixel", WebCamTexture_GetPixel),
+    NORVA_BINDING("NorvaEngine.WebCamTexture::GetPixels", WebCamTexture_GetPixels),
+    NORVA_BINDING("NorvaEngine.WebCamTexture::GetPixels32", WebCamTexture_GetPixels32),
+    NORVA_BINDING("NorvaEngine.WebCamTexture::get_videoRotationAngle", WebCamTexture_get_videoRotationAngle),
+    NORVA_BINDING("NorvaEngine.WebCamTexture::get_videoVerticallyMirrored", WebCamTexture_get_videoVerticallyMirrored),
+    NORVA_BINDING("NorvaEngine.WebCamTexture::get_didUpdateThisFrame", WebCamTexture_get_didUpdateThisFrame),
 };
-
-#undef CALL
 
 const char* const kDependencies[] = {"audio"};
 

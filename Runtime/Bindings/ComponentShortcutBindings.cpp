@@ -29,28 +29,41 @@ ScriptingObjectPtr ComponentShortcut(ScriptingObjectPtr self)
     return ObjectToScriptingObject(FindComponentOfKind(GetComponentGameObjectOrRaise(self), ClassID, Exact));
 }
 
-#define NORVA_SHORTCUT(property, classID, exact)                                                \
-    NORVA_BINDING("NorvaEngine.Component::get_" property, (ComponentShortcut<classID, exact>)), \
-        NORVA_BINDING("NorvaEngine.GameObject::get_" property, (GameObjectShortcut<classID, exact>))
-
 const InternalCallEntry kComponentShortcutInternalCalls[] = {
-    NORVA_SHORTCUT("rigidbody", kClassRigidbody, false),
-    NORVA_SHORTCUT("rigidbody2D", kClassRigidbody2D, true),
-    NORVA_SHORTCUT("camera", kClassCamera, true),
-    NORVA_SHORTCUT("light", kClassLight, true),
-    NORVA_SHORTCUT("animation", kClassAnimation, true),
-    NORVA_SHORTCUT("constantForce", kClassConstantForce, false),
-    NORVA_SHORTCUT("renderer", kClassRenderer, false),
-    NORVA_SHORTCUT("audio", kClassAudioSource, false),
-    NORVA_SHORTCUT("guiText", kClassGUIText, false),
-    NORVA_SHORTCUT("networkView", kClassNetworkView, false),
-    NORVA_SHORTCUT("guiElement", kClassGUIElement, false),
-    NORVA_SHORTCUT("guiTexture", kClassGUITexture, false),
-    NORVA_SHORTCUT("collider", kClassCollider, false),
-    NORVA_SHORTCUT("collider2D", kClassCollider2D, false),
-    NORVA_SHORTCUT("hingeJoint", kClassHingeJoint, false),
-    NORVA_SHORTCUT("particleEmitter", kClassParticleEmitter, false),
-    NORVA_SHORTCUT("particleSystem", kClassParticleSystem, false),
+    NORVA_BINDING("NorvaEngine.Component::get_rigidbody", (ComponentShortcut<kClassRigidbody, false>)),
+    NORVA_BINDING("NorvaEngine.GameObject::get_rigidbody", (GameObjectShortcut<kClassRigidbody, false>)),
+    NORVA_BINDING("NorvaEngine.Component::get_rigidbody2D", (ComponentShortcut<kClassRigidbody2D, true>)),
+    NORVA_BINDING("NorvaEngine.GameObject::get_rigidbody2D", (GameObjectShortcut<kClassRigidbody2D, true>)),
+    NORVA_BINDING("NorvaEngine.Component::get_camera", (ComponentShortcut<kClassCamera, true>)),
+    NORVA_BINDING("NorvaEngine.GameObject::get_camera", (GameObjectShortcut<kClassCamera, true>)),
+    NORVA_BINDING("NorvaEngine.Component::get_light", (ComponentShortcut<kClassLight, true>)),
+    NORVA_BINDING("NorvaEngine.GameObject::get_light", (GameObjectShortcut<kClassLight, true>)),
+    NORVA_BINDING("NorvaEngine.Component::get_animation", (ComponentShortcut<kClassAnimation, true>)),
+    NORVA_BINDING("NorvaEngine.GameObject::get_animation", (GameObjectShortcut<kClassAnimation, true>)),
+    NORVA_BINDING("NorvaEngine.Component::get_constantForce", (ComponentShortcut<kClassConstantForce, false>)),
+    NORVA_BINDING("NorvaEngine.GameObject::get_constantForce", (GameObjectShortcut<kClassConstantForce, false>)),
+    NORVA_BINDING("NorvaEngine.Component::get_renderer", (ComponentShortcut<kClassRenderer, false>)),
+    NORVA_BINDING("NorvaEngine.GameObject::get_renderer", (GameObjectShortcut<kClassRenderer, false>)),
+    NORVA_BINDING("NorvaEngine.Component::get_audio", (ComponentShortcut<kClassAudioSource, false>)),
+    NORVA_BINDING("NorvaEngine.GameObject::get_audio", (GameObjectShortcut<kClassAudioSource, false>)),
+    NORVA_BINDING("NorvaEngine.Component::get_guiText", (ComponentShortcut<kClassGUIText, false>)),
+    NORVA_BINDING("NorvaEngine.GameObject::get_guiText", (GameObjectShortcut<kClassGUIText, false>)),
+    NORVA_BINDING("NorvaEngine.Component::get_networkView", (ComponentShortcut<kClassNetworkView, false>)),
+    NORVA_BINDING("NorvaEngine.GameObject::get_networkView", (GameObjectShortcut<kClassNetworkView, false>)),
+    NORVA_BINDING("NorvaEngine.Component::get_guiElement", (ComponentShortcut<kClassGUIElement, false>)),
+    NORVA_BINDING("NorvaEngine.GameObject::get_guiElement", (GameObjectShortcut<kClassGUIElement, false>)),
+    NORVA_BINDING("NorvaEngine.Component::get_guiTexture", (ComponentShortcut<kClassGUITexture, false>)),
+    NORVA_BINDING("NorvaEngine.GameObject::get_guiTexture", (GameObjectShortcut<kClassGUITexture, false>)),
+    NORVA_BINDING("NorvaEngine.Component::get_collider", (ComponentShortcut<kClassCollider, false>)),
+    NORVA_BINDING("NorvaEngine.GameObject::get_collider", (GameObjectShortcut<kClassCollider, false>)),
+    NORVA_BINDING("NorvaEngine.Component::get_collider2D", (ComponentShortcut<kClassCollider2D, false>)),
+    NORVA_BINDING("NorvaEngine.GameObject::get_collider2D", (GameObjectShortcut<kClassCollider2D, false>)),
+    NORVA_BINDING("NorvaEngine.Component::get_hingeJoint", (ComponentShortcut<kClassHingeJoint, false>)),
+    NORVA_BINDING("NorvaEngine.GameObject::get_hingeJoint", (GameObjectShortcut<kClassHingeJoint, false>)),
+    NORVA_BINDING("NorvaEngine.Component::get_particleEmitter", (ComponentShortcut<kClassParticleEmitter, false>)),
+    NORVA_BINDING("NorvaEngine.GameObject::get_particleEmitter", (GameObjectShortcut<kClassParticleEmitter, false>)),
+    NORVA_BINDING("NorvaEngine.Component::get_particleSystem", (ComponentShortcut<kClassParticleSystem, false>)),
+    NORVA_BINDING("NorvaEngine.GameObject::get_particleSystem", (GameObjectShortcut<kClassParticleSystem, false>)),
 };
 
 const ModuleDescription kComponentShortcutBindingsModule = {

@@ -22,13 +22,19 @@ void Gizmos_INTERNAL_set_color(const ColorRGBAf*) {}
 void Gizmos_INTERNAL_get_matrix(Matrix4x4f* value) { value->SetIdentity(); }
 void Gizmos_INTERNAL_set_matrix(const Matrix4x4f*) {}
 
-#define GIZMOS_CALL(name) NORVA_BINDING("NorvaEngine.Gizmos::" #name, Gizmos_##name)
-
 const InternalCallEntry kGizmoInternalCalls[] = {
-    GIZMOS_CALL(INTERNAL_CALL_DrawLine),       GIZMOS_CALL(INTERNAL_CALL_DrawWireSphere), GIZMOS_CALL(INTERNAL_CALL_DrawSphere),
-    GIZMOS_CALL(INTERNAL_CALL_DrawWireCube),   GIZMOS_CALL(INTERNAL_CALL_DrawCube),       GIZMOS_CALL(INTERNAL_CALL_DrawIcon),
-    GIZMOS_CALL(INTERNAL_CALL_DrawGUITexture), GIZMOS_CALL(INTERNAL_CALL_DrawFrustum),    GIZMOS_CALL(INTERNAL_get_color),
-    GIZMOS_CALL(INTERNAL_set_color),           GIZMOS_CALL(INTERNAL_get_matrix),          GIZMOS_CALL(INTERNAL_set_matrix),
+    NORVA_BINDING("NorvaEngine.Gizmos::INTERNAL_CALL_DrawLine", Gizmos_INTERNAL_CALL_DrawLine),
+    NORVA_BINDING("NorvaEngine.Gizmos::INTERNAL_CALL_DrawWireSphere", Gizmos_INTERNAL_CALL_DrawWireSphere),
+    NORVA_BINDING("NorvaEngine.Gizmos::INTERNAL_CALL_DrawSphere", Gizmos_INTERNAL_CALL_DrawSphere),
+    NORVA_BINDING("NorvaEngine.Gizmos::INTERNAL_CALL_DrawWireCube", Gizmos_INTERNAL_CALL_DrawWireCube),
+    NORVA_BINDING("NorvaEngine.Gizmos::INTERNAL_CALL_DrawCube", Gizmos_INTERNAL_CALL_DrawCube),
+    NORVA_BINDING("NorvaEngine.Gizmos::INTERNAL_CALL_DrawIcon", Gizmos_INTERNAL_CALL_DrawIcon),
+    NORVA_BINDING("NorvaEngine.Gizmos::INTERNAL_CALL_DrawGUITexture", Gizmos_INTERNAL_CALL_DrawGUITexture),
+    NORVA_BINDING("NorvaEngine.Gizmos::INTERNAL_CALL_DrawFrustum", Gizmos_INTERNAL_CALL_DrawFrustum),
+    NORVA_BINDING("NorvaEngine.Gizmos::INTERNAL_get_color", Gizmos_INTERNAL_get_color),
+    NORVA_BINDING("NorvaEngine.Gizmos::INTERNAL_set_color", Gizmos_INTERNAL_set_color),
+    NORVA_BINDING("NorvaEngine.Gizmos::INTERNAL_get_matrix", Gizmos_INTERNAL_get_matrix),
+    NORVA_BINDING("NorvaEngine.Gizmos::INTERNAL_set_matrix", Gizmos_INTERNAL_set_matrix),
 };
 
 const ModuleDescription kGizmoBindingsModule = {

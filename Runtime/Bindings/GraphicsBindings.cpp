@@ -139,20 +139,18 @@ void ActiveBuffer(ScriptingRenderBuffer* out, bool color)
 void Graphics_GetActiveColorBuffer(ScriptingRenderBuffer* out) { ActiveBuffer(out, true); }
 void Graphics_GetActiveDepthBuffer(ScriptingRenderBuffer* out) { ActiveBuffer(out, false); }
 
-#define GRAPHICS_CALL(name) NORVA_BINDING("NorvaEngine.Graphics::" #name, Graphics_##name)
-
 const InternalCallEntry kGraphicsInternalCalls[] = {
-    GRAPHICS_CALL(DrawProcedural),
-    GRAPHICS_CALL(DrawProceduralIndirect),
-    GRAPHICS_CALL(Internal_SetRT),
-    GRAPHICS_CALL(Internal_SetRTBuffer),
-    GRAPHICS_CALL(Internal_SetRTBuffers),
-    GRAPHICS_CALL(GetActiveColorBuffer),
-    GRAPHICS_CALL(GetActiveDepthBuffer),
-    GRAPHICS_CALL(ClearRandomWriteTargets),
-    GRAPHICS_CALL(Internal_SetRandomWriteTargetRT),
-    GRAPHICS_CALL(Internal_SetRandomWriteTargetBuffer),
-    GRAPHICS_CALL(SetupVertexLights),
+    NORVA_BINDING("NorvaEngine.Graphics::DrawProcedural", Graphics_DrawProcedural),
+    NORVA_BINDING("NorvaEngine.Graphics::DrawProceduralIndirect", Graphics_DrawProceduralIndirect),
+    NORVA_BINDING("NorvaEngine.Graphics::Internal_SetRT", Graphics_Internal_SetRT),
+    NORVA_BINDING("NorvaEngine.Graphics::Internal_SetRTBuffer", Graphics_Internal_SetRTBuffer),
+    NORVA_BINDING("NorvaEngine.Graphics::Internal_SetRTBuffers", Graphics_Internal_SetRTBuffers),
+    NORVA_BINDING("NorvaEngine.Graphics::GetActiveColorBuffer", Graphics_GetActiveColorBuffer),
+    NORVA_BINDING("NorvaEngine.Graphics::GetActiveDepthBuffer", Graphics_GetActiveDepthBuffer),
+    NORVA_BINDING("NorvaEngine.Graphics::ClearRandomWriteTargets", Graphics_ClearRandomWriteTargets),
+    NORVA_BINDING("NorvaEngine.Graphics::Internal_SetRandomWriteTargetRT", Graphics_Internal_SetRandomWriteTargetRT),
+    NORVA_BINDING("NorvaEngine.Graphics::Internal_SetRandomWriteTargetBuffer", Graphics_Internal_SetRandomWriteTargetBuffer),
+    NORVA_BINDING("NorvaEngine.Graphics::SetupVertexLights", Graphics_SetupVertexLights),
 };
 
 const ModuleDescription kGraphicsBindingsModule = {

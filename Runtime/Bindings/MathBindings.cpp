@@ -244,11 +244,6 @@ float Mathf_LinearToGammaSpace(float value) { return LinearToGammaSpace(value); 
 
 float Mathf_PerlinNoise(float x, float y) { return (PerlinNoise2D(x, y) + 0.69f) / 1.483f; }
 
-#define NORVA_ICALL(managed, native)                           \
-    {                                                          \
-        managed, reinterpret_cast<const void*>(&native), false \
-    }
-
 const InternalCallEntry kMathInternalCalls[] = {
     NORVA_ICALL("NorvaEngine.Vector3::INTERNAL_CALL_Slerp", Vector3_Slerp),
     NORVA_ICALL("NorvaEngine.Vector3::INTERNAL_CALL_Internal_OrthoNormalize2", Vector3_OrthoNormalize2),
@@ -259,7 +254,7 @@ const InternalCallEntry kMathInternalCalls[] = {
     NORVA_ICALL("NorvaEngine.Quaternion::INTERNAL_CALL_FromToRotation", Quaternion_FromToRotation),
     // It may log, and the log reaches the script log callback, which enters
     // managed code: entered raw like the calls that create managed objects.
-    {"NorvaEngine.Quaternion::INTERNAL_CALL_LookRotation", reinterpret_cast<const void*>(&Quaternion_LookRotation), true},
+    NORVA_BINDING("NorvaEngine.Quaternion::INTERNAL_CALL_LookRotation", Quaternion_LookRotation),
     NORVA_ICALL("NorvaEngine.Quaternion::INTERNAL_CALL_Slerp", Quaternion_Slerp),
     NORVA_ICALL("NorvaEngine.Quaternion::INTERNAL_CALL_UnclampedSlerp", Quaternion_UnclampedSlerp),
     NORVA_ICALL("NorvaEngine.Quaternion::INTERNAL_CALL_Lerp", Quaternion_Lerp),

@@ -30,11 +30,6 @@ Quaternionf Random_GetRotationUniform() { return RandomQuaternionUniformDistribu
 
 namespace
 {
-#define NORVA_ICALL(managed, native)                           \
-    {                                                          \
-        managed, reinterpret_cast<const void*>(&native), false \
-    }
-
 const InternalCallEntry kRandomInternalCalls[] = {
     NORVA_ICALL("NorvaEngine.Random::get_seed", Random_GetSeed),
     NORVA_ICALL("NorvaEngine.Random::set_seed", Random_SetSeed),

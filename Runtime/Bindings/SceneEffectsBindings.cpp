@@ -60,28 +60,31 @@ void Skybox_set_material(ScriptingObjectPtr self, ScriptingObjectPtr material)
     skybox.SetMaterial(ScriptingObjectToObject<Material>(material));
 }
 
-#define LENS_FLARE_CALL(name) NORVA_BINDING("NorvaEngine.LensFlare::" #name, LensFlare_##name)
-#define PROJECTOR_CALLS(name)                                                 \
-    NORVA_BINDING("NorvaEngine.Projector::get_" #name, Projector_get_##name), \
-        NORVA_BINDING("NorvaEngine.Projector::set_" #name, Projector_set_##name)
-
 const InternalCallEntry kSceneEffectsInternalCalls[] = {
-    LENS_FLARE_CALL(get_flare),
-    LENS_FLARE_CALL(set_flare),
-    LENS_FLARE_CALL(get_brightness),
-    LENS_FLARE_CALL(set_brightness),
-    LENS_FLARE_CALL(get_fadeSpeed),
-    LENS_FLARE_CALL(set_fadeSpeed),
-    LENS_FLARE_CALL(INTERNAL_get_color),
-    LENS_FLARE_CALL(INTERNAL_set_color),
-    PROJECTOR_CALLS(nearClipPlane),
-    PROJECTOR_CALLS(farClipPlane),
-    PROJECTOR_CALLS(fieldOfView),
-    PROJECTOR_CALLS(aspectRatio),
-    PROJECTOR_CALLS(orthographic),
-    PROJECTOR_CALLS(orthographicSize),
-    PROJECTOR_CALLS(ignoreLayers),
-    PROJECTOR_CALLS(material),
+    NORVA_BINDING("NorvaEngine.LensFlare::get_flare", LensFlare_get_flare),
+    NORVA_BINDING("NorvaEngine.LensFlare::set_flare", LensFlare_set_flare),
+    NORVA_BINDING("NorvaEngine.LensFlare::get_brightness", LensFlare_get_brightness),
+    NORVA_BINDING("NorvaEngine.LensFlare::set_brightness", LensFlare_set_brightness),
+    NORVA_BINDING("NorvaEngine.LensFlare::get_fadeSpeed", LensFlare_get_fadeSpeed),
+    NORVA_BINDING("NorvaEngine.LensFlare::set_fadeSpeed", LensFlare_set_fadeSpeed),
+    NORVA_BINDING("NorvaEngine.LensFlare::INTERNAL_get_color", LensFlare_INTERNAL_get_color),
+    NORVA_BINDING("NorvaEngine.LensFlare::INTERNAL_set_color", LensFlare_INTERNAL_set_color),
+    NORVA_BINDING("NorvaEngine.Projector::get_nearClipPlane", Projector_get_nearClipPlane),
+    NORVA_BINDING("NorvaEngine.Projector::set_nearClipPlane", Projector_set_nearClipPlane),
+    NORVA_BINDING("NorvaEngine.Projector::get_farClipPlane", Projector_get_farClipPlane),
+    NORVA_BINDING("NorvaEngine.Projector::set_farClipPlane", Projector_set_farClipPlane),
+    NORVA_BINDING("NorvaEngine.Projector::get_fieldOfView", Projector_get_fieldOfView),
+    NORVA_BINDING("NorvaEngine.Projector::set_fieldOfView", Projector_set_fieldOfView),
+    NORVA_BINDING("NorvaEngine.Projector::get_aspectRatio", Projector_get_aspectRatio),
+    NORVA_BINDING("NorvaEngine.Projector::set_aspectRatio", Projector_set_aspectRatio),
+    NORVA_BINDING("NorvaEngine.Projector::get_orthographic", Projector_get_orthographic),
+    NORVA_BINDING("NorvaEngine.Projector::set_orthographic", Projector_set_orthographic),
+    NORVA_BINDING("NorvaEngine.Projector::get_orthographicSize", Projector_get_orthographicSize),
+    NORVA_BINDING("NorvaEngine.Projector::set_orthographicSize", Projector_set_orthographicSize),
+    NORVA_BINDING("NorvaEngine.Projector::get_ignoreLayers", Projector_get_ignoreLayers),
+    NORVA_BINDING("NorvaEngine.Projector::set_ignoreLayers", Projector_set_ignoreLayers),
+    NORVA_BINDING("NorvaEngine.Projector::get_material", Projector_get_material),
+    NORVA_BINDING("NorvaEngine.Projector::set_material", Projector_set_material),
     NORVA_BINDING("NorvaEngine.Skybox::get_material", Skybox_get_material),
     NORVA_BINDING("NorvaEngine.Skybox::set_material", Skybox_set_material),
 };

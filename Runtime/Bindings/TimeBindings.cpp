@@ -93,30 +93,26 @@ void Time_Set_Custom_PropCaptureFramerate(int value)
         manager->SetCaptureFramerate(value);
 }
 
-#define TIME_CALL(name, native) NORVA_BINDING("NorvaEngine.Time::" name, native)
-
 const InternalCallEntry kTimeInternalCalls[] = {
-    TIME_CALL("get_time", Time_Get_Custom_PropTime),
-    TIME_CALL("get_timeSinceLevelLoad", Time_Get_Custom_PropTimeSinceLevelLoad),
-    TIME_CALL("get_deltaTime", Time_Get_Custom_PropDeltaTime),
-    TIME_CALL("get_fixedTime", Time_Get_Custom_PropFixedTime),
-    TIME_CALL("get_unscaledTime", Time_Get_Custom_PropUnscaledTime),
-    TIME_CALL("get_unscaledDeltaTime", Time_Get_Custom_PropUnscaledDeltaTime),
-    TIME_CALL("get_fixedDeltaTime", Time_Get_Custom_PropFixedDeltaTime),
-    TIME_CALL("set_fixedDeltaTime", Time_Set_Custom_PropFixedDeltaTime),
-    TIME_CALL("get_maximumDeltaTime", Time_Get_Custom_PropMaximumDeltaTime),
-    TIME_CALL("set_maximumDeltaTime", Time_Set_Custom_PropMaximumDeltaTime),
-    TIME_CALL("get_smoothDeltaTime", Time_Get_Custom_PropSmoothDeltaTime),
-    TIME_CALL("get_timeScale", Time_Get_Custom_PropTimeScale),
-    TIME_CALL("set_timeScale", Time_Set_Custom_PropTimeScale),
-    TIME_CALL("get_frameCount", Time_Get_Custom_PropFrameCount),
-    TIME_CALL("get_renderedFrameCount", Time_Get_Custom_PropRenderedFrameCount),
-    TIME_CALL("get_realtimeSinceStartup", Time_Get_Custom_PropRealtimeSinceStartup),
-    TIME_CALL("get_captureFramerate", Time_Get_Custom_PropCaptureFramerate),
-    TIME_CALL("set_captureFramerate", Time_Set_Custom_PropCaptureFramerate),
+    NORVA_BINDING("NorvaEngine.Time::get_time", Time_Get_Custom_PropTime),
+    NORVA_BINDING("NorvaEngine.Time::get_timeSinceLevelLoad", Time_Get_Custom_PropTimeSinceLevelLoad),
+    NORVA_BINDING("NorvaEngine.Time::get_deltaTime", Time_Get_Custom_PropDeltaTime),
+    NORVA_BINDING("NorvaEngine.Time::get_fixedTime", Time_Get_Custom_PropFixedTime),
+    NORVA_BINDING("NorvaEngine.Time::get_unscaledTime", Time_Get_Custom_PropUnscaledTime),
+    NORVA_BINDING("NorvaEngine.Time::get_unscaledDeltaTime", Time_Get_Custom_PropUnscaledDeltaTime),
+    NORVA_BINDING("NorvaEngine.Time::get_fixedDeltaTime", Time_Get_Custom_PropFixedDeltaTime),
+    NORVA_BINDING("NorvaEngine.Time::set_fixedDeltaTime", Time_Set_Custom_PropFixedDeltaTime),
+    NORVA_BINDING("NorvaEngine.Time::get_maximumDeltaTime", Time_Get_Custom_PropMaximumDeltaTime),
+    NORVA_BINDING("NorvaEngine.Time::set_maximumDeltaTime", Time_Set_Custom_PropMaximumDeltaTime),
+    NORVA_BINDING("NorvaEngine.Time::get_smoothDeltaTime", Time_Get_Custom_PropSmoothDeltaTime),
+    NORVA_BINDING("NorvaEngine.Time::get_timeScale", Time_Get_Custom_PropTimeScale),
+    NORVA_BINDING("NorvaEngine.Time::set_timeScale", Time_Set_Custom_PropTimeScale),
+    NORVA_BINDING("NorvaEngine.Time::get_frameCount", Time_Get_Custom_PropFrameCount),
+    NORVA_BINDING("NorvaEngine.Time::get_renderedFrameCount", Time_Get_Custom_PropRenderedFrameCount),
+    NORVA_BINDING("NorvaEngine.Time::get_realtimeSinceStartup", Time_Get_Custom_PropRealtimeSinceStartup),
+    NORVA_BINDING("NorvaEngine.Time::get_captureFramerate", Time_Get_Custom_PropCaptureFramerate),
+    NORVA_BINDING("NorvaEngine.Time::set_captureFramerate", Time_Set_Custom_PropCaptureFramerate),
 };
-
-#undef TIME_CALL
 
 const ModuleDescription kTimeBindingsModule = {
     .name = "timebindings",

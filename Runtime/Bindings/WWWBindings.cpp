@@ -255,10 +255,8 @@ void WWW_LoadNorvaWeb(ScriptingObjectPtr self)
 {
     WWW& download = DownloadOrRaise(self);
     if (download.CanReadData())
-        LogString(FormatString("Requested loading norva web file %s. This will only be loaded in the web player.",
-                               RemoveURLUserInfo(download.GetUrl()).c_str())
-                      .c_str(),
-                  0, "", 0, LogMode::Info, 0, 0);
+        LogInfoString(FormatString("Requested loading norva web file %s. This will only be loaded in the web player.",
+                                   RemoveURLUserInfo(download.GetUrl()).c_str()));
 }
 
 ScriptingStringPtr WWW_Get_Custom_PropUrl(ScriptingObjectPtr self)

@@ -22,7 +22,8 @@
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Scene/Primitives.h"
 #include "Runtime/Camera/Skybox.h"
-#include "Runtime/Core/Modules/GlobalCallbacks.h"
+#include "Runtime/Core/Modules/CallbackLists.h"
+#include "Runtime/GfxDevice/GraphicsHelper.h"
 #include "Runtime/Graphics/GraphicsSettings.h"
 #include "Runtime/Graphics/Texture/BuiltinTextures.h"
 #include "Runtime/Settings/QualitySettings.h"
@@ -61,15 +62,28 @@ void SetPrimitiveMaterial(Component* renderer, Object* material, int index)
     target.SetMaterial(index, static_cast<Material*>(material));
 }
 
+// Immediate mesh draws at a world matrix see the scene through the camera being rendered.
+bool GetRenderingCameraWorldToCamera(Matrix4x4f& worldToCamera)
+{
+    const Camera* camera = GetRenderManager().GetCurrentCamera();
+    if (camera == nullptr)
+        return false;
+    worldToCamera = camera->GetWorldToCameraMatrix();
+    return true;
+}
+
 void InitializeCamera()
 {
-    GetPrimitiveServices().getDefaultDiffuseMaterial = []() -> Object* { return Material::GetDefaultMaterial(); };
-    GetPrimitiveServices().setMaterial = &SetPrimitiveMaterial;
+    PrimitiveMaterialHooksSlot().Fill({
+        .getDefaultDiffuseMaterial = []() -> Object* { return Material::GetDefaultMaterial(); },
+        .setMaterial = &SetPrimitiveMaterial,
+    });
+    CurrentCameraHooksSlot().Fill({.getWorldToCamera = &GetRenderingCameraWorldToCamera});
     CreateLODGroupManager();
     CreateLightManager();
     // The generated light textures (attenuation curve, spot falloff, white and
     // the other defaults) are made once graphics exist.
-    RegisterCallbackInList(kCallbackAfterGraphicsInitialized, &InitializeBuiltinTextures);
+    RegisterCallback(AfterGraphicsInitializedCallbacksSlot(), &InitializeBuiltinTextures);
     QualityLODTargetsSlot().Fill({
         .setLODBias = [](float bias) { GetLODGroupManager().SetLODBias(bias); },
         .setMaximumLODLevel = [](int level) { GetLODGroupManager().SetMaximumLODLevel(level); },
@@ -78,10 +92,10 @@ void InitializeCamera()
 
 void CleanupCamera()
 {
-    GetPrimitiveServices().getDefaultDiffuseMaterial = nullptr;
-    GetPrimitiveServices().setMaterial = nullptr;
+    PrimitiveMaterialHooksSlot().Clear();
+    CurrentCameraHooksSlot().Clear();
     QualityLODTargetsSlot().Clear();
-    UnregisterCallbackInList(kCallbackAfterGraphicsInitialized, &InitializeBuiltinTextures);
+    UnregisterCallback(AfterGraphicsInitializedCallbacksSlot(), &InitializeBuiltinTextures);
     DestroyLODGroupManager();
     DestroyLightManager();
     FlareManager::Destroy();
@@ -95,7 +109,9 @@ void CleanupCamera()
     return true;
 }();
 
-const HookSlotAccessor kFilledHooks[] = {&FilledHook<&QualityLODTargetsSlot>, &FilledHook<&GraphicsSettingsClassHooksSlot>};
+const HookSlotAccessor kFilledHooks[] = {&FilledHook<&QualityLODTargetsSlot>, &FilledHook<&GraphicsSettingsClassHooksSlot>,
+                                         &FilledHook<&AfterGraphicsInitializedCallbacksSlot>,
+                                         &FilledHook<&PrimitiveMaterialHooksSlot>, &FilledHook<&CurrentCameraHooksSlot>};
 
 const ModuleDescription kCameraModule = {
     .name = "camera",

@@ -14,7 +14,7 @@
 #include "Runtime/Graphics/Texture/BuiltinTextures.h"
 #include "Runtime/Graphics/Texture/Texture.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
-#include "Runtime/Shaders/TexEnv.h"
+#include "Runtime/ShaderProperties/TexEnv.h"
 
 namespace
 {

@@ -16,7 +16,7 @@
 #include "Runtime/Graphics/Texture/Texture.h"
 #include "Runtime/Objects/Component.h"
 #include "Runtime/Objects/GameObject.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 
 namespace

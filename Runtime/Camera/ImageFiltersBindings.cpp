@@ -71,9 +71,9 @@ void Graphics_Internal_BlitMultiTap(ScriptingObjectPtr source, ScriptingObjectPt
 }
 
 const InternalCallEntry kImageFilterInternalCalls[] = {
-    {"NorvaEngine.Graphics::Blit", reinterpret_cast<const void*>(&Graphics_Blit), true},
-    {"NorvaEngine.Graphics::Internal_BlitMaterial", reinterpret_cast<const void*>(&Graphics_Internal_BlitMaterial), true},
-    {"NorvaEngine.Graphics::Internal_BlitMultiTap", reinterpret_cast<const void*>(&Graphics_Internal_BlitMultiTap), true},
+    NORVA_BINDING("NorvaEngine.Graphics::Blit", Graphics_Blit),
+    NORVA_BINDING("NorvaEngine.Graphics::Internal_BlitMaterial", Graphics_Internal_BlitMaterial),
+    NORVA_BINDING("NorvaEngine.Graphics::Internal_BlitMultiTap", Graphics_Internal_BlitMultiTap),
 };
 
 const char* const kDependencies[] = {"camera"};

@@ -72,26 +72,20 @@ void LODGroup_SetLODS(ScriptingObjectPtr self, ScriptingArrayPtr levels)
 
 void LODGroup_ForceLOD(ScriptingObjectPtr self, int index) { Self(self).ForceLOD(index); }
 
-#define LOD_CALL(name, native)                                                      \
-    {                                                                               \
-        "NorvaEngine.LODGroup::" name, reinterpret_cast<const void*>(&native), true \
-    }
-
 // The receiver check raises a managed exception, so the calls are entered raw.
 const InternalCallEntry kLODGroupInternalCalls[] = {
-    LOD_CALL("INTERNAL_get_localReferencePoint", LODGroup_INTERNAL_get_localReferencePoint),
-    LOD_CALL("INTERNAL_set_localReferencePoint", LODGroup_INTERNAL_set_localReferencePoint),
-    LOD_CALL("get_size", LODGroup_Get_size),
-    LOD_CALL("set_size", LODGroup_Set_size),
-    LOD_CALL("get_lodCount", LODGroup_Get_lodCount),
-    LOD_CALL("get_enabled", LODGroup_Get_enabled),
-    LOD_CALL("set_enabled", LODGroup_Set_enabled),
-    LOD_CALL("RecalculateBounds", LODGroup_RecalculateBounds),
-    LOD_CALL("SetLODS", LODGroup_SetLODS),
-    LOD_CALL("ForceLOD", LODGroup_ForceLOD),
+    NORVA_BINDING("NorvaEngine.LODGroup::INTERNAL_get_localReferencePoint", LODGroup_INTERNAL_get_localReferencePoint),
+    NORVA_BINDING("NorvaEngine.LODGroup::INTERNAL_set_localReferencePoint", LODGroup_INTERNAL_set_localReferencePoint),
+    NORVA_BINDING("NorvaEngine.LODGroup::get_size", LODGroup_Get_size),
+    NORVA_BINDING("NorvaEngine.LODGroup::set_size", LODGroup_Set_size),
+    NORVA_BINDING("NorvaEngine.LODGroup::get_lodCount", LODGroup_Get_lodCount),
+    NORVA_BINDING("NorvaEngine.LODGroup::get_enabled", LODGroup_Get_enabled),
+    NORVA_BINDING("NorvaEngine.LODGroup::set_enabled", LODGroup_Set_enabled),
+    NORVA_BINDING("NorvaEngine.LODGroup::RecalculateBounds", LODGroup_RecalculateBounds),
+    NORVA_BINDING("NorvaEngine.LODGroup::SetLODS", LODGroup_SetLODS),
+    NORVA_BINDING("NorvaEngine.LODGroup::ForceLOD", LODGroup_ForceLOD),
 };
 
-#undef LOD_CALL
 }
 
 std::span<const InternalCallEntry> GetLODGroupInternalCalls() { return kLODGroupInternalCalls; }

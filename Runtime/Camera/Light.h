@@ -10,7 +10,7 @@
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Vector3.h"
-#include "Runtime/Core/Utilities/IntrusiveList.h"
+#include "Runtime/Camera/IntrusiveList.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Objects/EngineClass.h"
 #include "Runtime/Objects/PPtr.h"

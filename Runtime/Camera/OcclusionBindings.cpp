@@ -19,12 +19,12 @@ void OcclusionPortal_set_open(ScriptingObjectPtr self, bool open) { Portal(self)
 
 // The receiver checks raise managed exceptions, so the calls are entered raw.
 const InternalCallEntry kOcclusionInternalCalls[] = {
-    {"NorvaEngine.OcclusionArea::INTERNAL_get_center", reinterpret_cast<const void*>(&OcclusionArea_INTERNAL_get_center), true},
-    {"NorvaEngine.OcclusionArea::INTERNAL_set_center", reinterpret_cast<const void*>(&OcclusionArea_INTERNAL_set_center), true},
-    {"NorvaEngine.OcclusionArea::INTERNAL_get_size", reinterpret_cast<const void*>(&OcclusionArea_INTERNAL_get_size), true},
-    {"NorvaEngine.OcclusionArea::INTERNAL_set_size", reinterpret_cast<const void*>(&OcclusionArea_INTERNAL_set_size), true},
-    {"NorvaEngine.OcclusionPortal::get_open", reinterpret_cast<const void*>(&OcclusionPortal_get_open), true},
-    {"NorvaEngine.OcclusionPortal::set_open", reinterpret_cast<const void*>(&OcclusionPortal_set_open), true},
+    NORVA_BINDING("NorvaEngine.OcclusionArea::INTERNAL_get_center", OcclusionArea_INTERNAL_get_center),
+    NORVA_BINDING("NorvaEngine.OcclusionArea::INTERNAL_set_center", OcclusionArea_INTERNAL_set_center),
+    NORVA_BINDING("NorvaEngine.OcclusionArea::INTERNAL_get_size", OcclusionArea_INTERNAL_get_size),
+    NORVA_BINDING("NorvaEngine.OcclusionArea::INTERNAL_set_size", OcclusionArea_INTERNAL_set_size),
+    NORVA_BINDING("NorvaEngine.OcclusionPortal::get_open", OcclusionPortal_get_open),
+    NORVA_BINDING("NorvaEngine.OcclusionPortal::set_open", OcclusionPortal_set_open),
 };
 
 const ModuleDescription kOcclusionBindingsModule = {

@@ -497,26 +497,250 @@ struct ForwardDrawState
 };
 }
 
+namespace
+{
+// What the objects of one forward list share while their passes are chosen and drawn.
+struct ForwardContext
+{
+    RenderLoop& loop;
+    RenderObjectList& objects;
+    RenderLoop::DrawScratch& scratch;
+    const CullResults& cullResults;
+    ForwardShadows& shadows;
+    LightmapSettings* lightmapSettings;
+    int maxPixelLights;
+    bool dualLightmaps;
+    ColorRGBAf ambient;
+};
+
+// Chooses the object's sub-shader (vertex-lit when the shader has no forward
+// one) and its lights, and queues the passes it draws with.
+void QueueForwardObjectPasses(ForwardContext& context, size_t k)
+{
+    const RenderObjectData& record = context.objects[k];
+    RenderLoop::DrawScratch& scratch = context.scratch;
+    const CullResults& cullResults = context.cullResults;
+    Tintscript::RuntimeShader* runtime = RuntimeOf(record.shader);
+    if (runtime == nullptr)
+        return;
+    const bool lightmapped = record.lightmapIndex < BaseRenderer::kLightmappedWithoutTextureIndex;
+    bool vertexLit = false;
+    int subShader = record.subShaderIndex;
+    if (subShader < 0)
+    {
+        subShader = runtime->GetPathSubShaderIndex(2);
+        if (subShader < 0)
+        {
+            subShader = runtime->GetPathSubShaderIndex(lightmapped ? 1 : 0);
+            vertexLit = true;
+        }
+    }
+    if (subShader < 0 || subShader >= runtime->GetSubShaderCount())
+        return;
+    scratch.subShaders[k] = subShader;
+    scratch.vertexLitMode[k] = vertexLit ? 1 : 0;
+    const Tintscript::RuntimeSubShader& sub = runtime->GetSubShader(subShader);
+    bool hasAddPass = false;
+    for (int j = 0; j < sub.validPassCount; ++j)
+        hasAddPass = hasAddPass || sub.GetPass(j).GetLightModeCode() == Tintscript::kLightModeForwardAdd;
+    const size_t nodeIndex = size_t(record.visibleNode - cullResults.nodes.data());
+    const bool hasLightLists = nodeIndex + 1 < cullResults.lightOffsets.size();
+    const int firstLight = hasLightLists ? int(cullResults.lightOffsets[nodeIndex]) : 0;
+    const int lightCount = hasLightLists ? int(cullResults.lightOffsets[nodeIndex + 1]) - firstLight : 0;
+    ForwardLightsObject lit;
+    lit.center = record.visibleNode->worldAABB.m_Center;
+    lit.localExtents = record.visibleNode->localAABB.m_Extent;
+    lit.invScale = record.visibleNode->invScale;
+    lit.layerMask = 1u << (record.visibleNode->layer & 31);
+    float probeSH[27];
+    if (GetRendererLightProbeSH(*record.visibleNode->renderer, lit.center, probeSH))
+        lit.probeSH = probeSH;
+    scratch.lightBlocks[k] = SelectForwardLightsForObject(
+        scratch.lightBuffer, cullResults.lightIndices.data() + firstLight, lightCount, cullResults.activeLights, lit, lightmapped,
+        context.dualLightmaps, vertexLit, context.maxPixelLights, !hasAddPass, context.ambient);
+    const ForwardLightsBlock& block = GetForwardLightsBlock(scratch.lightBuffer, scratch.lightBlocks[k]);
+    const bool hasAdditiveLights = block.addLightCount > 0;
+    context.shadows.AddObject(*record.visibleNode, block, sub.forwardAddShadows);
+    int accepted = 0;
+    for (int j = 0; j < sub.validPassCount && accepted < 2; ++j)
+    {
+        const Tintscript::RuntimePass& pass = sub.GetPass(j);
+        if (ForwardShouldUsePass(0, pass.lightMode & 0xFFFFu, pass.GetLightModeCode(), lightmapped, false, vertexLit,
+                                 hasAdditiveLights))
+            ++accepted;
+    }
+    bool first = true;
+    for (int j = 0; j < sub.validPassCount; ++j)
+    {
+        const Tintscript::RuntimePass& pass = sub.GetPass(j);
+        const int mode = pass.GetLightModeCode();
+        if (!ForwardShouldUsePass(0, pass.lightMode & 0xFFFFu, mode, lightmapped, false, vertexLit, hasAdditiveLights))
+            continue;
+        uint32_t key = uint32_t(j) | uint32_t(mode) << 8;
+        if (first)
+            key |= kForwardFirstPassBit;
+        if (accepted >= 2)
+            key |= kForwardMultiPassBit;
+        first = false;
+        scratch.passes.push_back({uint32_t(k), key});
+    }
+}
+
+// The draw side of a forward list: the batch being built, the state it was set
+// up for, the render queue reached, and the scissor to restore.
+struct ForwardDrawing
+{
+    GfxDevice& device;
+    RenderSettings* settings;
+    bool disableBatching;
+    bool scissorEnabled;
+    int scissor[4];
+    Rectf renderRect;
+    std::vector<const Renderable*> invoked;
+    int currentQueue;
+    ForwardDrawState previous;
+    const ChannelAssigns* channels = nullptr;
+};
+
+const float kForwardLODFade = 0.999f;
+
+// An additive pass draws once per additive light, each in its scissor when local.
+void DrawForwardAddPass(ForwardContext& context, ForwardDrawing& drawing, const RenderObjectData& record,
+                        const ForwardLightsBlock& block, int pass, int subShader)
+{
+    const VisibleNode& node = *record.visibleNode;
+    for (int i = 0; i < block.addLightCount; ++i)
+    {
+        Light& light = *block.GetLights()[i]->light;
+        const float fade = i == block.addLightCount - 1 ? block.lastAddLightBlend : 1.0f;
+        SetupForwardAddLight(light, fade);
+        const bool local = light.GetType() != kLightTypeDirectional;
+        if (local)
+            SetLightScissorRect(block.GetLights()[i]->screenRect, drawing.renderRect, false, drawing.device);
+        const bool shadowed = context.shadows.SetupAddLight(*block.GetLights()[i], node);
+        const ChannelAssigns* addChannels = record.material->SetPassWithShader(pass, record.shader, subShader);
+        if (addChannels != nullptr)
+        {
+            SetupObjectMatrix(node.worldMatrix, node.transformType);
+            node.renderer->Render(record.subsetIndex, *addChannels);
+        }
+        if (shadowed)
+            SetNoShadowsKeywords();
+        if (local)
+            RestoreScissor(drawing.scissorEnabled, drawing.scissor, drawing.device);
+    }
+}
+
+// One queued pass: renderables of the queues reached first, then the pass set
+// up anew (lights, lightmaps, shadows) unless it can join the batch of the
+// previous one.
+void DrawForwardPass(ForwardContext& context, ForwardDrawing& drawing, const RenderPassEntry& entry)
+{
+    static const float kNoSH[27] = {};
+    RenderLoop& loop = context.loop;
+    RenderLoop::DrawScratch& scratch = context.scratch;
+    BatchRenderer& batch = scratch.batch;
+    ForwardShadows& shadows = context.shadows;
+    const RenderObjectData& record = context.objects[entry.objectIndex];
+    if (record.queueIndex > drawing.currentQueue)
+    {
+        batch.Flush();
+        InvokeRenderables(loop, loop.GetQueueRangeStart(), record.queueIndex + 1, drawing.invoked);
+        drawing.currentQueue = record.queueIndex;
+        drawing.previous = ForwardDrawState();
+    }
+    const VisibleNode& node = *record.visibleNode;
+    const int mode = int((entry.key >> 8) & 0xFFu);
+    const int pass = int(entry.key & 0xFFu);
+    const int subShader = scratch.subShaders[entry.objectIndex];
+    const ForwardLightsBlock& block = GetForwardLightsBlock(scratch.lightBuffer, scratch.lightBlocks[entry.objectIndex]);
+    const int lightmapIndex = record.visibleNode->renderer->GetLightmapIndex();
+    const bool staticallyBatched = record.staticBatchIndex != 0;
+
+    ForwardDrawState state;
+    state.rendererType = node.renderer->GetRendererType();
+    state.transformType = node.transformType;
+    state.invScale = node.invScale;
+    state.lodFade = kForwardLODFade;
+    state.material = record.material;
+    state.shader = record.shader;
+    state.subShader = subShader;
+    state.lightMode = mode;
+    state.pass = pass;
+    state.block = &block;
+    state.receivesShadow = shadows.ReceivesShadows(node);
+    state.lightmapIndex = lightmapIndex;
+    if (!staticallyBatched)
+        state.lightmapScaleOffset = node.renderer->GetLightmapTilingOffset();
+    state.propertyHash = node.renderer->GetCustomPropertiesHash();
+    // Additive passes never join a batch; equal states reuse the pass set-up.
+    const bool reuse = mode != Tintscript::kLightModeForwardAdd && drawing.channels != nullptr && state.Matches(drawing.previous);
+    if (!reuse)
+    {
+        batch.Flush();
+        drawing.previous = mode != Tintscript::kLightModeForwardAdd ? state : ForwardDrawState();
+    }
+    else if (!staticallyBatched && (drawing.disableBatching || (entry.key & kForwardMultiPassBit) != 0 ||
+                                    (shadows.HasMainShadowMap() && node.renderer->GetCastShadows())))
+        batch.Flush();
+
+    if (drawing.settings != nullptr)
+        drawing.settings->SetupAmbient();
+    SetupLODFade(kForwardLODFade, node.invScale);
+    const Vector4f scaleOffset = state.lightmapScaleOffset;
+    if (mode == Tintscript::kLightModeForwardAdd)
+    {
+        DrawForwardAddPass(context, drawing, record, block, pass, subShader);
+        drawing.channels = nullptr;
+        return;
+    }
+    if (!reuse)
+    {
+        GfxDevice& device = drawing.device;
+        Matrix4x4f identity;
+        if (mode == Tintscript::kLightModeAlways)
+        {
+            device.DisableLights(0);
+            SetSHConstants(kNoSH);
+            SetupObjectLightmaps(context.lightmapSettings, lightmapIndex, scaleOffset, false);
+        }
+        else if (mode == Tintscript::kLightModeForwardBase)
+        {
+            device.SetWorldMatrix(identity);
+            SetupForwardBaseLights(block);
+            SetupObjectLightmaps(context.lightmapSettings, lightmapIndex, scaleOffset, false);
+            shadows.SetupMainLight(block, node);
+        }
+        else
+        {
+            device.SetWorldMatrix(identity);
+            SetupObjectLightmaps(context.lightmapSettings, lightmapIndex, scaleOffset, true);
+            SetupObjectVertexLights(block.vertexLightCount, block.GetLights() + block.addLightCount);
+        }
+        drawing.channels = record.material->SetPassWithShader(pass, record.shader, subShader);
+    }
+    if (drawing.channels != nullptr)
+        batch.Add(node.renderer, record.subsetIndex, drawing.channels, node.worldMatrix, node.transformType);
+    if (mode == Tintscript::kLightModeForwardBase)
+        SetNoShadowsKeywords();
+}
+}
+
 void RenderForwardObjects(RenderLoop& loop, RenderObjectList& objects, bool opaque, bool disableBatching, bool clear)
 {
     GfxDevice& device = GetGfxDevice();
     Camera& camera = loop.GetCamera();
     RenderLoop::DrawScratch& scratch = loop.GetDrawScratch();
-    std::vector<int>& subShaders = scratch.subShaders;
-    subShaders.assign(objects.size(), -1);
-    std::vector<uint8_t>& vertexLitMode = scratch.vertexLitMode;
-    vertexLitMode.assign(objects.size(), 0);
+    scratch.subShaders.assign(objects.size(), -1);
+    scratch.vertexLitMode.assign(objects.size(), 0);
     std::vector<RenderPassEntry>& passes = scratch.passes;
     passes.clear();
     passes.reserve(objects.size());
-    std::vector<size_t>& lightBlocks = scratch.lightBlocks;
-    lightBlocks.assign(objects.size(), 0);
-    std::vector<uint8_t>& lightBuffer = scratch.lightBuffer;
-    lightBuffer.clear();
-    lightBuffer.reserve(objects.size() * 140);
+    scratch.lightBlocks.assign(objects.size(), 0);
+    scratch.lightBuffer.clear();
+    scratch.lightBuffer.reserve(objects.size() * 140);
     const CullResults& cullResults = *loop.GetCullResults();
     QualitySettings* quality = GetQualitySettingsPtr();
-    const int maxPixelLights = quality != nullptr ? quality->GetCurrent().pixelLightCount : 0;
     RenderSettings* renderSettings = GetRenderSettingsPtr();
     ColorRGBAf ambient(0.0f, 0.0f, 0.0f, 0.0f);
     if (renderSettings != nullptr)
@@ -528,76 +752,19 @@ void RenderForwardObjects(RenderLoop& loop, RenderObjectList& objects, bool opaq
     }
     LightmapSettings* lightmapSettings = GetLightmapSettingsPtr();
     ForwardShadows shadows(camera, cullResults, opaque);
-    const bool dualLightmaps = lightmapSettings != nullptr && lightmapSettings->GetLightmapsMode() == kDualLightmapsMode;
-
+    ForwardContext context{
+        .loop = loop,
+        .objects = objects,
+        .scratch = scratch,
+        .cullResults = cullResults,
+        .shadows = shadows,
+        .lightmapSettings = lightmapSettings,
+        .maxPixelLights = quality != nullptr ? quality->GetCurrent().pixelLightCount : 0,
+        .dualLightmaps = lightmapSettings != nullptr && lightmapSettings->GetLightmapsMode() == kDualLightmapsMode,
+        .ambient = ambient,
+    };
     for (size_t k = 0; k < objects.size(); ++k)
-    {
-        const RenderObjectData& record = objects[k];
-        Tintscript::RuntimeShader* runtime = RuntimeOf(record.shader);
-        if (runtime == nullptr)
-            continue;
-        const bool lightmapped = record.lightmapIndex < BaseRenderer::kLightmappedWithoutTextureIndex;
-        bool vertexLit = false;
-        int subShader = record.subShaderIndex;
-        if (subShader < 0)
-        {
-            subShader = runtime->GetPathSubShaderIndex(2);
-            if (subShader < 0)
-            {
-                subShader = runtime->GetPathSubShaderIndex(lightmapped ? 1 : 0);
-                vertexLit = true;
-            }
-        }
-        if (subShader < 0 || subShader >= runtime->GetSubShaderCount())
-            continue;
-        subShaders[k] = subShader;
-        vertexLitMode[k] = vertexLit ? 1 : 0;
-        const Tintscript::RuntimeSubShader& sub = runtime->GetSubShader(subShader);
-        bool hasAddPass = false;
-        for (int j = 0; j < sub.validPassCount; ++j)
-            hasAddPass = hasAddPass || sub.GetPass(j).GetLightModeCode() == Tintscript::kLightModeForwardAdd;
-        const size_t nodeIndex = size_t(record.visibleNode - cullResults.nodes.data());
-        const bool hasLightLists = nodeIndex + 1 < cullResults.lightOffsets.size();
-        const int firstLight = hasLightLists ? int(cullResults.lightOffsets[nodeIndex]) : 0;
-        const int lightCount = hasLightLists ? int(cullResults.lightOffsets[nodeIndex + 1]) - firstLight : 0;
-        ForwardLightsObject lit;
-        lit.center = record.visibleNode->worldAABB.m_Center;
-        lit.localExtents = record.visibleNode->localAABB.m_Extent;
-        lit.invScale = record.visibleNode->invScale;
-        lit.layerMask = 1u << (record.visibleNode->layer & 31);
-        float probeSH[27];
-        if (GetRendererLightProbeSH(*record.visibleNode->renderer, lit.center, probeSH))
-            lit.probeSH = probeSH;
-        lightBlocks[k] = SelectForwardLightsForObject(lightBuffer, cullResults.lightIndices.data() + firstLight, lightCount,
-                                                      cullResults.activeLights, lit, lightmapped, dualLightmaps, vertexLit,
-                                                      maxPixelLights, !hasAddPass, ambient);
-        const ForwardLightsBlock& block = GetForwardLightsBlock(lightBuffer, lightBlocks[k]);
-        const bool hasAdditiveLights = block.addLightCount > 0;
-        shadows.AddObject(*record.visibleNode, block, sub.forwardAddShadows);
-        int accepted = 0;
-        for (int j = 0; j < sub.validPassCount && accepted < 2; ++j)
-        {
-            const Tintscript::RuntimePass& pass = sub.GetPass(j);
-            if (ForwardShouldUsePass(0, pass.lightMode & 0xFFFFu, pass.GetLightModeCode(), lightmapped, false, vertexLit,
-                                     hasAdditiveLights))
-                ++accepted;
-        }
-        bool first = true;
-        for (int j = 0; j < sub.validPassCount; ++j)
-        {
-            const Tintscript::RuntimePass& pass = sub.GetPass(j);
-            const int mode = pass.GetLightModeCode();
-            if (!ForwardShouldUsePass(0, pass.lightMode & 0xFFFFu, mode, lightmapped, false, vertexLit, hasAdditiveLights))
-                continue;
-            uint32_t key = uint32_t(j) | uint32_t(mode) << 8;
-            if (first)
-                key |= kForwardFirstPassBit;
-            if (accepted >= 2)
-                key |= kForwardMultiPassBit;
-            first = false;
-            passes.push_back({uint32_t(k), key});
-        }
-    }
+        QueueForwardObjectPasses(context, k);
 
     if (opaque)
         std::sort(passes.begin(), passes.end(),
@@ -612,126 +779,26 @@ void RenderForwardObjects(RenderLoop& loop, RenderObjectList& objects, bool opaq
     if (clear)
         camera.ClearNoSkybox(false);
 
-    std::vector<const Renderable*> invoked;
-    int currentQueue = loop.GetQueueRangeStart();
-    RenderSettings* settings = renderSettings;
-    const bool scissorEnabled = device.IsScissorEnabled();
     const GfxRect savedScissor = device.GetScissorRect();
-    const int scissor[4] = {savedScissor.x, savedScissor.y, savedScissor.width, savedScissor.height};
-    const Rectf renderRect = camera.GetRenderRectangle();
-    static const float kNoSH[27] = {};
-    const float kLODFade = 0.999f;
-    BatchRenderer& batch = scratch.batch;
-    ForwardDrawState previous;
-    const ChannelAssigns* channels = nullptr;
+    ForwardDrawing drawing{
+        .device = device,
+        .settings = renderSettings,
+        .disableBatching = disableBatching,
+        .scissorEnabled = device.IsScissorEnabled(),
+        .scissor = {savedScissor.x, savedScissor.y, savedScissor.width, savedScissor.height},
+        .renderRect = camera.GetRenderRectangle(),
+        .invoked = {},
+        .currentQueue = loop.GetQueueRangeStart(),
+        .previous = {},
+    };
     for (const RenderPassEntry& entry : passes)
-    {
-        const RenderObjectData& record = objects[entry.objectIndex];
-        if (record.queueIndex > currentQueue)
-        {
-            batch.Flush();
-            InvokeRenderables(loop, loop.GetQueueRangeStart(), record.queueIndex + 1, invoked);
-            currentQueue = record.queueIndex;
-            previous = ForwardDrawState();
-        }
-        const VisibleNode& node = *record.visibleNode;
-        const int mode = int((entry.key >> 8) & 0xFFu);
-        const ForwardLightsBlock& block = GetForwardLightsBlock(lightBuffer, lightBlocks[entry.objectIndex]);
-        const int lightmapIndex = record.visibleNode->renderer->GetLightmapIndex();
-        const bool staticallyBatched = record.staticBatchIndex != 0;
+        DrawForwardPass(context, drawing, entry);
 
-        ForwardDrawState state;
-        state.rendererType = node.renderer->GetRendererType();
-        state.transformType = node.transformType;
-        state.invScale = node.invScale;
-        state.lodFade = kLODFade;
-        state.material = record.material;
-        state.shader = record.shader;
-        state.subShader = subShaders[entry.objectIndex];
-        state.lightMode = mode;
-        state.pass = int(entry.key & 0xFFu);
-        state.block = &block;
-        state.receivesShadow = shadows.ReceivesShadows(node);
-        state.lightmapIndex = lightmapIndex;
-        if (!staticallyBatched)
-            state.lightmapScaleOffset = node.renderer->GetLightmapTilingOffset();
-        state.propertyHash = node.renderer->GetCustomPropertiesHash();
-        // Additive passes never join a batch; equal states reuse the pass set-up.
-        const bool reuse = mode != Tintscript::kLightModeForwardAdd && channels != nullptr && state.Matches(previous);
-        if (!reuse)
-        {
-            batch.Flush();
-            previous = mode != Tintscript::kLightModeForwardAdd ? state : ForwardDrawState();
-        }
-        else if (!staticallyBatched && (disableBatching || (entry.key & kForwardMultiPassBit) != 0 ||
-                                        (shadows.HasMainShadowMap() && node.renderer->GetCastShadows())))
-            batch.Flush();
-
-        if (settings != nullptr)
-            settings->SetupAmbient();
-        SetupLODFade(kLODFade, node.invScale);
-        const Vector4f scaleOffset = state.lightmapScaleOffset;
-        if (mode == Tintscript::kLightModeForwardAdd)
-        {
-            for (int i = 0; i < block.addLightCount; ++i)
-            {
-                Light& light = *block.GetLights()[i]->light;
-                const float fade = i == block.addLightCount - 1 ? block.lastAddLightBlend : 1.0f;
-                SetupForwardAddLight(light, fade);
-                const bool local = light.GetType() != kLightTypeDirectional;
-                if (local)
-                    SetLightScissorRect(block.GetLights()[i]->screenRect, renderRect, false, device);
-                const bool shadowed = shadows.SetupAddLight(*block.GetLights()[i], node);
-                const ChannelAssigns* addChannels =
-                    record.material->SetPassWithShader(int(entry.key & 0xFFu), record.shader, subShaders[entry.objectIndex]);
-                if (addChannels != nullptr)
-                {
-                    SetupObjectMatrix(node.worldMatrix, node.transformType);
-                    node.renderer->Render(record.subsetIndex, *addChannels);
-                }
-                if (shadowed)
-                    SetNoShadowsKeywords();
-                if (local)
-                    RestoreScissor(scissorEnabled, scissor, device);
-            }
-            channels = nullptr;
-            continue;
-        }
-        if (!reuse)
-        {
-            Matrix4x4f identity;
-            if (mode == Tintscript::kLightModeAlways)
-            {
-                device.DisableLights(0);
-                SetSHConstants(kNoSH);
-                SetupObjectLightmaps(lightmapSettings, lightmapIndex, scaleOffset, false);
-            }
-            else if (mode == Tintscript::kLightModeForwardBase)
-            {
-                device.SetWorldMatrix(identity);
-                SetupForwardBaseLights(block);
-                SetupObjectLightmaps(lightmapSettings, lightmapIndex, scaleOffset, false);
-                shadows.SetupMainLight(block, node);
-            }
-            else
-            {
-                device.SetWorldMatrix(identity);
-                SetupObjectLightmaps(lightmapSettings, lightmapIndex, scaleOffset, true);
-                SetupObjectVertexLights(block.vertexLightCount, block.GetLights() + block.addLightCount);
-            }
-            channels = record.material->SetPassWithShader(int(entry.key & 0xFFu), record.shader, subShaders[entry.objectIndex]);
-        }
-        if (channels != nullptr)
-            batch.Add(node.renderer, record.subsetIndex, channels, node.worldMatrix, node.transformType);
-        if (mode == Tintscript::kLightModeForwardBase)
-            SetNoShadowsKeywords();
-    }
-
-    batch.Flush();
+    scratch.batch.Flush();
     SetNoShadowsKeywords();
-    RestoreScissor(scissorEnabled, scissor, device);
+    RestoreScissor(drawing.scissorEnabled, drawing.scissor, device);
     shadows.Release();
-    InvokeRenderables(loop, loop.GetQueueRangeStart(), loop.GetQueueRangeEnd(), invoked);
+    InvokeRenderables(loop, loop.GetQueueRangeStart(), loop.GetQueueRangeEnd(), drawing.invoked);
     device.SetSRGBWrite(false);
     device.SetViewMatrix(loop.GetWorldToCameraMatrix());
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
+#include "Runtime/Camera/DeviceBuiltins.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -15,11 +16,11 @@
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Serialization/TransferImplementation.h"
 #include "Runtime/Settings/BuiltinResourceManager.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/NorvaPropertySheet.h"
 #include "Runtime/Shaders/PassState.h"
-#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/ShaderProperties/PropertySheet.h"
 
 namespace
 {
@@ -163,6 +164,18 @@ void RenderSettings::ApplyFog()
     globals.SetVectorComponents(GetFastPropertyNameID("norva_FogDensity"), density, density, density, density);
     const ColorRGBAf color = ColorToActiveSpace(m_FogColor);
     globals.SetVectorComponents(GetFastPropertyNameID("norva_FogColor"), color.r, color.g, color.b, color.a);
+    // The four are builtin names: passes and programs read them from the device's
+    // builtin values, never from the global sheet (without these, linear fog had
+    // no range, the exponential modes no density and the colour was black).
+    if (IsGfxDevice())
+    {
+        static const int kStart = BuiltinVectorIndex("norva_FogStart"), kEnd = BuiltinVectorIndex("norva_FogEnd"),
+                         kDensity = BuiltinVectorIndex("norva_FogDensity"), kColor = BuiltinVectorIndex("norva_FogColor");
+        BuiltinVector(kStart) = Vector4f(start, start, start, start);
+        BuiltinVector(kEnd) = Vector4f(end, end, end, end);
+        BuiltinVector(kDensity) = Vector4f(density, density, density, density);
+        BuiltinVector(kColor) = Vector4f(color.r, color.g, color.b, color.a);
+    }
 }
 
 void RenderSettings::SetupAmbient() const

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/Camera/BaseRenderer.h"
-#include "Runtime/Core/Utilities/IntrusiveList.h"
+#include "Runtime/Camera/IntrusiveList.h"
 #include "Runtime/Objects/Component.h"
 #include "Runtime/Objects/EngineClass.h"
 #include "Runtime/Objects/PPtr.h"

@@ -13,7 +13,7 @@ bool SystemInfo_get_supportsShadows()
 }
 
 const InternalCallEntry kShadowInternalCalls[] = {
-    {"NorvaEngine.SystemInfo::get_supportsShadows", reinterpret_cast<const void*>(&SystemInfo_get_supportsShadows), true},
+    NORVA_BINDING("NorvaEngine.SystemInfo::get_supportsShadows", SystemInfo_get_supportsShadows),
 };
 
 const ModuleDescription kShadowBindingsModule = {

@@ -6,7 +6,7 @@
 
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/Vector4.h"
-#include "Runtime/Core/Utilities/IntrusiveList.h"
+#include "Runtime/Camera/IntrusiveList.h"
 #include "Runtime/Objects/EngineClass.h"
 #include "Runtime/Scene/Behaviour.h"
 

@@ -18,20 +18,20 @@ WIND_ZONE_PROPERTY(float, windTurbulence, GetWindTurbulence, SetWindTurbulence)
 WIND_ZONE_PROPERTY(float, windPulseMagnitude, GetWindPulseMagnitude, SetWindPulseMagnitude)
 WIND_ZONE_PROPERTY(float, windPulseFrequency, GetWindPulseFrequency, SetWindPulseFrequency)
 
-#define WIND_ZONE_CALLS(name)                                                                         \
-    {"NorvaEngine.WindZone::get_" #name, reinterpret_cast<const void*>(&WindZone_get_##name), true},  \
-    {                                                                                                 \
-        "NorvaEngine.WindZone::set_" #name, reinterpret_cast<const void*>(&WindZone_set_##name), true \
-    }
-
 // A destroyed zone raises, so the calls are entered raw.
 const InternalCallEntry kWindZoneInternalCalls[] = {
-    WIND_ZONE_CALLS(mode),
-    WIND_ZONE_CALLS(radius),
-    WIND_ZONE_CALLS(windMain),
-    WIND_ZONE_CALLS(windTurbulence),
-    WIND_ZONE_CALLS(windPulseMagnitude),
-    WIND_ZONE_CALLS(windPulseFrequency),
+    NORVA_BINDING("NorvaEngine.WindZone::get_mode", WindZone_get_mode),
+    NORVA_BINDING("NorvaEngine.WindZone::set_mode", WindZone_set_mode),
+    NORVA_BINDING("NorvaEngine.WindZone::get_radius", WindZone_get_radius),
+    NORVA_BINDING("NorvaEngine.WindZone::set_radius", WindZone_set_radius),
+    NORVA_BINDING("NorvaEngine.WindZone::get_windMain", WindZone_get_windMain),
+    NORVA_BINDING("NorvaEngine.WindZone::set_windMain", WindZone_set_windMain),
+    NORVA_BINDING("NorvaEngine.WindZone::get_windTurbulence", WindZone_get_windTurbulence),
+    NORVA_BINDING("NorvaEngine.WindZone::set_windTurbulence", WindZone_set_windTurbulence),
+    NORVA_BINDING("NorvaEngine.WindZone::get_windPulseMagnitude", WindZone_get_windPulseMagnitude),
+    NORVA_BINDING("NorvaEngine.WindZone::set_windPulseMagnitude", WindZone_set_windPulseMagnitude),
+    NORVA_BINDING("NorvaEngine.WindZone::get_windPulseFrequency", WindZone_get_windPulseFrequency),
+    NORVA_BINDING("NorvaEngine.WindZone::set_windPulseFrequency", WindZone_set_windPulseFrequency),
 };
 
 const char* const kDependencies[] = {"objects", "serialization", "scene"};

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Vector4.h"
-#include "Runtime/Shaders/BuiltinShaderParamNames.h"
+#include "Runtime/ShaderProperties/BuiltinShaderParamNames.h"
 
 // Builtin vector indexes the device writes itself.
 enum BuiltinVectorParam

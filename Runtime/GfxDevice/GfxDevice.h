@@ -13,7 +13,7 @@
 #include "Runtime/GfxDevice/ShaderChannelBinding.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/GfxDevice/SkinMeshInfo.h"
-#include "Runtime/Shaders/ShaderValues.h"
+#include "Runtime/ShaderProperties/ShaderValues.h"
 
 class GpuProgram;
 struct CreateGpuProgramOutput;

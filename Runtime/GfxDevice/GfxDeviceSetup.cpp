@@ -47,13 +47,34 @@ void SetHeapPolicyForPerDrawDrivers()
 #endif
 }
 
-struct FactoryEntry
+int s_DeviceFront = kGfxDeviceFrontDirect;
+int s_DeviceFrontRan = kGfxDeviceFrontDirect;
+
+// The front asked for, when a client factory is there to make it.
+GfxDevice* CreateFrontedGfxDevice(int renderer)
 {
-    int renderer;
-    RealGfxDeviceFactory factory;
-};
-FactoryEntry s_Factories[8] = {};
+    const GfxDeviceClientFactory factory = GfxDeviceClientFactorySlot().Table();
+    s_DeviceFrontRan = factory != nullptr ? s_DeviceFront : kGfxDeviceFrontDirect;
+    if (s_DeviceFrontRan == kGfxDeviceFrontDirect)
+        return CreateRealGfxDevice(renderer);
+    // Bit 0 the worker thread; without bit 2 the factory builds the client.
+    return factory(renderer, s_DeviceFrontRan == kGfxDeviceFrontThreadedClient ? 1u : 0u, 0, nullptr);
 }
+}
+
+NORVA_DEFINE_HOOK_SLOT(GfxDeviceClientFactorySlot, GfxDeviceClientFactory, "GfxDeviceClientFactory", "appshell")
+
+void SetGfxDeviceFront(int front) { s_DeviceFront = front; }
+int GetGfxDeviceFront() { return s_DeviceFront; }
+
+const char* GetGfxDeviceFrontName()
+{
+    return s_DeviceFrontRan == kGfxDeviceFrontThreadedClient ? "threaded client"
+           : s_DeviceFrontRan == kGfxDeviceFrontClient       ? "client"
+                                                             : "direct";
+}
+
+NORVA_DEFINE_HOOK_SLOT(RealGfxDeviceFactoriesSlot, RealGfxDeviceFactories, "RealGfxDeviceFactories", "gles")
 
 GfxDevice& GetGfxDevice()
 {
@@ -112,21 +133,34 @@ int GetRendererForRenderingInterface(int code)
 
 void RegisterRealGfxDeviceFactory(int renderer, RealGfxDeviceFactory factory)
 {
-    for (FactoryEntry& entry : s_Factories)
+    RealGfxDeviceFactories factories = RealGfxDeviceFactoriesSlot().Table();
+    // The renderer's own entry, else the first empty one.
+    RealGfxDeviceFactories::Entry* target = nullptr;
+    for (RealGfxDeviceFactories::Entry& entry : factories.entries)
+        if (entry.factory != nullptr && entry.renderer == renderer)
+            target = &entry;
+    for (RealGfxDeviceFactories::Entry& entry : factories.entries)
+        if (target == nullptr && entry.factory == nullptr)
+            target = &entry;
+    if (target == nullptr)
     {
-        if (entry.factory == nullptr || entry.renderer == renderer)
-        {
-            entry.renderer = renderer;
-            entry.factory = factory;
-            return;
-        }
+        ErrorString("Too many graphics device kinds registered");
+        return;
     }
-    ErrorString("Too many graphics device kinds registered");
+    target->renderer = renderer;
+    target->factory = factory;
+    bool any = false;
+    for (const RealGfxDeviceFactories::Entry& entry : factories.entries)
+        any = any || entry.factory != nullptr;
+    if (any)
+        RealGfxDeviceFactoriesSlot().Fill(factories);
+    else
+        RealGfxDeviceFactoriesSlot().Clear();
 }
 
 GfxDevice* CreateRealGfxDevice(int renderer)
 {
-    for (const FactoryEntry& entry : s_Factories)
+    for (const RealGfxDeviceFactories::Entry& entry : RealGfxDeviceFactoriesSlot().Table().entries)
         if (entry.factory != nullptr && entry.renderer == renderer)
             return entry.factory();
     return nullptr;
@@ -147,7 +181,7 @@ bool InitializeGfxDevice()
     const int flags =
         GetGfxDeviceCreationFlags(GetProcessorCount(), HasARGV("batchmode"), HasARGV("automated"), GetGfxThreadingMode());
     (void)flags;
-    SetGfxDevice(CreateRealGfxDevice(GetRendererForRenderingInterface(GetChosenRenderingInterface())));
+    SetGfxDevice(CreateFrontedGfxDevice(GetRendererForRenderingInterface(GetChosenRenderingInterface())));
     if (IsGfxDevice())
         GetGraphicsCaps().UpdateDeferredLightingSupport(GetPhysicalMemoryMB());
     return IsGfxDevice();

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
 
 namespace Tintscript
 {

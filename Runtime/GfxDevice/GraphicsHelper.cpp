@@ -9,10 +9,11 @@
 
 namespace
 {
-ClearShaderPassFunc s_ClearShaderPass = nullptr;
 CurrentPassMaterial s_CurrentPassMaterial;
-CurrentCameraViewFunc s_CurrentCameraView = nullptr;
 }
+
+NORVA_DEFINE_HOOK_SLOT(ClearShaderHooksSlot, ClearShaderHooks, "ClearShaderHooks", "shaders")
+NORVA_DEFINE_HOOK_SLOT(CurrentCameraHooksSlot, CurrentCameraHooks, "CurrentCameraHooks", "camera")
 
 void SetCurrentPassMaterial(int materialInstanceID, const ShaderChannelBinding* channels)
 {
@@ -23,14 +24,11 @@ void SetCurrentPassMaterial(int materialInstanceID, const ShaderChannelBinding* 
 
 const CurrentPassMaterial& GetCurrentPassMaterial() { return s_CurrentPassMaterial; }
 
-void SetCurrentCameraViewFunc(CurrentCameraViewFunc func) { s_CurrentCameraView = func; }
-
 bool GetCurrentCameraWorldToCamera(Matrix4x4f& worldToCamera)
 {
-    return s_CurrentCameraView != nullptr && s_CurrentCameraView(worldToCamera);
+    bool (*get)(Matrix4x4f&) = CurrentCameraHooksSlot().Table().getWorldToCamera;
+    return get != nullptr && get(worldToCamera);
 }
-
-void SetClearShaderPassFunc(ClearShaderPassFunc func) { s_ClearShaderPass = func; }
 
 void GraphicsHelper::Clear(uint32_t clearFlags, const float color[4], float depth, int stencil)
 {
@@ -48,7 +46,8 @@ void GraphicsHelper::Clear(uint32_t clearFlags, const float color[4], float dept
 
 void DrawClearQuad(uint32_t clearFlags, const float color[4])
 {
-    if (s_ClearShaderPass == nullptr || !s_ClearShaderPass(int(clearFlags & 7)))
+    bool (*applyPass)(int) = ClearShaderHooksSlot().Table().applyClearShaderPass;
+    if (applyPass == nullptr || !applyPass(int(clearFlags & 7)))
         return;
     GfxDevice& device = GetGfxDevice();
     const bool wireframe = device.GetWireframe();

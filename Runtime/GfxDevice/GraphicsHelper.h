@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include "Runtime/Core/Modules/HookSlot.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/ShaderChannelBinding.h"
 
@@ -22,10 +23,14 @@ namespace GraphicsHelper
 void Clear(uint32_t clearFlags, const float color[4], float depth, int stencil);
 }
 
-// Applies clear-shader pass (flags & 7); false when the shader is missing or has
-// no such pass. Set by the shader module once the builtin clear shader exists.
-typedef bool (*ClearShaderPassFunc)(int pass);
-void SetClearShaderPassFunc(ClearShaderPassFunc func);
+// The clear quad's shader, from the shaders module.
+struct ClearShaderHooks
+{
+    // Applies clear-shader pass (flags & 7); false when the shader is missing or
+    // has no such pass.
+    bool (*applyClearShaderPass)(int pass) = nullptr;
+};
+HookSlot<ClearShaderHooks>& ClearShaderHooksSlot(); // "shaders"
 
 // The material pass scripts set last for immediate drawing: the material's
 // instance ID (0 when none) and a copy of the channel binding the pass applied
@@ -40,10 +45,14 @@ struct CurrentPassMaterial
 void SetCurrentPassMaterial(int materialInstanceID, const ShaderChannelBinding* channels);
 const CurrentPassMaterial& GetCurrentPassMaterial();
 
-// The world-to-camera matrix of the camera being rendered; false when no camera
-// is current. Answered by the render loop once cameras exist (null: no camera).
-typedef bool (*CurrentCameraViewFunc)(Matrix4x4f& worldToCamera);
-void SetCurrentCameraViewFunc(CurrentCameraViewFunc func);
+// The camera being rendered, from the cameras' module.
+struct CurrentCameraHooks
+{
+    // Its world-to-camera matrix; false when no camera is current.
+    bool (*getWorldToCamera)(Matrix4x4f& worldToCamera) = nullptr;
+};
+HookSlot<CurrentCameraHooks>& CurrentCameraHooksSlot(); // "camera"
+// False when no camera is current (or the cameras' module is not built).
 bool GetCurrentCameraWorldToCamera(Matrix4x4f& worldToCamera);
 
 void DrawClearQuad(uint32_t clearFlags, const float color[4]);

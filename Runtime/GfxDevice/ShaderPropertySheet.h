@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
-#include "Runtime/Shaders/PropertySheet.h"
-#include "Runtime/Shaders/ShaderValues.h"
+#include "Runtime/ShaderProperties/PropertySheet.h"
+#include "Runtime/ShaderProperties/ShaderValues.h"
 
 // Values of a packed buffer that came from properties which can change later,
 // so a recorded draw can be patched.

@@ -7,7 +7,7 @@
 #include "Runtime/Objects/EngineClass.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Graphics/StoredReference.h"
-#include "Runtime/Shaders/TexEnv.h"
+#include "Runtime/ShaderProperties/TexEnv.h"
 
 extern const char kTexture2DReferenceType[];
 extern const char kLightProbesReferenceType[];

@@ -67,6 +67,7 @@ struct InputSensors
     // counted but marked missing.
     std::vector<TouchRecord> touches;
     std::vector<bool> touchMissing;
+    std::vector<double> touchTimestamps; // of each touch's last event, seconds
     Vector3f acceleration;
     // Written by the motion service's queue: read and write under the mutex.
     std::vector<AccelerationRecord> accelerationEvents;
@@ -103,6 +104,26 @@ struct InputSensors
     CompassRecord compass;
 };
 
+// Script touch phases.
+enum TouchPhase
+{
+    kTouchBegan = 0,
+    kTouchMoved = 1,
+    kTouchStationary = 2,
+    kTouchEnded = 3,
+    kTouchCanceled = 4,
+};
+
 InputSensors& GetInputSensors();
+// The touch table's update from the platform layer (main thread): one finger's
+// event since the last frame, position in pixels from the bottom left. A finger
+// that begins is added; any other phase updates its record (an unknown finger
+// is ignored).
+void UpdateTouch(int fingerId, int phase, const Vector2f& position, double timestamp);
+// A new acceleration sample (any thread): the current value and one event of the frame.
+void PushAcceleration(const Vector3f& acceleration, float timeDelta);
+// After a frame has read them: touches that ended or were cancelled leave, the
+// others stand still, and the frame's acceleration events are gone.
+void EndSensorFrame();
 // Back to the stand-in's starting state (tests).
 void ResetInputSensors();

@@ -62,17 +62,12 @@ void Component_BroadcastMessage(ScriptingObjectPtr self, ScriptingStringPtr name
     Send(&BroadcastMessageToGameObject, ComponentFromThis(self)->GetGameObjectPtr(), name, value);
 }
 
-#define NORVA_ICALL(managed, native)                          \
-    {                                                         \
-        managed, reinterpret_cast<const void*>(&native), true \
-    }
-
 // Receivers run script code: every call is entered raw.
 const InternalCallEntry kMessageInternalCalls[] = {
-    NORVA_ICALL("NorvaEngine.GameObject::SendMessageUpwards", GameObject_SendMessageUpwards),
-    NORVA_ICALL("NorvaEngine.GameObject::BroadcastMessage", GameObject_BroadcastMessage),
-    NORVA_ICALL("NorvaEngine.Component::SendMessageUpwards", Component_SendMessageUpwards),
-    NORVA_ICALL("NorvaEngine.Component::BroadcastMessage", Component_BroadcastMessage),
+    NORVA_BINDING("NorvaEngine.GameObject::SendMessageUpwards", GameObject_SendMessageUpwards),
+    NORVA_BINDING("NorvaEngine.GameObject::BroadcastMessage", GameObject_BroadcastMessage),
+    NORVA_BINDING("NorvaEngine.Component::SendMessageUpwards", Component_SendMessageUpwards),
+    NORVA_BINDING("NorvaEngine.Component::BroadcastMessage", Component_BroadcastMessage),
 };
 
 const char* const kDependencies[] = {"scripting"};

@@ -27,7 +27,7 @@ struct MessageWalk
     MonoObject* sender;        // held by the sender's stack frame
     const uint32_t* listEpoch; // the component-list epoch word, read between receivers
     int32_t started;           // 0 until the first step
-    int32_t fromComponent; // the sender is a component: its game object receives
+    int32_t fromComponent;     // the sender is a component: its game object receives
     InstanceID gameObjectID;
     int32_t next;          // the component position the next step looks at
     InstanceID receiverID; // the script component last handed out
@@ -94,7 +94,7 @@ MonoObject* MessageDispatch_NextScript(MessageWalk* walk)
             return nullptr;
     }
     // By position, read afresh at every step: components added behind the cursor are visited.
-    GameObject::Container& components = gameObject->GetComponentContainer();
+    const GameObject::Container& components = gameObject->GetComponentContainer();
     for (int i = walk->next; i < static_cast<int>(components.size()); ++i)
     {
         if (components[i].classID != kClassMonoBehaviour)
@@ -166,10 +166,10 @@ void MessageDispatch_LogException(MonoObject* exception, MessageWalk* walk)
 
 const InternalCallEntry kMessageDispatchInternalCalls[] = {
     // Raw: entered without a change of the thread's collector state; receivers run script code.
-    {"NorvaEngine.MessageDispatch::NextScript", reinterpret_cast<const void*>(&MessageDispatch_NextScript), true},
-    {"NorvaEngine.MessageDispatch::FindReceiver", reinterpret_cast<const void*>(&MessageDispatch_FindReceiver), true},
-    {"NorvaEngine.MessageDispatch::CallReceiver", reinterpret_cast<const void*>(&MessageDispatch_CallReceiver), true},
-    {"NorvaEngine.MessageDispatch::LogException", reinterpret_cast<const void*>(&MessageDispatch_LogException), true},
+    NORVA_BINDING("NorvaEngine.MessageDispatch::NextScript", MessageDispatch_NextScript),
+    NORVA_BINDING("NorvaEngine.MessageDispatch::FindReceiver", MessageDispatch_FindReceiver),
+    NORVA_BINDING("NorvaEngine.MessageDispatch::CallReceiver", MessageDispatch_CallReceiver),
+    NORVA_BINDING("NorvaEngine.MessageDispatch::LogException", MessageDispatch_LogException),
 };
 
 const char* const kDependencies[] = {"scripting"};

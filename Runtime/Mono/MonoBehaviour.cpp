@@ -232,7 +232,9 @@ void MonoBehaviour::RebuildInstance(ScriptingClassPtr klass, ScriptingObjectPtr 
     if (!IsValidScriptType(type))
     {
         if (IsWorldPlaying() && !(type == kScriptTypeNoClass && ReportScriptAssemblyNotLoaded(m_Script)))
-            LogWarning(FormatScriptTypeError(type, GetScriptFullClassName()), __LINE__, GetInstanceID());
+            LogWarning(FormatScriptTypeError(type, GetScriptFullClassName()) +
+                           (type == kScriptTypeNoClass ? MissingScriptDetails() : std::string()),
+                       __LINE__, GetInstanceID());
         return;
     }
     m_Methods = m_ScriptCache->methods.data();
@@ -279,7 +281,18 @@ void MonoBehaviour::CheckMissingScript()
         return;
     if (ReportScriptAssemblyNotLoaded(m_Script))
         return;
-    LogWarning("The referenced script on this Behaviour is missing!", __LINE__, GetInstanceID());
+    LogWarning(FormatScriptTypeError(kScriptTypeNoClass, "") + MissingScriptDetails(), __LINE__, GetInstanceID());
+}
+
+std::string MonoBehaviour::MissingScriptDetails() const
+{
+    // A scene of many behaviours needs to say which one, and what it asked for.
+    const GameObject* owner = GetGameObjectPtr();
+    std::string text = " (game object '";
+    text += owner != nullptr ? owner->GetName() : "";
+    if (const MonoScript* script = m_Script.Resolve())
+        return text + "', script class '" + script->GetScriptFullClassName() + "' of '" + script->GetAssemblyName() + "')";
+    return text + "', no script)";
 }
 
 void MonoBehaviour::SetScript(const PPtr<MonoScript>& script, ScriptingObjectPtr instance)

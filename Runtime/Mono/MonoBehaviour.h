@@ -130,6 +130,8 @@ private:
     void RebuildInstance(ScriptingClassPtr klass, ScriptingObjectPtr instance);
     void SetClassAndRebuild(ScriptingClassPtr klass, ScriptingObjectPtr instance);
     void CheckMissingScript();
+    // " (game object 'NAME', script class 'CLASS' of 'ASSEMBLY')" for the missing-script warning.
+    std::string MissingScriptDetails() const;
     void ReleaseScriptCache();
     void CallAwake();
     void CallUpdateMethod(int index);

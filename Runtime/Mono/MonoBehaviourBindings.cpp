@@ -203,30 +203,24 @@ void Coroutine_ReleaseCoroutine(ScriptingObjectPtr self)
         Coroutine::QueueManagedRelease(GetCoroutineFromHandle(self));
 }
 
-#define NORVA_ICALL(managed, native, allocates)                    \
-    {                                                              \
-        managed, reinterpret_cast<const void*>(&native), allocates \
-    }
-
 // Calls that run script code or make managed objects are entered as raw calls.
 const InternalCallEntry kMonoBehaviourInternalCalls[] = {
-    NORVA_ICALL("NorvaEngine.MonoBehaviour::.ctor", MonoBehaviour_CONSTRUCTOR, false),
-    NORVA_ICALL("NorvaEngine.MonoBehaviour::Invoke", MonoBehaviour_Invoke, true),
-    NORVA_ICALL("NorvaEngine.MonoBehaviour::InvokeRepeating", MonoBehaviour_InvokeRepeating, true),
-    NORVA_ICALL("NorvaEngine.MonoBehaviour::CancelInvoke", MonoBehaviour_CancelInvoke, true),
-    NORVA_ICALL("NorvaEngine.MonoBehaviour::Internal_CancelInvokeAll", MonoBehaviour_Internal_CancelInvokeAll, true),
-    NORVA_ICALL("NorvaEngine.MonoBehaviour::IsInvoking", MonoBehaviour_IsInvoking, true),
-    NORVA_ICALL("NorvaEngine.MonoBehaviour::Internal_IsInvokingAll", MonoBehaviour_Internal_IsInvokingAll, true),
-    NORVA_ICALL("NorvaEngine.MonoBehaviour::StartCoroutine_Auto", MonoBehaviour_StartCoroutine_Auto, true),
-    NORVA_ICALL("NorvaEngine.MonoBehaviour::StartCoroutine", MonoBehaviour_StartCoroutine, true),
-    NORVA_ICALL("NorvaEngine.MonoBehaviour::StopCoroutine", MonoBehaviour_StopCoroutine, true),
-    NORVA_ICALL("NorvaEngine.MonoBehaviour::StopCoroutineViaEnumerator_Auto", MonoBehaviour_StopCoroutineViaEnumerator_Auto,
-                true),
-    NORVA_ICALL("NorvaEngine.MonoBehaviour::StopCoroutine_Auto", MonoBehaviour_StopCoroutine_Auto, true),
-    NORVA_ICALL("NorvaEngine.MonoBehaviour::StopAllCoroutines", MonoBehaviour_StopAllCoroutines, true),
-    NORVA_ICALL("NorvaEngine.MonoBehaviour::get_useGUILayout", MonoBehaviour_Get_Custom_PropUseGUILayout, true),
-    NORVA_ICALL("NorvaEngine.MonoBehaviour::set_useGUILayout", MonoBehaviour_Set_Custom_PropUseGUILayout, true),
-    NORVA_ICALL("NorvaEngine.Coroutine::ReleaseCoroutine", Coroutine_ReleaseCoroutine, false),
+    NORVA_ICALL("NorvaEngine.MonoBehaviour::.ctor", MonoBehaviour_CONSTRUCTOR),
+    NORVA_BINDING("NorvaEngine.MonoBehaviour::Invoke", MonoBehaviour_Invoke),
+    NORVA_BINDING("NorvaEngine.MonoBehaviour::InvokeRepeating", MonoBehaviour_InvokeRepeating),
+    NORVA_BINDING("NorvaEngine.MonoBehaviour::CancelInvoke", MonoBehaviour_CancelInvoke),
+    NORVA_BINDING("NorvaEngine.MonoBehaviour::Internal_CancelInvokeAll", MonoBehaviour_Internal_CancelInvokeAll),
+    NORVA_BINDING("NorvaEngine.MonoBehaviour::IsInvoking", MonoBehaviour_IsInvoking),
+    NORVA_BINDING("NorvaEngine.MonoBehaviour::Internal_IsInvokingAll", MonoBehaviour_Internal_IsInvokingAll),
+    NORVA_BINDING("NorvaEngine.MonoBehaviour::StartCoroutine_Auto", MonoBehaviour_StartCoroutine_Auto),
+    NORVA_BINDING("NorvaEngine.MonoBehaviour::StartCoroutine", MonoBehaviour_StartCoroutine),
+    NORVA_BINDING("NorvaEngine.MonoBehaviour::StopCoroutine", MonoBehaviour_StopCoroutine),
+    NORVA_BINDING("NorvaEngine.MonoBehaviour::StopCoroutineViaEnumerator_Auto", MonoBehaviour_StopCoroutineViaEnumerator_Auto),
+    NORVA_BINDING("NorvaEngine.MonoBehaviour::StopCoroutine_Auto", MonoBehaviour_StopCoroutine_Auto),
+    NORVA_BINDING("NorvaEngine.MonoBehaviour::StopAllCoroutines", MonoBehaviour_StopAllCoroutines),
+    NORVA_BINDING("NorvaEngine.MonoBehaviour::get_useGUILayout", MonoBehaviour_Get_Custom_PropUseGUILayout),
+    NORVA_BINDING("NorvaEngine.MonoBehaviour::set_useGUILayout", MonoBehaviour_Set_Custom_PropUseGUILayout),
+    NORVA_ICALL("NorvaEngine.Coroutine::ReleaseCoroutine", Coroutine_ReleaseCoroutine),
 };
 
 const char* const kDependencies[] = {"scripting"};

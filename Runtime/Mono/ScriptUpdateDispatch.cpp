@@ -385,8 +385,8 @@ void CleanupScriptUpdates()
 
 const InternalCallEntry kScriptUpdateInternalCalls[] = {
     // Raw: entered without a change of the thread's collector state, once per call.
-    {"NorvaEngine.ScriptUpdateDispatch::NextCall", reinterpret_cast<const void*>(&ScriptUpdateDispatch_NextCall), true},
-    {"NorvaEngine.ScriptUpdateDispatch::CallRecorded", reinterpret_cast<const void*>(&ScriptUpdateDispatch_CallRecorded), true},
+    NORVA_BINDING("NorvaEngine.ScriptUpdateDispatch::NextCall", ScriptUpdateDispatch_NextCall),
+    NORVA_BINDING("NorvaEngine.ScriptUpdateDispatch::CallRecorded", ScriptUpdateDispatch_CallRecorded),
 };
 
 const char* const kDependencies[] = {"scripting"};

@@ -93,6 +93,6 @@ ScriptingArrayPtr TextAsset_Get_Custom_PropBytes(ScriptingObjectPtr self)
 
 const InternalCallEntry kTextAssetInternalCalls[2] = {
     // Both create managed objects.
-    {"NorvaEngine.TextAsset::get_text", reinterpret_cast<const void*>(&TextAsset_Get_Custom_PropText), true},
-    {"NorvaEngine.TextAsset::get_bytes", reinterpret_cast<const void*>(&TextAsset_Get_Custom_PropBytes), true},
+    NORVA_BINDING("NorvaEngine.TextAsset::get_text", TextAsset_Get_Custom_PropText),
+    NORVA_BINDING("NorvaEngine.TextAsset::get_bytes", TextAsset_Get_Custom_PropBytes),
 };

@@ -8,6 +8,7 @@
 #include "Runtime/NavMesh/HeightMeshQuery.h"
 #include "Runtime/NavMesh/NavMeshLayers.h"
 #include "Runtime/NavMesh/NavMeshManager.h"
+#include "Runtime/NavMesh/NavMeshSettings.h"
 #include "Runtime/NavMesh/internal/DetourNavMesh.h"
 #include "Runtime/NavMesh/internal/DetourNavMeshQuery.h"
 #include "Runtime/Serialization/TransferImplementation.h"
@@ -59,6 +60,13 @@ void NavMesh::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
     Create();
+    // The scene's settings may have woken first (both in one file) and handed the
+    // manager the mesh this awake just rebuilt, which dropped the crowd: hand it
+    // the new one, whatever the order.
+    const NavMeshSettings* settings = GetNavMeshSettingsPtr();
+    NavMeshManager* manager = GetNavMeshManagerPtr();
+    if (settings != nullptr && manager != nullptr && settings->GetNavMesh().GetInstanceID() == GetInstanceID())
+        manager->LoadNavMesh(m_Mesh, m_HeightQuery);
 }
 
 void NavMesh::Cleanup()

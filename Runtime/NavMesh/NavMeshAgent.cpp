@@ -127,7 +127,7 @@ bool NavMeshAgent::CheckInCrowd(const char* operation) const
         return true;
     const std::string message =
         std::string("\"") + operation + "\" can only be called on an active agent that has been placed on a NavMesh.";
-    LogString(message.c_str(), 0, "", 0, LogMode::Error, 0, 0);
+    ErrorString(message);
     return false;
 }
 
@@ -172,6 +172,25 @@ void NavMeshAgent::RelocateOnNavMesh()
     }
 }
 
+namespace
+{
+// What a user must mend: the scene's reference, or the mesh it names.
+std::string WhyNoNavMesh()
+{
+    const NavMeshSettings* settings = GetNavMeshSettingsPtr();
+    if (settings == nullptr)
+        return " (the scene has no NavMeshSettings)";
+    if (settings->GetNavMesh().IsNull())
+        return " (the scene's NavMeshSettings references no NavMesh)";
+    const NavMesh* mesh = settings->GetNavMesh().Resolve();
+    if (mesh == nullptr)
+        return " (the NavMesh that the scene's NavMeshSettings references is not loaded)";
+    if (mesh->GetDetourNavMesh() == nullptr)
+        return " (the NavMesh '" + std::string(mesh->GetName()) + "' of the scene's NavMeshSettings failed to load)";
+    return std::string();
+}
+}
+
 void NavMeshAgent::AddToCrowd()
 {
     if (!IsWorldPlaying())
@@ -179,15 +198,14 @@ void NavMeshAgent::AddToCrowd()
     CrowdSimulation* crowd = Crowd();
     if (crowd == nullptr || crowd->GetNavMeshQuery() == nullptr)
     {
-        LogString("Failed to create agent because there is no valid NavMesh", 0, "", 0, LogMode::ScriptingWarning, 0, 0);
+        WarningString("Failed to create agent because there is no valid NavMesh" + WhyNoNavMesh());
         return;
     }
     CrowdAgentParams params;
     FillCrowdAgentParams(params);
     if (!crowd->AddAgent(&m_CrowdHandle, FootPoint(), params))
     {
-        LogString("Failed to create agent because it is not close enough to the NavMesh", 0, "", 0, LogMode::ScriptingWarning,
-                  GetInstanceID(), 0);
+        WarningStringObject("Failed to create agent because it is not close enough to the NavMesh", GetInstanceID());
         return;
     }
     CrowdAgent& agent = crowd->GetAgent(m_CrowdHandle);

@@ -52,7 +52,7 @@ void ReportTooManyPolygons(int count, int maximum)
     char message[160];
     std::snprintf(message, sizeof(message), "NavMesh carving failed. Too many polygons created (%i where maximum is %i)", count,
                   maximum);
-    LogString(message, 0, "", 0, LogMode::Error, 0, 0);
+    ErrorString(message);
 }
 
 // The edge's tile side when both ends lie on it: Detour's portal marker, else 0 (a wall).

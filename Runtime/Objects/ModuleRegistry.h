@@ -21,6 +21,15 @@ struct InternalCallEntry
     bool allocates;
 };
 
+// The rows of a module's internal-call table, written out in full:
+//     NORVA_BINDING("NorvaEngine.Camera::get_depth", Camera_get_depth),
+// NORVA_BINDING enters the call raw, as every call that may raise or create
+// managed objects must be; NORVA_ICALL enters one that does neither.
+#define NORVA_BINDING(managed, native) \
+    InternalCallEntry { managed, reinterpret_cast<const void*>(&native), true }
+#define NORVA_ICALL(managed, native) \
+    InternalCallEntry { managed, reinterpret_cast<const void*>(&native), false }
+
 // Written with designated initializers; what a module does not have stays out:
 //     const ModuleDescription kSceneModule = {
 //         .name = "scene",

@@ -192,9 +192,9 @@ void CleanupObjectSystem();
 
 // Instance IDs and the map.
 void AllocateAndAssignInstanceID(Object* object);
-void AssignClassIDAndRegister(Object* object);       // caller holds the lock
-void RegisterObjectInIDMap(Object* object);          // caller holds the lock (or is single-threaded)
-void RegisterObjectInIDMapLocked(Object* object);    // takes the lock
+void AssignClassIDAndRegister(Object* object);    // caller holds the lock
+void RegisterObjectInIDMap(Object* object);       // caller holds the lock (or is single-threaded)
+void RegisterObjectInIDMapLocked(Object* object); // takes the lock
 // Room for count more objects in the map, made now (with a shrink that removals
 // left due) rather than by the next registration; takes the lock.
 void ReserveInstanceIDMapLocked(size_t count);

@@ -10,7 +10,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/Matrix3x3.h"
 #include "Runtime/Core/Math/Quaternion.h"
-#include "Runtime/Core/Modules/GlobalCallbacks.h"
+#include "Runtime/Core/Modules/CallbackLists.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/ShaderChannelBinding.h"
 #include "Runtime/Objects/GameObject.h"
@@ -101,10 +101,10 @@ uint32_t Cloth::NextRandom()
 void Cloth::InitializeClass()
 {
     ResetRandom();
-    RegisterCallbackInList(kCallbackAfterLevelObjectsLoaded, &Cloth::ResetRandom);
+    RegisterCallback(AfterLevelObjectsLoadedCallbacksSlot(), &Cloth::ResetRandom);
 }
 
-void Cloth::CleanupClass() { UnregisterCallbackInList(kCallbackAfterLevelObjectsLoaded, &Cloth::ResetRandom); }
+void Cloth::CleanupClass() { UnregisterCallback(AfterLevelObjectsLoadedCallbacksSlot(), &Cloth::ResetRandom); }
 
 Vector3f Cloth::RandomizedAcceleration() const
 {
@@ -492,7 +492,7 @@ bool Cloth::SetupClothMesh(bool toWorld, bool skinned, int capacityFactor)
     }
     else
     {
-        LogString("Cloth simulation requires normals!", 0, __FILE__, __LINE__, LogMode::ScriptingWarning, GetInstanceID(), 0);
+        WarningStringObject("Cloth simulation requires normals!", GetInstanceID());
     }
 
     if (!skinned)

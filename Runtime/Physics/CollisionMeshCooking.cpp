@@ -4,7 +4,7 @@
 #include <cstring>
 #include "Platform/PhysicsKit/NxPhysicsSDK.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/VertexWelding.h"
+#include "Runtime/Physics/VertexWelding.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Geometry/TriangleStrips.h"
 #include "Runtime/GfxDevice/ShaderChannelBinding.h"

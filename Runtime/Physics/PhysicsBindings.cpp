@@ -131,36 +131,36 @@ uint8_t Physics_INTERNAL_CALL_CheckCapsule(const Vector3f* start, const Vector3f
     return CheckCapsule(*start, *end, radius, uint32_t(layerMask));
 }
 
-#define PHYSICS "NorvaEngine.Physics::"
-#define SETTING(name, getter, setter)                                       \
-    PHYSICS_CALL(PHYSICS "get_" name, GetSetting<&PhysicsManager::getter>), \
-        PHYSICS_CALL(PHYSICS "set_" name, SetSetting<&PhysicsManager::setter>)
-
 const InternalCallEntry kPhysicsInternalCalls[] = {
-    PHYSICS_CALL(PHYSICS "INTERNAL_get_gravity", Physics_INTERNAL_get_gravity),
-    PHYSICS_CALL(PHYSICS "INTERNAL_set_gravity", Physics_INTERNAL_set_gravity),
-    SETTING("minPenetrationForPenalty", GetMinPenetrationForPenalty, SetMinPenetrationForPenalty),
-    SETTING("bounceThreshold", GetBounceThreshold, SetBounceThreshold),
-    SETTING("sleepVelocity", GetSleepVelocity, SetSleepVelocity),
-    SETTING("sleepAngularVelocity", GetSleepAngularVelocity, SetSleepAngularVelocity),
-    SETTING("maxAngularVelocity", GetMaxAngularVelocity, SetMaxAngularVelocity),
-    PHYSICS_CALL(PHYSICS "get_solverIterationCount", Physics_get_solverIterationCount),
-    PHYSICS_CALL(PHYSICS "set_solverIterationCount", Physics_set_solverIterationCount),
-    PHYSICS_CALL(PHYSICS "get_penetrationPenaltyForce", Physics_get_penetrationPenaltyForce),
-    PHYSICS_CALL(PHYSICS "set_penetrationPenaltyForce", Physics_set_penetrationPenaltyForce),
-    PHYSICS_CALL("NorvaEngine.RaycastHit::INTERNAL_CALL_CalculateRaycastTexCoord",
-                 RaycastHit_INTERNAL_CALL_CalculateRaycastTexCoord),
-    PHYSICS_CALL(PHYSICS "IgnoreCollision", Physics_IgnoreCollision),
-    PHYSICS_CALL(PHYSICS "IgnoreLayerCollision", Physics_IgnoreLayerCollision),
-    PHYSICS_CALL(PHYSICS "GetIgnoreLayerCollision", Physics_GetIgnoreLayerCollision),
-    PHYSICS_CALL(PHYSICS "INTERNAL_CALL_Internal_Raycast", Physics_INTERNAL_CALL_Internal_Raycast),
-    PHYSICS_CALL(PHYSICS "INTERNAL_CALL_Internal_RaycastTest", Physics_INTERNAL_CALL_Internal_RaycastTest),
-    PHYSICS_CALL(PHYSICS "INTERNAL_CALL_Internal_CapsuleCast", Physics_INTERNAL_CALL_Internal_CapsuleCast),
-    PHYSICS_CALL(PHYSICS "INTERNAL_CALL_RaycastAll", Physics_INTERNAL_CALL_RaycastAll),
-    PHYSICS_CALL(PHYSICS "INTERNAL_CALL_CapsuleCastAll", Physics_INTERNAL_CALL_CapsuleCastAll),
-    PHYSICS_CALL(PHYSICS "INTERNAL_CALL_OverlapSphere", Physics_INTERNAL_CALL_OverlapSphere),
-    PHYSICS_CALL(PHYSICS "INTERNAL_CALL_CheckSphere", Physics_INTERNAL_CALL_CheckSphere),
-    PHYSICS_CALL(PHYSICS "INTERNAL_CALL_CheckCapsule", Physics_INTERNAL_CALL_CheckCapsule),
+    NORVA_BINDING("NorvaEngine.Physics::INTERNAL_get_gravity", Physics_INTERNAL_get_gravity),
+    NORVA_BINDING("NorvaEngine.Physics::INTERNAL_set_gravity", Physics_INTERNAL_set_gravity),
+    NORVA_BINDING("NorvaEngine.Physics::get_minPenetrationForPenalty", GetSetting<&PhysicsManager::GetMinPenetrationForPenalty>),
+    NORVA_BINDING("NorvaEngine.Physics::set_minPenetrationForPenalty", SetSetting<&PhysicsManager::SetMinPenetrationForPenalty>),
+    NORVA_BINDING("NorvaEngine.Physics::get_bounceThreshold", GetSetting<&PhysicsManager::GetBounceThreshold>),
+    NORVA_BINDING("NorvaEngine.Physics::set_bounceThreshold", SetSetting<&PhysicsManager::SetBounceThreshold>),
+    NORVA_BINDING("NorvaEngine.Physics::get_sleepVelocity", GetSetting<&PhysicsManager::GetSleepVelocity>),
+    NORVA_BINDING("NorvaEngine.Physics::set_sleepVelocity", SetSetting<&PhysicsManager::SetSleepVelocity>),
+    NORVA_BINDING("NorvaEngine.Physics::get_sleepAngularVelocity", GetSetting<&PhysicsManager::GetSleepAngularVelocity>),
+    NORVA_BINDING("NorvaEngine.Physics::set_sleepAngularVelocity", SetSetting<&PhysicsManager::SetSleepAngularVelocity>),
+    NORVA_BINDING("NorvaEngine.Physics::get_maxAngularVelocity", GetSetting<&PhysicsManager::GetMaxAngularVelocity>),
+    NORVA_BINDING("NorvaEngine.Physics::set_maxAngularVelocity", SetSetting<&PhysicsManager::SetMaxAngularVelocity>),
+    NORVA_BINDING("NorvaEngine.Physics::get_solverIterationCount", Physics_get_solverIterationCount),
+    NORVA_BINDING("NorvaEngine.Physics::set_solverIterationCount", Physics_set_solverIterationCount),
+    NORVA_BINDING("NorvaEngine.Physics::get_penetrationPenaltyForce", Physics_get_penetrationPenaltyForce),
+    NORVA_BINDING("NorvaEngine.Physics::set_penetrationPenaltyForce", Physics_set_penetrationPenaltyForce),
+    NORVA_BINDING("NorvaEngine.RaycastHit::INTERNAL_CALL_CalculateRaycastTexCoord",
+                  RaycastHit_INTERNAL_CALL_CalculateRaycastTexCoord),
+    NORVA_BINDING("NorvaEngine.Physics::IgnoreCollision", Physics_IgnoreCollision),
+    NORVA_BINDING("NorvaEngine.Physics::IgnoreLayerCollision", Physics_IgnoreLayerCollision),
+    NORVA_BINDING("NorvaEngine.Physics::GetIgnoreLayerCollision", Physics_GetIgnoreLayerCollision),
+    NORVA_BINDING("NorvaEngine.Physics::INTERNAL_CALL_Internal_Raycast", Physics_INTERNAL_CALL_Internal_Raycast),
+    NORVA_BINDING("NorvaEngine.Physics::INTERNAL_CALL_Internal_RaycastTest", Physics_INTERNAL_CALL_Internal_RaycastTest),
+    NORVA_BINDING("NorvaEngine.Physics::INTERNAL_CALL_Internal_CapsuleCast", Physics_INTERNAL_CALL_Internal_CapsuleCast),
+    NORVA_BINDING("NorvaEngine.Physics::INTERNAL_CALL_RaycastAll", Physics_INTERNAL_CALL_RaycastAll),
+    NORVA_BINDING("NorvaEngine.Physics::INTERNAL_CALL_CapsuleCastAll", Physics_INTERNAL_CALL_CapsuleCastAll),
+    NORVA_BINDING("NorvaEngine.Physics::INTERNAL_CALL_OverlapSphere", Physics_INTERNAL_CALL_OverlapSphere),
+    NORVA_BINDING("NorvaEngine.Physics::INTERNAL_CALL_CheckSphere", Physics_INTERNAL_CALL_CheckSphere),
+    NORVA_BINDING("NorvaEngine.Physics::INTERNAL_CALL_CheckCapsule", Physics_INTERNAL_CALL_CheckCapsule),
 };
 
 const char* const kDependencies[] = {"physics", "scripting"};

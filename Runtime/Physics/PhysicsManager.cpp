@@ -39,14 +39,15 @@ public:
     {
         if (code == NXE_DB_WARNING)
             return;
+        // The one call with an error number: the kit's code is printed with the message.
         LogString(message, int(code), file, line, LogMode::Error, 0, 0);
     }
     bool reportAssertViolation(const char* message, const char* file, int line) override
     {
-        LogString(message, 0, file, line, LogMode::Assert, 0, 0);
+        LogReport(LogMode::Assert, message, {.file = file, .line = line});
         return true;
     }
-    void print(const char* message) override { LogString(message, 0, "", 0, LogMode::Info, 0, 0); }
+    void print(const char* message) override { LogInfoString(message); }
 };
 
 struct PhysicsWorld
@@ -179,11 +180,11 @@ void InitializePhysicsWorld()
     s_World.sdk = NxCreatePhysicsSDK(NX_PHYSICS_SDK_VERSION, s_World.allocator, s_World.errors, desc);
     if (s_World.sdk == nullptr)
     {
-        LogString("Couldn't load physics", 0, "", __LINE__, LogMode::FailedCheck, 0, 0);
+        LogFailedCheck("Couldn't load physics", __LINE__);
         return;
     }
     if (!NxInitCooking(nullptr, s_World.errors))
-        LogString("Couldn't load physics ", 0, "", __LINE__, LogMode::FailedCheck, 0, 0);
+        LogFailedCheck("Couldn't load physics ", __LINE__);
     s_World.sdk->setParameter(NX_IMPROVED_SPRING_SOLVER, 0.0f);
     CreateScenes();
     s_World.controllers = NxCreateControllerManager(nullptr);

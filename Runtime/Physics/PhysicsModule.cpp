@@ -2,7 +2,7 @@
 // controllers) made at start and gone at shut-down, and the module's slots:
 // the fixed step, the zero-length step, the interpolation and the cloth scenes
 // of the loop, and the IPhysics and IRaycast interfaces.
-#include "Runtime/Core/Modules/GlobalCallbacks.h"
+#include "Runtime/Core/Modules/CallbackLists.h"
 #include "Runtime/Objects/ModuleInterfaces.h"
 #include "Runtime/Objects/ModuleRegistry.h"
 #include "Runtime/Physics/BoxCollider.h"
@@ -27,6 +27,7 @@
 #include "Runtime/Physics/WheelCollider.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Player/TimeManager.h"
+#include "Runtime/Scene/Primitives.h"
 
 namespace
 {
@@ -82,6 +83,9 @@ void PhysicsSceneJobs()
     GetPhysicsManager().UpdateClothScenes(time.GetDeltaTime(), time.GetFixedDeltaTime());
 }
 
+// A capsule or cylinder primitive stands two units tall, as its mesh does.
+void SetPrimitiveCapsuleHeight(Component* collider, float height) { static_cast<CapsuleCollider*>(collider)->SetHeight(height); }
+
 void InitializePhysics()
 {
     InitializePhysicsWorld();
@@ -91,16 +95,18 @@ void InitializePhysics()
                                  .interpolate = &PhysicsInterpolate,
                                  .zeroTimeStep = &PhysicsZeroTimeStep,
                                  .sceneJobs = &PhysicsSceneJobs});
-    RegisterCallbackInList(kCallbackLevelLoadedOrUnloaded, &RecreateScenesIfEmpty);
+    RegisterCallback(LevelLoadedOrUnloadedCallbacksSlot(), &RecreateScenesIfEmpty);
     s_PhysicsModule = CreatePhysicsModuleInterface();
     s_Raycast = CreateKitRaycast();
     IPhysicsSlot().Fill(s_PhysicsModule);
     IRaycastSlot().Fill(s_Raycast);
+    PrimitivePhysicsHooksSlot().Fill({.setCapsuleColliderHeight = &SetPrimitiveCapsuleHeight});
 }
 
 void CleanupPhysics()
 {
-    UnregisterCallbackInList(kCallbackLevelLoadedOrUnloaded, &RecreateScenesIfEmpty);
+    UnregisterCallback(LevelLoadedOrUnloadedCallbacksSlot(), &RecreateScenesIfEmpty);
+    PrimitivePhysicsHooksSlot().Clear();
     IRaycastSlot().Clear();
     IPhysicsSlot().Clear();
     delete s_Raycast;
@@ -116,6 +122,9 @@ const HookSlotAccessor kFilledHooks[] = {
     &FilledHook<&PhysicsLoopHooksSlot>,
     &FilledHook<&IPhysicsSlot>,
     &FilledHook<&IRaycastSlot>,
+    &FilledHook<&AfterLevelObjectsLoadedCallbacksSlot>,
+    &FilledHook<&LevelLoadedOrUnloadedCallbacksSlot>,
+    &FilledHook<&PrimitivePhysicsHooksSlot>,
 };
 
 const ModuleDescription kPhysicsModule = {

@@ -5,7 +5,7 @@
 #include <set>
 #include "Runtime/Core/Files/FileUtilities.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Modules/GlobalCallbacks.h"
+#include "Runtime/Core/Modules/CallbackLists.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Player/PlayerState.h"
 #include "Runtime/Player/TimeManager.h"
@@ -235,7 +235,7 @@ void PlayerLoadLevel(int levelIndex, const std::string& levelPath, LoadAwakeQueu
         UnloadSceneGameObjects();
     // Engine-wide callbacks of what the old level's end needs (an empty
     // physics scene is made again).
-    InvokeCallbackList(kCallbackLevelLoadedOrUnloaded);
+    InvokeCallbacks(LevelLoadedOrUnloadedCallbacksSlot());
     // 6. Unmark.
     for (InstanceID id : marked)
         if (Object* object = FindObjectByInstanceID(id))
@@ -258,7 +258,7 @@ void PlayerLoadLevel(int levelIndex, const std::string& levelPath, LoadAwakeQueu
     MessageArgs args = MessageArgs::Int(levelIndex);
     SendMessageToAllGameObjects(kOnLevelWasLoaded, args);
     // 10. Engine-wide callbacks of what the level's objects need once loaded.
-    InvokeCallbackList(kCallbackAfterLevelObjectsLoaded);
+    InvokeCallbacks(AfterLevelObjectsLoadedCallbacksSlot());
     // 11. Time since level load restarts.
     if (TimeManager* time = GetTimeManagerPtr())
         time->DidLoadLevel();

@@ -10,7 +10,7 @@
 #include "Runtime/Core/Files/RegisterInitAndCleanup.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Modules/GlobalCallbacks.h"
+#include "Runtime/Core/Modules/CallbackLists.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Player/LevelState.h"
 #include "Runtime/Player/PlayerLoop.h"
@@ -176,7 +176,7 @@ bool InitializeEngineGraphics()
     InitializeBuiltinResources();
     g_GraphicsInitialized = true;
     // Modules that fetch builtin resources once graphics exist.
-    InvokeCallbackList(kCallbackAfterGraphicsInitialized);
+    InvokeCallbacks(AfterGraphicsInitializedCallbacksSlot());
     return true;
 }
 

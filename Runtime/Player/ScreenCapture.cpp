@@ -53,7 +53,6 @@ void FreeImage(CaptureImage& image)
 
 char* g_PendingPath = nullptr;
 int g_SuperSize = 0;
-ScreenCaptureRenderer* g_Renderer = nullptr;
 ScreenshotSaveStarter g_SaveStarter = nullptr;
 Thread g_SaveThread;
 
@@ -82,17 +81,17 @@ int SaveScreenshotJob(void* userData)
 
 bool StartWithThread(Thread& thread, int (*entry)(void*), void* request) { return thread.Run(entry, request, 0, -1); }
 
-bool CaptureNormalSize(CaptureImage& image, int x, int y, int w, int h)
+bool CaptureNormalSize(ScreenCaptureRenderer& renderer, CaptureImage& image, int x, int y, int w, int h)
 {
     if (!CreateImage(image, w, h))
         return false;
-    if (g_Renderer->CaptureScreenshot(x, y, w, h, image.pixels))
+    if (renderer.CaptureScreenshot(x, y, w, h, image.pixels))
         return true;
     FreeImage(image);
     return false;
 }
 
-bool CaptureSuperSize(CaptureImage& result, int x, int y, int w, int h, int superSize)
+bool CaptureSuperSize(ScreenCaptureRenderer& renderer, CaptureImage& result, int x, int y, int w, int h, int superSize)
 {
     CaptureImage tile;
     if (!CreateImage(result, superSize * w, superSize * h))
@@ -103,7 +102,7 @@ bool CaptureSuperSize(CaptureImage& result, int x, int y, int w, int h, int supe
         return false;
     }
 
-    g_Renderer->BeginSuperSize(superSize);
+    renderer.BeginSuperSize(superSize);
     const uint32_t* source = reinterpret_cast<const uint32_t*>(tile.pixels);
     uint32_t* destination = reinterpret_cast<uint32_t*>(result.pixels);
     const size_t resultWidth = (size_t)superSize * w;
@@ -113,9 +112,9 @@ bool CaptureSuperSize(CaptureImage& result, int x, int y, int w, int h, int supe
         {
             const float offsetX = (float)tx / superSize - 0.5f;
             const float offsetY = (float)ty / superSize - 0.5f;
-            g_Renderer->RenderJittered(offsetX, offsetY);
+            renderer.RenderJittered(offsetX, offsetY);
             // Individual super-size read-backs are not checked.
-            g_Renderer->CaptureScreenshot(x, y, w, h, tile.pixels);
+            renderer.CaptureScreenshot(x, y, w, h, tile.pixels);
             for (int i = 0; i < h; i++)
             {
                 uint32_t* row = destination + (size_t)(ty + i * superSize) * resultWidth + tx;
@@ -124,13 +123,13 @@ bool CaptureSuperSize(CaptureImage& result, int x, int y, int w, int h, int supe
             }
         }
     }
-    g_Renderer->EndSuperSize();
+    renderer.EndSuperSize();
     FreeImage(tile);
     return true;
 }
 }
 
-void SetScreenCaptureRenderer(ScreenCaptureRenderer* renderer) { g_Renderer = renderer; }
+NORVA_DEFINE_HOOK_SLOT(ScreenCaptureRendererSlot, ScreenCaptureRenderer*, "ScreenCaptureRenderer", "rendering")
 
 void ApplyCaptureProjectionJitter(Matrix4x4f& projection, bool orthographic, float offsetX, float offsetY, float cameraPixelWidth,
                                   float cameraPixelHeight)
@@ -177,12 +176,14 @@ void CaptureScreenshotNow()
 
     CaptureImage image;
     bool captured = false;
-    if (g_Renderer != nullptr)
+    if (ScreenCaptureRenderer* filled = ScreenCaptureRendererSlot().Table())
     {
+        ScreenCaptureRenderer& renderer = *filled;
         float rx = 0.0f, ry = 0.0f, rw = 0.0f, rh = 0.0f;
-        g_Renderer->GetWindowRect(rx, ry, rw, rh);
+        renderer.GetWindowRect(rx, ry, rw, rh);
         const int x = (int)rx, y = (int)ry, w = (int)rw, h = (int)rh;
-        captured = g_SuperSize < 2 ? CaptureNormalSize(image, x, y, w, h) : CaptureSuperSize(image, x, y, w, h, g_SuperSize);
+        captured = g_SuperSize < 2 ? CaptureNormalSize(renderer, image, x, y, w, h)
+                                   : CaptureSuperSize(renderer, image, x, y, w, h, g_SuperSize);
     }
 
     if (captured)
@@ -208,7 +209,7 @@ void CaptureScreenshotNow()
 
 void WaitForScreenshotSave() { g_SaveThread.WaitForExit(); }
 
-void SetScreenshotSaveStarter(ScreenshotSaveStarter starter) { g_SaveStarter = starter; }
+void SetScreenshotSaveStarterForTests(ScreenshotSaveStarter starter) { g_SaveStarter = starter; }
 
 bool WriteScreenshotPNG(const uint8_t* rgba32, int width, int height, const std::string& path)
 {

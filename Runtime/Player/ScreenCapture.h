@@ -5,11 +5,12 @@
 
 #include <cstdint>
 #include <string>
+#include "Runtime/Core/Modules/HookSlot.h"
 
 class Matrix4x4f;
 class Thread;
 
-// What the capture needs of the renderer; the render loop installs it.
+// What the capture needs of the renderer.
 class ScreenCaptureRenderer
 {
 public:
@@ -28,8 +29,9 @@ public:
     virtual void EndSuperSize() = 0;
 };
 
-// Null: every capture fails with "Failed to capture screen shot".
-void SetScreenCaptureRenderer(ScreenCaptureRenderer* renderer);
+// Filled by the rendering module; empty, every capture fails with "Failed to
+// capture screen shot".
+HookSlot<ScreenCaptureRenderer*>& ScreenCaptureRendererSlot(); // "rendering"
 
 // The projection jitter of one super-size tile for a camera of cw x ch pixels.
 void ApplyCaptureProjectionJitter(Matrix4x4f& projection, bool orthographic, float offsetX, float offsetY, float cameraPixelWidth,
@@ -48,9 +50,9 @@ void CaptureScreenshotNow();
 // Joins the save thread (engine teardown, and before each new save).
 void WaitForScreenshotSave();
 
-// Starts the save thread. Tests replace it to see a start that fails; null restores Thread::Run.
+// How the save thread starts (Thread::Run); tests replace it through
+// tests/Support/ScreenCaptureForTests.h.
 typedef bool (*ScreenshotSaveStarter)(Thread& thread, int (*entry)(void*), void* request);
-void SetScreenshotSaveStarter(ScreenshotSaveStarter starter);
 
 // Encodes an RGBA image (bottom row first) as a 24-bit RGB PNG, top row first, and
 // writes it with WriteBufferToFile; false when encoding or writing fails.

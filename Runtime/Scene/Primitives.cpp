@@ -31,11 +31,11 @@ const PrimitiveKind kKinds[] = {
     {"Plane", "MeshCollider", "New-Plane.fbx", kResetAndAwake},
     {"Quad", "MeshCollider", "Quad.fbx", kResetAndAwake},
 };
-
-PrimitiveServices gPrimitiveServices = {};
 }
 
-PrimitiveServices& GetPrimitiveServices() { return gPrimitiveServices; }
+NORVA_DEFINE_HOOK_SLOT(PrimitiveMeshHooksSlot, PrimitiveMeshHooks, "PrimitiveMeshHooks", "mesh")
+NORVA_DEFINE_HOOK_SLOT(PrimitiveMaterialHooksSlot, PrimitiveMaterialHooks, "PrimitiveMaterialHooks", "camera")
+NORVA_DEFINE_HOOK_SLOT(PrimitivePhysicsHooksSlot, PrimitivePhysicsHooks, "PrimitivePhysicsHooks", "physics")
 
 GameObject* CreatePrimitive(int kind)
 {
@@ -45,20 +45,22 @@ GameObject* CreatePrimitive(int kind)
     GameObject* gameObject = CreateGameObject(primitive.name, {"MeshFilter", primitive.collider, "MeshRenderer"});
     if (gameObject == nullptr)
         return nullptr;
-    PrimitiveServices& services = GetPrimitiveServices();
+    const PrimitiveMeshHooks& meshes = PrimitiveMeshHooksSlot().Table();
+    const PrimitiveMaterialHooks& materials = PrimitiveMaterialHooksSlot().Table();
+    const PrimitivePhysicsHooks& physics = PrimitivePhysicsHooksSlot().Table();
 
     if (Component* meshFilter = gameObject->QueryComponentImplementation(kClassMeshFilter))
     {
-        Object* mesh = services.getBuiltinMesh != nullptr ? services.getBuiltinMesh(primitive.mesh) : nullptr;
-        if (services.setSharedMesh != nullptr)
-            services.setSharedMesh(meshFilter, mesh);
+        Object* mesh = meshes.getBuiltinMesh != nullptr ? meshes.getBuiltinMesh(primitive.mesh) : nullptr;
+        if (meshes.setSharedMesh != nullptr)
+            meshes.setSharedMesh(meshFilter, mesh);
     }
 
     if (primitive.step == kCapsuleHeight)
     {
         Component* capsule = gameObject->QueryComponentImplementation(kClassCapsuleCollider);
-        if (capsule != nullptr && services.setCapsuleColliderHeight != nullptr)
-            services.setCapsuleColliderHeight(capsule, 2.0f);
+        if (capsule != nullptr && physics.setCapsuleColliderHeight != nullptr)
+            physics.setCapsuleColliderHeight(capsule, 2.0f);
     }
     else if (primitive.step == kResetAndAwake)
     {
@@ -68,9 +70,9 @@ GameObject* CreatePrimitive(int kind)
 
     if (Component* renderer = gameObject->QueryComponentImplementation(kClassRenderer))
     {
-        Object* material = services.getDefaultDiffuseMaterial != nullptr ? services.getDefaultDiffuseMaterial() : nullptr;
-        if (services.setMaterial != nullptr)
-            services.setMaterial(renderer, material, 0);
+        Object* material = materials.getDefaultDiffuseMaterial != nullptr ? materials.getDefaultDiffuseMaterial() : nullptr;
+        if (materials.setMaterial != nullptr)
+            materials.setMaterial(renderer, material, 0);
     }
     return gameObject;
 }

@@ -2,22 +2,34 @@
 // a matching collider and a mesh renderer with the default material.
 #pragma once
 
+#include "Runtime/Core/Modules/HookSlot.h"
+
 class Component;
 class GameObject;
 class Object;
 
-// The mesh, material and physics calls primitives need. Their modules fill the
-// entries they own as they start; an empty entry leaves a null reference (or
-// the collider's default height).
-struct PrimitiveServices
+// The mesh, material and physics calls primitives need, one slot per module
+// that answers them. A slot whose module is not built leaves a null reference
+// (or the collider's default height).
+struct PrimitiveMeshHooks
 {
-    Object* (*getBuiltinMesh)(const char* name); // null when missing
-    void (*setSharedMesh)(Component* meshFilter, Object* mesh);
-    Object* (*getDefaultDiffuseMaterial)(); // null when missing
-    void (*setMaterial)(Component* renderer, Object* material, int index);
-    void (*setCapsuleColliderHeight)(Component* collider, float height);
+    Object* (*getBuiltinMesh)(const char* name) = nullptr; // null when missing
+    void (*setSharedMesh)(Component* meshFilter, Object* mesh) = nullptr;
 };
-PrimitiveServices& GetPrimitiveServices();
+HookSlot<PrimitiveMeshHooks>& PrimitiveMeshHooksSlot(); // "mesh"
+
+struct PrimitiveMaterialHooks
+{
+    Object* (*getDefaultDiffuseMaterial)() = nullptr; // null when missing
+    void (*setMaterial)(Component* renderer, Object* material, int index) = nullptr;
+};
+HookSlot<PrimitiveMaterialHooks>& PrimitiveMaterialHooksSlot(); // "camera"
+
+struct PrimitivePhysicsHooks
+{
+    void (*setCapsuleColliderHeight)(Component* collider, float height) = nullptr;
+};
+HookSlot<PrimitivePhysicsHooks>& PrimitivePhysicsHooksSlot(); // "physics"
 
 // Kinds 0-5: sphere, capsule, cylinder, cube, plane, quad. Any other kind: null, nothing made.
 GameObject* CreatePrimitive(int kind);

@@ -9,8 +9,6 @@ namespace
 {
 const uint32_t kQualityMetaFlag = 0x800;
 const char* const kQualityPreferenceKey = "NorvaGraphicsQuality";
-QualityPreferenceGet g_PreferenceGet = nullptr;
-QualityPreferenceSet g_PreferenceSet = nullptr;
 
 int ClampToOneTwoFour(int value)
 {
@@ -23,11 +21,7 @@ NORVA_DEFINE_HOOK_SLOT(QualityTextureTargetsSlot, QualityTextureTargets, "Qualit
 NORVA_DEFINE_HOOK_SLOT(QualityLODTargetsSlot, QualityLODTargets, "QualityLODTargets", "camera")
 NORVA_DEFINE_HOOK_SLOT(QualityScreenTargetsSlot, QualityScreenTargets, "QualityScreenTargets", "rendering")
 
-void SetQualityPreferenceStore(QualityPreferenceGet get, QualityPreferenceSet set)
-{
-    g_PreferenceGet = get;
-    g_PreferenceSet = set;
-}
+NORVA_DEFINE_HOOK_SLOT(QualityPreferenceStoreSlot, QualityPreferenceStore, "QualityPreferenceStore", "appshell")
 
 template<class TransferFunction>
 void QualitySetting::Transfer(TransferFunction& transfer)
@@ -143,7 +137,8 @@ void QualitySettings::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
     CheckConsistency();
-    const int stored = g_PreferenceGet != nullptr ? g_PreferenceGet(kQualityPreferenceKey, m_CurrentQuality) : m_CurrentQuality;
+    const QualityPreferenceStore& store = QualityPreferenceStoreSlot().Table();
+    const int stored = store.getInteger != nullptr ? store.getInteger(kQualityPreferenceKey, m_CurrentQuality) : m_CurrentQuality;
     m_CurrentQuality = stored < 0 ? 0 : std::min(stored, GetLevelCount() - 1);
     ApplySettings(-1, false);
 }
@@ -153,8 +148,8 @@ void QualitySettings::SetCurrentIndex(int index, bool applyExpensiveChanges)
     index = std::clamp(index, 0, GetLevelCount() - 1);
     const int previous = m_CurrentQuality;
     m_CurrentQuality = index;
-    if (g_PreferenceSet != nullptr)
-        g_PreferenceSet(kQualityPreferenceKey, index);
+    if (void (*setInteger)(const char*, int) = QualityPreferenceStoreSlot().Table().setInteger)
+        setInteger(kQualityPreferenceKey, index);
     ApplySettings(previous, applyExpensiveChanges);
 }
 

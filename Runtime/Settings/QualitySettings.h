@@ -69,10 +69,14 @@ struct QualityScreenTargets
 };
 HookSlot<QualityScreenTargets>& QualityScreenTargetsSlot(); // "rendering"
 
-// The integer preference store of "NorvaGraphicsQuality"; unset: nothing is stored.
-typedef int (*QualityPreferenceGet)(const char* key, int defaultValue);
-typedef void (*QualityPreferenceSet)(const char* key, int value);
-void SetQualityPreferenceStore(QualityPreferenceGet get, QualityPreferenceSet set);
+// The player's preferences, where the current level is kept across launches
+// under "NorvaGraphicsQuality"; empty, nothing is stored.
+struct QualityPreferenceStore
+{
+    int (*getInteger)(const char* key, int defaultValue) = nullptr; // the default unless an integer is stored
+    void (*setInteger)(const char* key, int value) = nullptr;
+};
+HookSlot<QualityPreferenceStore>& QualityPreferenceStoreSlot(); // "appshell"
 
 class QualitySettings : public GlobalGameManager
 {

@@ -9,7 +9,7 @@
 #include "Runtime/Objects/EngineClass.h"
 #include "Runtime/Serialization/TransferBase.h"
 #include "Runtime/Objects/NamedObject.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
 
 class ComputeProgram;
 

@@ -16,7 +16,7 @@
 #include "Runtime/Objects/NamedObject.h"
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Shaders/NorvaPropertySheet.h"
-#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/ShaderProperties/PropertySheet.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
 class Shader;

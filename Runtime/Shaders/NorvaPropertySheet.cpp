@@ -5,8 +5,8 @@
 #include <vector>
 #include "Runtime/Graphics/Texture/Texture.h"
 #include "Runtime/Serialization/TransferImplementation.h"
-#include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
+#include "Runtime/ShaderProperties/PropertySheet.h"
 
 namespace
 {

@@ -8,7 +8,7 @@
 #include <vector>
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
-#include "Runtime/Shaders/ShaderValues.h"
+#include "Runtime/ShaderProperties/ShaderValues.h"
 
 class GfxDevice;
 class GfxThreadableDevice;

@@ -3,7 +3,7 @@
 
 #include <mono/metadata/object.h>
 #include "Runtime/Mono/ScriptingHelpers.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
 
 namespace
 {

@@ -2,6 +2,7 @@
 // program text classes; the shader system's globals from engine start to end,
 // and the shader reload after a graphics device reset.
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsHelper.h"
 #include "Runtime/Objects/ModuleRegistry.h"
 #include "Runtime/Settings/BuiltinResourceManager.h"
 #include "Runtime/Shaders/BuiltinShaders.h"
@@ -23,6 +24,20 @@ const ModuleClassEntry kClasses[] = {
     EngineClassRow<ScriptMapper>(), EngineClassRow<CGProgram>(),
 };
 
+// The clear quad draws with pass (flags & 7) of the builtin clear shader, whose
+// active sub-shader has one pass per combination of colour, depth and stencil.
+bool ApplyClearShaderPass(int pass)
+{
+    Shader* shader = Shader::GetClearShader();
+    Tintscript::RuntimeShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
+    if (runtime == nullptr)
+        return false;
+    Tintscript::RuntimeSubShader& subShader = runtime->GetActiveSubShader();
+    if (subShader.GetPassCount() != 8 || pass < 0 || pass >= 8)
+        return false;
+    return subShader.GetPass(pass).ApplyPass(0, &runtime->GetPropertyDefaults(), shader) != nullptr;
+}
+
 void InitializeShaders()
 {
     Tintscript::InitShaderGlobals();
@@ -31,12 +46,14 @@ void InitializeShaders()
     BuiltinResourceHooks builtins;
     builtins.loadBuiltinShaders = &LoadBuiltinShaders;
     BuiltinResourceHooksSlot().Fill(builtins);
+    ClearShaderHooksSlot().Fill({.applyClearShaderPass = &ApplyClearShaderPass});
 }
 
 void CleanupShaders()
 {
     ShaderReloaderSlot().Clear();
     BuiltinResourceHooksSlot().Clear();
+    ClearShaderHooksSlot().Clear();
     Tintscript::ReleaseGrabTextures();
     std::vector<Object*> materials;
     FindAllDerivedObjects(kClassMaterial, &materials, false);
@@ -48,6 +65,7 @@ void CleanupShaders()
 const HookSlotAccessor kFilledHooks[] = {
     &FilledHook<&ShaderReloaderSlot>,
     &FilledHook<&BuiltinResourceHooksSlot>,
+    &FilledHook<&ClearShaderHooksSlot>,
 };
 
 const ModuleDescription kShadersModule = {

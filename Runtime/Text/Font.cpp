@@ -9,7 +9,7 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Serialization/TransferImplementation.h"
 #include "Runtime/Settings/BuiltinResourceManager.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Text/FontFreeType.h"
 #include "Runtime/Text/SystemFontLookup.h"

@@ -135,24 +135,19 @@ bool Font_GetCharacterInfo(ScriptingObjectPtr self, uint16_t c, ScriptingCharact
 bool Font_Get_dynamic(ScriptingObjectPtr self) { return FontOf(self).IsDynamic(); }
 int Font_Get_fontSize(ScriptingObjectPtr self) { return FontOf(self).GetFontSize(); }
 
-#define FONT_CALL(name, native)                                                 \
-    {                                                                           \
-        "NorvaEngine.Font::" name, reinterpret_cast<const void*>(&native), true \
-    }
-
 const InternalCallEntry kFontInternalCalls[] = {
-    FONT_CALL("Internal_CreateFont", Font_Internal_CreateFont),
-    FONT_CALL("get_material", Font_Get_material),
-    FONT_CALL("set_material", Font_Set_material),
-    FONT_CALL("HasCharacter", Font_HasCharacter),
-    FONT_CALL("get_fontNames", Font_Get_fontNames),
-    FONT_CALL("set_fontNames", Font_Set_fontNames),
-    FONT_CALL("get_characterInfo", Font_Get_characterInfo),
-    FONT_CALL("set_characterInfo", Font_Set_characterInfo),
-    FONT_CALL("RequestCharactersInTexture", Font_RequestCharactersInTexture),
-    FONT_CALL("GetCharacterInfo", Font_GetCharacterInfo),
-    FONT_CALL("get_dynamic", Font_Get_dynamic),
-    FONT_CALL("get_fontSize", Font_Get_fontSize),
+    NORVA_BINDING("NorvaEngine.Font::Internal_CreateFont", Font_Internal_CreateFont),
+    NORVA_BINDING("NorvaEngine.Font::get_material", Font_Get_material),
+    NORVA_BINDING("NorvaEngine.Font::set_material", Font_Set_material),
+    NORVA_BINDING("NorvaEngine.Font::HasCharacter", Font_HasCharacter),
+    NORVA_BINDING("NorvaEngine.Font::get_fontNames", Font_Get_fontNames),
+    NORVA_BINDING("NorvaEngine.Font::set_fontNames", Font_Set_fontNames),
+    NORVA_BINDING("NorvaEngine.Font::get_characterInfo", Font_Get_characterInfo),
+    NORVA_BINDING("NorvaEngine.Font::set_characterInfo", Font_Set_characterInfo),
+    NORVA_BINDING("NorvaEngine.Font::RequestCharactersInTexture", Font_RequestCharactersInTexture),
+    NORVA_BINDING("NorvaEngine.Font::GetCharacterInfo", Font_GetCharacterInfo),
+    NORVA_BINDING("NorvaEngine.Font::get_dynamic", Font_Get_dynamic),
+    NORVA_BINDING("NorvaEngine.Font::get_fontSize", Font_Get_fontSize),
 };
 }
 

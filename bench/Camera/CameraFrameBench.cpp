@@ -43,7 +43,7 @@
 #include "Runtime/Scene/DestroyRules.h"
 #include "Runtime/Scene/Transform.h"
 #include "Runtime/Settings/QualitySettings.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "bench/Support/HeadlessGLES2.h"
@@ -63,7 +63,10 @@ constexpr int kRounds = 7, kFramesPerRound = 8;
 // The grid: side x side cubes on a plane facing the camera, far enough away to
 // fit the 60-degree view (4:3) with a margin.
 int GridSide(int count) { return int(std::ceil(std::sqrt(double(count)))); }
-float GridDistance(int count) { return 1.1f * (float(GridSide(count)) * kSpacing * 0.5f) / std::tan(30.0f * 3.14159265f / 180.0f); }
+float GridDistance(int count)
+{
+    return 1.1f * (float(GridSide(count)) * kSpacing * 0.5f) / std::tan(30.0f * 3.14159265f / 180.0f);
+}
 Vector3f GridPosition(int index, int count)
 {
     const int side = GridSide(count);
@@ -106,11 +109,13 @@ struct NorvaScene
         InitializeBuiltinTextures();
         GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, float(kWidth), float(kHeight)));
         GetRenderManager().SetCurrentViewPort(RoundRectToInt(GetRenderManager().GetWindowRect()));
-        auto* settings = static_cast<RenderSettings*>(ProduceObject(kClassRenderSettings, 0, kMemBaseObject, kCreateObjectDefault));
+        auto* settings =
+            static_cast<RenderSettings*>(ProduceObject(kClassRenderSettings, 0, kMemBaseObject, kCreateObjectDefault));
         settings->Reset();
         settings->AwakeFromLoad(kDefaultAwakeFromLoad);
         SetManagerInContext(kRenderSettings, settings);
-        auto* quality = static_cast<QualitySettings*>(ProduceObject(kClassQualitySettings, 0, kMemBaseObject, kCreateObjectDefault));
+        auto* quality =
+            static_cast<QualitySettings*>(ProduceObject(kClassQualitySettings, 0, kMemBaseObject, kCreateObjectDefault));
         quality->Reset();
         SetManagerInContext(kQualitySettings, quality);
         quality->SetPixelLightCount(4);
@@ -242,9 +247,8 @@ double GodotMedianMs(int count)
     env.push_back("DISPLAY=" + s_GodotDisplay);
     for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
         env.push_back(std::string(name) + "=" + s_Scratch + "/xdg");
-    const std::string output = RunToEnd({"godot3", "--audio-driver", "Dummy", "--video-driver", "GLES2", "--resolution",
-                                         "640x480", "--path", project},
-                                        env);
+    const std::string output = RunToEnd(
+        {"godot3", "--audio-driver", "Dummy", "--video-driver", "GLES2", "--resolution", "640x480", "--path", project}, env);
     const size_t at = output.find("MEDIAN_US ");
     if (at == std::string::npos)
     {

@@ -169,10 +169,7 @@ struct Device
 {
     std::unique_ptr<HeadlessGLContext> context;
     GfxDevice* device = nullptr;
-    Device()
-    {
-        device = StartHeadlessGLES2(context, 64, 64);
-    }
+    Device() { device = StartHeadlessGLES2(context, 64, 64); }
 };
 
 Device& GetDevice()

@@ -84,23 +84,13 @@ ChildRun RunChild(const std::vector<std::string>& args, const std::vector<std::s
     if (fd < 0)
         return run;
     run.started = true;
-    char buffer[4096];
-    for (ssize_t n; (n = read(fd, buffer, sizeof(buffer))) != 0;)
-    {
-        if (n < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            break;
-        }
-        run.output.append(buffer, size_t(n));
+    ReadPipedOutput(fd, run.output, [&] {
         if (run.toMarker < 0.0 && marker != nullptr && run.output.find(marker) != std::string::npos)
         {
             run.toMarker = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             run.peakAtMarkerMB = PeakResidentMB(pid);
         }
-    }
-    close(fd);
+    });
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);

@@ -4,6 +4,7 @@
 
 #include <spawn.h>
 #include <unistd.h>
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -36,4 +37,24 @@ inline int SpawnWithPipedOutput(const std::vector<std::string>& args, const std:
         return -1;
     }
     return fds[0];
+}
+
+// Reads the pipe to its end into output and closes it; onRead() runs after
+// each piece that arrives (to note when a marker line came).
+template<class OnRead>
+inline void ReadPipedOutput(int fd, std::string& output, OnRead onRead)
+{
+    char buffer[4096];
+    for (ssize_t n; (n = read(fd, buffer, sizeof(buffer))) != 0;)
+    {
+        if (n < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        output.append(buffer, size_t(n));
+        onRead();
+    }
+    close(fd);
 }

@@ -22,7 +22,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/GraphicsDevices/gles/GfxDeviceGLES20.h"
-#include "Runtime/IMGUI/TextLayout.h"
+#include "Runtime/IMGUI/TextLayout/TextLayout.h"
 #include "Runtime/Objects/EngineStart.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/SystemFontLookup.h"

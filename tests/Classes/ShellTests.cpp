@@ -2,6 +2,7 @@
 // line, life-cycle script, launch images, version flags and the buses.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <stdexcept>
@@ -11,6 +12,7 @@
 #include "Classes/EngineHooks.h"
 #include "Classes/NorvaAppController.h"
 #include "Classes/PlayerCommandLine.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Classes/PluginBase/RenderPluginDelegate.h"
 #include "Classes/SplashScreen.h"
 #include "Classes/UI/ViewController.h"
@@ -158,6 +160,43 @@ TEST(PlayerCommandLine, SwitchesAndErrors)
     EXPECT_EQ(2, o.targetIOSGraphics);
     EXPECT_EQ(4, o.antiAliasing);
     EXPECT_EQ("DATA", o.dataFolder);
+    EXPECT_EQ(kGfxDeviceFrontDirect, o.gfxFront) << "the real device by default";
+
+    // The device in front; the last switch holds.
+    const struct
+    {
+        std::vector<const char*> args;
+        int front;
+    } fronts[] = {
+        {{"p", "--gfx-threaded", "D"}, kGfxDeviceFrontThreadedClient},
+        {{"p", "--gfx-client", "D"}, kGfxDeviceFrontClient},
+        {{"p", "--gfx-threaded", "--gfx-direct", "D"}, kGfxDeviceFrontDirect},
+    };
+    for (const auto& f : fronts)
+    {
+        PlayerOptions options;
+        ASSERT_TRUE(ParsePlayerCommandLine(int(f.args.size()), f.args.data(), options, error)) << error;
+        EXPECT_EQ(f.front, options.gfxFront) << f.args[1];
+    }
+
+    // --input reads its file whole; a bad line fails the command line with its number.
+    const std::string script = testing::TempDir() + "player-input.txt";
+    std::FILE* file = std::fopen(script.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("1 touch 0 began 4 5\n2 text \"hi\"\n", file);
+    std::fclose(file);
+    const char* withInput[] = {"p", "--input", script.c_str(), "D"};
+    PlayerOptions in;
+    ASSERT_TRUE(ParsePlayerCommandLine(4, withInput, in, error)) << error;
+    ASSERT_EQ(2u, in.input.size());
+    EXPECT_EQ(2, in.input[1].afterTick);
+    file = std::fopen(script.c_str(), "w");
+    std::fputs("1 touch 0 began 4 5\n2 txt \"hi\"\n", file);
+    std::fclose(file);
+    PlayerOptions badInput;
+    EXPECT_FALSE(ParsePlayerCommandLine(4, withInput, badInput, error));
+    EXPECT_NE(error.find("--input: '" + script + "' line 2: unknown event kind 'txt'"), std::string::npos) << error;
+    std::remove(script.c_str());
 
     const std::vector<std::vector<const char*>> bad = {
         {"p"},
@@ -169,6 +208,8 @@ TEST(PlayerCommandLine, SwitchesAndErrors)
         {"p", "--lifecycle", "1:nap", "D"},
         {"p", "D", "E"},
         {"p", "-antiAliasing", "9", "D"},
+        {"p", "--input"},
+        {"p", "--input", "/nonexistent/input.txt", "D"},
     };
     for (const auto& args : bad)
     {

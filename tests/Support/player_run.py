@@ -12,15 +12,16 @@ def fail(message):
     sys.exit(1)
 
 
-def run_headless(player, data, scratch, frames, size, switches=()):
+def run_headless(player, data, scratch, frames, size, switches=(), preferences=None):
     """The player's stdout lines after frames frames at size ("WxH"), with
-    the player's other switches (for example a screenshot) before the data."""
+    the player's other switches (for example a screenshot) before the data;
+    preferences names a preference file kept outside the scratch folder."""
     shutil.rmtree(scratch, ignore_errors=True)
     os.makedirs(scratch)
     env = dict(os.environ)
     env.pop("DISPLAY", None)
     env["NORVA_DOCUMENTS_PATH"] = scratch
-    env["NORVA_PREFERENCES_PATH"] = os.path.join(scratch, "player.prefs")
+    env["NORVA_PREFERENCES_PATH"] = preferences or os.path.join(scratch, "player.prefs")
     r = subprocess.run([player, "--headless", "--frames", str(frames), "--size", size] + list(switches) + [data], cwd=scratch,
                        capture_output=True, text=True, timeout=240, env=env)
     if r.returncode != 0 or r.stderr:
@@ -28,7 +29,7 @@ def run_headless(player, data, scratch, frames, size, switches=()):
     return r.stdout.splitlines()
 
 
-def screenshot_run(player, data, scratch, api, width, height, frames=1):
+def screenshot_run(player, data, scratch, api, width, height, frames=1, preferences=None):
     """frames frames at width x height drawn on OpenGL ES api (2 or 3) with
     nothing logged as an error or warning: the screenshot's rows, top first,
     three bytes a pixel, and the player's output lines."""
@@ -36,7 +37,7 @@ def screenshot_run(player, data, scratch, api, width, height, frames=1):
     from check_capture_png import read_png
     shot = os.path.join(scratch, "shot.png")
     lines = run_headless(player, data, scratch, frames, "%dx%d" % (width, height),
-                         ["-targetIOSGraphics", str(api), "--screenshot", shot])
+                         ["-targetIOSGraphics", str(api), "--screenshot", shot], preferences)
     if not any(line.startswith("norva-player: OpenGL ES %d," % api) for line in lines):
         fail("not drawn on OpenGL ES %d:\n%s" % (api, "\n".join(lines)))
     if not any(line.endswith("0 error and 0 warning lines logged") for line in lines):

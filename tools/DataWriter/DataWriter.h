@@ -40,9 +40,10 @@ bool AreDataWriterScriptsRunning();
 // Used by the writer while it fills objects (each does nothing without the runtime):
 // the writer's script manager back in its slot after a described one was made;
 void UseDataWriterScriptManager();
-// a written script asset resolves its class;
+// a written script asset resolves its class ("" when it does or is none, else why
+// not: a script whose class none of the assemblies holds would be missing in play);
 // a script component takes its script (by instance ID), and with it its class;
-void PrepareDescribedScript(Object& object);
+std::string PrepareDescribedScript(Object& object);
 void AttachDescribedScript(Object& scriptComponent, int scriptInstanceID);
 // why a script component has no class ("" when it has one, or is none).
 std::string DescribeMissingScriptClass(Object& object);

@@ -132,10 +132,16 @@ void UseDataWriterScriptManager()
         SetManagerInContext(kScriptingManagerSlot, gWriterManager);
 }
 
-void PrepareDescribedScript(Object& object)
+std::string PrepareDescribedScript(Object& object)
 {
-    if (gWriterManager != nullptr && object.GetClassID() == kClassMonoScript)
-        static_cast<MonoScript&>(object).ResolveClass();
+    if (gWriterManager == nullptr || object.GetClassID() != kClassMonoScript)
+        return std::string();
+    MonoScript& script = static_cast<MonoScript&>(object);
+    script.ResolveClass();
+    if (script.GetClass() != nullptr)
+        return std::string();
+    return "MonoScript '" + std::string(script.GetName()) + "': class '" + script.GetScriptFullClassName() + "' of '" +
+           script.GetAssemblyName() + "' is in none of the script assemblies";
 }
 
 void AttachDescribedScript(Object& scriptComponent, int scriptInstanceID)

@@ -339,8 +339,8 @@ private:
     std::map<const ShapeState*, WheelRuntime> m_Wheels;
     std::vector<ShapePtr> m_Retired;
     std::vector<ShapeState*> m_Children; // compound children in order
-    NxMat34 m_BodyFrame; // F: body transform = pose * F
-    NxMat34 m_MassFrame; // centre of mass and inertia axes
+    NxMat34 m_BodyFrame;                 // F: body transform = pose * F
+    NxMat34 m_MassFrame;                 // centre of mass and inertia axes
     Vector3f m_Inertia = Vector3f(1.0f, 1.0f, 1.0f);
     float m_Mass = 0.0f;
     float m_LinearDamping = 0.0f;
@@ -370,12 +370,12 @@ using ActorPair = std::pair<Actor*, Actor*>;
 struct PairRecord
 {
     ActorPair key = ActorPair(nullptr, nullptr); // null while the slot is free
-    uint32_t events = 0;      // gathered since the last delivery
-    bool touchingNow = false; // in the latest sub-step
-    bool wasTouching = false; // in the sub-step before it
-    bool queued = false;      // in the scene's list for the next delivery
-    uint32_t seenStamp = 0;   // the sub-step that last read a manifold of the pair
-    uint32_t flags = 0;       // the actor groups' report flags when last read
+    uint32_t events = 0;                         // gathered since the last delivery
+    bool touchingNow = false;                    // in the latest sub-step
+    bool wasTouching = false;                    // in the sub-step before it
+    bool queued = false;                         // in the scene's list for the next delivery
+    uint32_t seenStamp = 0;                      // the sub-step that last read a manifold of the pair
+    uint32_t flags = 0;                          // the actor groups' report flags when last read
     std::vector<NxContactPoint> points;
     btVector3 normalForce = btVector3(0, 0, 0);
     btVector3 frictionForce = btVector3(0, 0, 0);

@@ -6,6 +6,7 @@
 // window through the slots filled here.
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Camera/Loop/ScreenCaptureRendering.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
@@ -13,6 +14,7 @@
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Objects/ModuleRegistry.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Player/ScreenCapture.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Settings/QualitySettings.h"
 
@@ -133,6 +135,7 @@ void InitializeRenderingLoop()
         .getDeltaTime = &GetDeltaTime,
         .getSmoothDeltaTime = &GetSmoothDeltaTime,
     });
+    ScreenCaptureRendererSlot().Fill(&GetRenderingScreenCapture());
 }
 
 void CleanupRenderingLoop()
@@ -141,13 +144,12 @@ void CleanupRenderingLoop()
     RenderTextureCameraHooksSlot().Clear();
     QualityScreenTargetsSlot().Clear();
     RenderingTimeHooksSlot().Clear();
+    ScreenCaptureRendererSlot().Clear();
 }
 
 const HookSlotAccessor kFilledHooks[] = {
-    &FilledHook<&RenderingLoopHooksSlot>,
-    &FilledHook<&RenderTextureCameraHooksSlot>,
-    &FilledHook<&QualityScreenTargetsSlot>,
-    &FilledHook<&RenderingTimeHooksSlot>,
+    &FilledHook<&RenderingLoopHooksSlot>, &FilledHook<&RenderTextureCameraHooksSlot>, &FilledHook<&QualityScreenTargetsSlot>,
+    &FilledHook<&RenderingTimeHooksSlot>, &FilledHook<&ScreenCaptureRendererSlot>,
 };
 
 const ModuleDescription kRenderingModule = {

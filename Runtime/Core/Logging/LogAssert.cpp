@@ -2,6 +2,7 @@
 // callback, the console block format and the printf-style helpers.
 #include "Runtime/Core/Logging/LogAssert.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include "Runtime/Core/Threads/Thread.h"
@@ -31,6 +32,8 @@ struct LoggingState
 // This platform keeps no console log file.
 const std::string gConsoleLogPath;
 FILE* gConsoleFile = nullptr;
+
+std::atomic<int> gDispatchedEntries[kLogTypePlain + 1];
 
 // 1 while this thread is inside DispatchLogEntry.
 thread_local int tDispatching = 0;
@@ -89,6 +92,7 @@ void DispatchLogEntry(const char* message, const char* callbackStackTrace, const
     if (tDispatching == 1)
         return;
     tDispatching = 1;
+    gDispatchedEntries[type].fetch_add(1, std::memory_order_relaxed);
 
     ScriptLogCallback callback = gLogging.scriptLogCallback;
     if (callback && (gLogging.scriptCallbackFromAnyThread || CurrentThreadIsMainThread()))
@@ -135,6 +139,11 @@ void SetScriptLogCallback(ScriptLogCallback callback, bool callableFromAnyThread
 void SetConsolePrintHook(ConsolePrintHook hook) { gLogging.consolePrintHook = hook; }
 
 ConsolePrintHook GetConsolePrintHook() { return gLogging.consolePrintHook; }
+
+int GetDispatchedLogEntryCount(LogType type)
+{
+    return type >= 0 && type <= kLogTypePlain ? gDispatchedEntries[type].load(std::memory_order_relaxed) : 0;
+}
 
 void PrintConsoleV(LogType type, const char* format, va_list args)
 {

@@ -53,6 +53,10 @@ void SetLogPreprocessCallback(LogPreprocessCallback hook);
 void SetScriptLogCallback(ScriptLogCallback callback, bool callableFromAnyThread);
 void SetConsolePrintHook(ConsolePrintHook hook);
 ConsolePrintHook GetConsolePrintHook();
+// Entries dispatched since start-up, by their log type (any thread). The console
+// hook sees the printer's type, which for some entries differs: a script
+// exception is printed through the log printer.
+int GetDispatchedLogEntryCount(LogType type);
 
 void PrintConsoleV(LogType type, const char* format, va_list args);
 void PrintConsole(const char* format, ...) __attribute__((format(printf, 1, 2)));

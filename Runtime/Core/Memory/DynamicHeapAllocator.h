@@ -68,7 +68,7 @@ private:
         size_t blockSize;
         size_t allocationCount;
         size_t requestedBytes; // sum of the live allocations' requested sizes
-        size_t cachedCount; // freed blocks held in the set's cache
+        size_t cachedCount;    // freed blocks held in the set's cache
     };
 
     struct LargeAllocation

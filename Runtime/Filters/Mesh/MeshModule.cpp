@@ -66,8 +66,7 @@ void DrawLightVolume(Object& mesh, const ChannelAssigns& channels) { DrawMeshRaw
 
 void InitializeMesh()
 {
-    GetPrimitiveServices().getBuiltinMesh = &GetBuiltinMesh;
-    GetPrimitiveServices().setSharedMesh = &SetFilterMesh;
+    PrimitiveMeshHooksSlot().Fill({.getBuiltinMesh = &GetBuiltinMesh, .setSharedMesh = &SetFilterMesh});
     RendererMeshBoundsHooksSlot().Fill(
         {.getRendererMeshBounds = &GetMeshBoundsOfRenderer, .getFilterBounds = &GetMeshFilterBounds});
     LightVolumeMeshHooksSlot().Fill({.drawMesh = &DrawLightVolume});
@@ -77,11 +76,11 @@ void CleanupMesh()
 {
     RendererMeshBoundsHooksSlot().Clear();
     LightVolumeMeshHooksSlot().Clear();
-    GetPrimitiveServices().getBuiltinMesh = nullptr;
-    GetPrimitiveServices().setSharedMesh = nullptr;
+    PrimitiveMeshHooksSlot().Clear();
 }
 
-const HookSlotAccessor kFilledHooks[] = {&FilledHook<&RendererMeshBoundsHooksSlot>, &FilledHook<&LightVolumeMeshHooksSlot>};
+const HookSlotAccessor kFilledHooks[] = {&FilledHook<&RendererMeshBoundsHooksSlot>, &FilledHook<&LightVolumeMeshHooksSlot>,
+                                         &FilledHook<&PrimitiveMeshHooksSlot>};
 
 const ModuleDescription kMeshModule = {
     .name = "mesh",

@@ -36,31 +36,22 @@ void TrailRenderer_Set_endWidth(ScriptingObjectPtr self, float value) { TrailOf(
 bool TrailRenderer_Get_autodestruct(ScriptingObjectPtr self) { return TrailOf(self).GetAutodestruct(); }
 void TrailRenderer_Set_autodestruct(ScriptingObjectPtr self, bool value) { TrailOf(self).SetAutodestruct(value); }
 
-#define LINE_CALL(name, native)                                                         \
-    {                                                                                   \
-        "NorvaEngine.LineRenderer::" name, reinterpret_cast<const void*>(&native), true \
-    }
-#define TRAIL_CALL(name, native)                                                         \
-    {                                                                                    \
-        "NorvaEngine.TrailRenderer::" name, reinterpret_cast<const void*>(&native), true \
-    }
-
 // Each raises for a null or destroyed renderer, so all are entered raw.
 const InternalCallEntry kLineRendererInternalCalls[] = {
-    LINE_CALL("INTERNAL_CALL_SetWidth", LineRenderer_SetWidth),
-    LINE_CALL("INTERNAL_CALL_SetColors", LineRenderer_SetColors),
-    LINE_CALL("INTERNAL_CALL_SetVertexCount", LineRenderer_SetVertexCount),
-    LINE_CALL("INTERNAL_CALL_SetPosition", LineRenderer_SetPosition),
-    LINE_CALL("get_useWorldSpace", LineRenderer_Get_useWorldSpace),
-    LINE_CALL("set_useWorldSpace", LineRenderer_Set_useWorldSpace),
-    TRAIL_CALL("get_time", TrailRenderer_Get_time),
-    TRAIL_CALL("set_time", TrailRenderer_Set_time),
-    TRAIL_CALL("get_startWidth", TrailRenderer_Get_startWidth),
-    TRAIL_CALL("set_startWidth", TrailRenderer_Set_startWidth),
-    TRAIL_CALL("get_endWidth", TrailRenderer_Get_endWidth),
-    TRAIL_CALL("set_endWidth", TrailRenderer_Set_endWidth),
-    TRAIL_CALL("get_autodestruct", TrailRenderer_Get_autodestruct),
-    TRAIL_CALL("set_autodestruct", TrailRenderer_Set_autodestruct),
+    NORVA_BINDING("NorvaEngine.LineRenderer::INTERNAL_CALL_SetWidth", LineRenderer_SetWidth),
+    NORVA_BINDING("NorvaEngine.LineRenderer::INTERNAL_CALL_SetColors", LineRenderer_SetColors),
+    NORVA_BINDING("NorvaEngine.LineRenderer::INTERNAL_CALL_SetVertexCount", LineRenderer_SetVertexCount),
+    NORVA_BINDING("NorvaEngine.LineRenderer::INTERNAL_CALL_SetPosition", LineRenderer_SetPosition),
+    NORVA_BINDING("NorvaEngine.LineRenderer::get_useWorldSpace", LineRenderer_Get_useWorldSpace),
+    NORVA_BINDING("NorvaEngine.LineRenderer::set_useWorldSpace", LineRenderer_Set_useWorldSpace),
+    NORVA_BINDING("NorvaEngine.TrailRenderer::get_time", TrailRenderer_Get_time),
+    NORVA_BINDING("NorvaEngine.TrailRenderer::set_time", TrailRenderer_Set_time),
+    NORVA_BINDING("NorvaEngine.TrailRenderer::get_startWidth", TrailRenderer_Get_startWidth),
+    NORVA_BINDING("NorvaEngine.TrailRenderer::set_startWidth", TrailRenderer_Set_startWidth),
+    NORVA_BINDING("NorvaEngine.TrailRenderer::get_endWidth", TrailRenderer_Get_endWidth),
+    NORVA_BINDING("NorvaEngine.TrailRenderer::set_endWidth", TrailRenderer_Set_endWidth),
+    NORVA_BINDING("NorvaEngine.TrailRenderer::get_autodestruct", TrailRenderer_Get_autodestruct),
+    NORVA_BINDING("NorvaEngine.TrailRenderer::set_autodestruct", TrailRenderer_Set_autodestruct),
 };
 }
 

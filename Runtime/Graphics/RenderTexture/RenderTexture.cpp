@@ -11,7 +11,7 @@
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Graphics/RenderTexture/RenderTextureHooks.h"
 #include "Runtime/Serialization/TransferImplementation.h"
-#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/ShaderProperties/PropertySheet.h"
 
 namespace
 {

@@ -114,32 +114,27 @@ void SpriteRenderer_SetSprite_INTERNAL(ScriptingObjectPtr self, ScriptingObjectP
 void SpriteRenderer_INTERNAL_get_color(ScriptingObjectPtr self, ColorRGBAf* value) { *value = RendererOf(self).GetColor(); }
 void SpriteRenderer_INTERNAL_set_color(ScriptingObjectPtr self, const ColorRGBAf* value) { RendererOf(self).SetColor(*value); }
 
-#define SPRITE_CALL(name, native)                          \
-    {                                                      \
-        name, reinterpret_cast<const void*>(&native), true \
-    }
-
 // They may raise, so they are entered raw.
 const InternalCallEntry kSpriteInternalCalls[] = {
-    SPRITE_CALL("NorvaEngine.Sprite::INTERNAL_CALL_Create", Sprite_INTERNAL_CALL_Create),
-    SPRITE_CALL("NorvaEngine.Sprite::get_bounds", Sprite_Get_bounds),
-    SPRITE_CALL("NorvaEngine.Sprite::get_rect", Sprite_Get_rect),
-    SPRITE_CALL("NorvaEngine.Sprite::get_pixelsPerUnit", Sprite_Get_pixelsPerUnit),
-    SPRITE_CALL("NorvaEngine.Sprite::get_texture", Sprite_Get_texture),
-    SPRITE_CALL("NorvaEngine.Sprite::get_textureRect", Sprite_Get_textureRect),
-    SPRITE_CALL("NorvaEngine.Sprite::get_packed", Sprite_Get_packed),
-    SPRITE_CALL("NorvaEngine.Sprite::get_packingMode", Sprite_Get_packingMode),
-    SPRITE_CALL("NorvaEngine.Sprite::get_packingRotation", Sprite_Get_packingRotation),
-    SPRITE_CALL("NorvaEngine.Sprite::Internal_GetTextureRectOffset", Sprite_Internal_GetTextureRectOffset),
-    SPRITE_CALL("NorvaEngine.Sprite::get_border", Sprite_Get_border),
-    SPRITE_CALL("NorvaEngine.SpriteRenderer::GetSprite_INTERNAL", SpriteRenderer_GetSprite_INTERNAL),
-    SPRITE_CALL("NorvaEngine.SpriteRenderer::SetSprite_INTERNAL", SpriteRenderer_SetSprite_INTERNAL),
-    SPRITE_CALL("NorvaEngine.SpriteRenderer::INTERNAL_get_color", SpriteRenderer_INTERNAL_get_color),
-    SPRITE_CALL("NorvaEngine.SpriteRenderer::INTERNAL_set_color", SpriteRenderer_INTERNAL_set_color),
-    SPRITE_CALL("NorvaEngine.Sprites.DataUtility::GetInnerUV", DataUtility_GetInnerUV),
-    SPRITE_CALL("NorvaEngine.Sprites.DataUtility::GetOuterUV", DataUtility_GetOuterUV),
-    SPRITE_CALL("NorvaEngine.Sprites.DataUtility::GetPadding", DataUtility_GetPadding),
-    SPRITE_CALL("NorvaEngine.Sprites.DataUtility::Internal_GetMinSize", DataUtility_Internal_GetMinSize),
+    NORVA_BINDING("NorvaEngine.Sprite::INTERNAL_CALL_Create", Sprite_INTERNAL_CALL_Create),
+    NORVA_BINDING("NorvaEngine.Sprite::get_bounds", Sprite_Get_bounds),
+    NORVA_BINDING("NorvaEngine.Sprite::get_rect", Sprite_Get_rect),
+    NORVA_BINDING("NorvaEngine.Sprite::get_pixelsPerUnit", Sprite_Get_pixelsPerUnit),
+    NORVA_BINDING("NorvaEngine.Sprite::get_texture", Sprite_Get_texture),
+    NORVA_BINDING("NorvaEngine.Sprite::get_textureRect", Sprite_Get_textureRect),
+    NORVA_BINDING("NorvaEngine.Sprite::get_packed", Sprite_Get_packed),
+    NORVA_BINDING("NorvaEngine.Sprite::get_packingMode", Sprite_Get_packingMode),
+    NORVA_BINDING("NorvaEngine.Sprite::get_packingRotation", Sprite_Get_packingRotation),
+    NORVA_BINDING("NorvaEngine.Sprite::Internal_GetTextureRectOffset", Sprite_Internal_GetTextureRectOffset),
+    NORVA_BINDING("NorvaEngine.Sprite::get_border", Sprite_Get_border),
+    NORVA_BINDING("NorvaEngine.SpriteRenderer::GetSprite_INTERNAL", SpriteRenderer_GetSprite_INTERNAL),
+    NORVA_BINDING("NorvaEngine.SpriteRenderer::SetSprite_INTERNAL", SpriteRenderer_SetSprite_INTERNAL),
+    NORVA_BINDING("NorvaEngine.SpriteRenderer::INTERNAL_get_color", SpriteRenderer_INTERNAL_get_color),
+    NORVA_BINDING("NorvaEngine.SpriteRenderer::INTERNAL_set_color", SpriteRenderer_INTERNAL_set_color),
+    NORVA_BINDING("NorvaEngine.Sprites.DataUtility::GetInnerUV", DataUtility_GetInnerUV),
+    NORVA_BINDING("NorvaEngine.Sprites.DataUtility::GetOuterUV", DataUtility_GetOuterUV),
+    NORVA_BINDING("NorvaEngine.Sprites.DataUtility::GetPadding", DataUtility_GetPadding),
+    NORVA_BINDING("NorvaEngine.Sprites.DataUtility::Internal_GetMinSize", DataUtility_Internal_GetMinSize),
 };
 }
 

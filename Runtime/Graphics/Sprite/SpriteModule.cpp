@@ -6,7 +6,7 @@
 #include "Runtime/Graphics/Sprite/SpriteBindings.h"
 #include "Runtime/Graphics/Texture/Texture.h"
 #include "Runtime/Objects/ModuleRegistry.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
 
 namespace
 {

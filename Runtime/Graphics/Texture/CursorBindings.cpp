@@ -22,7 +22,7 @@ void Cursor_INTERNAL_CALL_SetCursor(ScriptingObjectPtr texture, const Vector2f* 
 }
 
 const InternalCallEntry kCursorInternalCalls[] = {
-    {"NorvaEngine.Cursor::INTERNAL_CALL_SetCursor", reinterpret_cast<const void*>(&Cursor_INTERNAL_CALL_SetCursor), true},
+    NORVA_BINDING("NorvaEngine.Cursor::INTERNAL_CALL_SetCursor", Cursor_INTERNAL_CALL_SetCursor),
 };
 
 const ModuleDescription kCursorBindingsModule = {

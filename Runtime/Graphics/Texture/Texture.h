@@ -11,7 +11,7 @@
 #include "Runtime/Objects/EngineClass.h"
 #include "Runtime/Objects/ModuleRegistry.h"
 #include "Runtime/Objects/NamedObject.h"
-#include "Runtime/Shaders/TexEnv.h"
+#include "Runtime/ShaderProperties/TexEnv.h"
 
 struct ImageReference;
 

@@ -438,97 +438,71 @@ void SparseTexture_UnloadTile(ScriptingObjectPtr self, int tileX, int tileY, int
     SparseTextureOf(self).UpdateTileRaw(tileX, tileY, mipLevel, nullptr, 0);
 }
 
-#define TEXTURE_CALL(name, native)                                                 \
-    {                                                                              \
-        "NorvaEngine.Texture::" name, reinterpret_cast<const void*>(&native), true \
-    }
-#define TEXTURE2D_CALL(name, native)                                                 \
-    {                                                                                \
-        "NorvaEngine.Texture2D::" name, reinterpret_cast<const void*>(&native), true \
-    }
-#define CUBEMAP_CALL(name, native)                                                 \
-    {                                                                              \
-        "NorvaEngine.Cubemap::" name, reinterpret_cast<const void*>(&native), true \
-    }
-#define TEXTURE3D_CALL(name, native)                                                 \
-    {                                                                                \
-        "NorvaEngine.Texture3D::" name, reinterpret_cast<const void*>(&native), true \
-    }
-#define SPARSE_CALL(name, native)                                                        \
-    {                                                                                    \
-        "NorvaEngine.SparseTexture::" name, reinterpret_cast<const void*>(&native), true \
-    }
-
 const InternalCallEntry kTextureInternalCalls[] = {
-    TEXTURE_CALL("Internal_GetWidth", Texture_Internal_GetWidth),
-    TEXTURE_CALL("Internal_GetHeight", Texture_Internal_GetHeight),
-    TEXTURE_CALL("Internal_GetTexelSize", Texture_Internal_GetTexelSize),
-    TEXTURE_CALL("get_filterMode", Texture_Get_filterMode),
-    TEXTURE_CALL("set_filterMode", Texture_Set_filterMode),
-    TEXTURE_CALL("get_anisoLevel", Texture_Get_anisoLevel),
-    TEXTURE_CALL("set_anisoLevel", Texture_Set_anisoLevel),
-    TEXTURE_CALL("get_mipMapBias", Texture_Get_mipMapBias),
-    TEXTURE_CALL("set_mipMapBias", Texture_Set_mipMapBias),
-    TEXTURE_CALL("get_wrapMode", Texture_Get_wrapMode),
-    TEXTURE_CALL("set_wrapMode", Texture_Set_wrapMode),
-    TEXTURE_CALL("get_anisotropicFiltering", Texture_Get_anisotropicFiltering),
-    TEXTURE_CALL("set_anisotropicFiltering", Texture_Set_anisotropicFiltering),
-    TEXTURE_CALL("get_masterTextureLimit", Texture_Get_masterTextureLimit),
-    TEXTURE_CALL("set_masterTextureLimit", Texture_Set_masterTextureLimit),
-    TEXTURE_CALL("SetGlobalAnisotropicFilteringLimits", Texture_SetGlobalAnisotropicFilteringLimits),
-    TEXTURE_CALL("GetNativeTexturePtr", Texture_GetNativeTexturePtr),
-    TEXTURE_CALL("GetNativeTextureID", Texture_GetNativeTextureID),
-    TEXTURE2D_CALL("Internal_Create", Texture2D_Internal_Create),
-    TEXTURE2D_CALL("get_mipmapCount", Texture2D_Get_mipmapCount),
-    TEXTURE2D_CALL("get_format", Texture2D_Get_format),
-    TEXTURE2D_CALL("get_whiteTexture", Texture2D_Get_whiteTexture),
-    TEXTURE2D_CALL("get_blackTexture", Texture2D_Get_blackTexture),
-    TEXTURE2D_CALL("Resize", Texture2D_Resize),
-    TEXTURE2D_CALL("Internal_ResizeWH", Texture2D_Internal_ResizeWH),
-    TEXTURE2D_CALL("INTERNAL_CALL_Compress", Texture2D_INTERNAL_CALL_Compress),
-    TEXTURE2D_CALL("Apply", Texture2D_Apply),
-    TEXTURE2D_CALL("UpdateExternalTexture", Texture2D_UpdateExternalTexture),
-    TEXTURE2D_CALL("LoadRawTextureData", Texture2D_LoadRawTextureData),
-    TEXTURE2D_CALL("LoadImage", Texture2D_LoadImage),
-    TEXTURE2D_CALL("INTERNAL_CALL_SetPixel", Texture2D_INTERNAL_CALL_SetPixel),
-    TEXTURE2D_CALL("GetPixel", Texture2D_GetPixel),
-    TEXTURE2D_CALL("GetPixelBilinear", Texture2D_GetPixelBilinear),
-    TEXTURE2D_CALL("SetPixels", Texture2D_SetPixels),
-    TEXTURE2D_CALL("GetPixels", Texture2D_GetPixels),
-    TEXTURE2D_CALL("GetPixels32", Texture2D_GetPixels32),
-    TEXTURE2D_CALL("SetPixels32", Texture2D_SetPixels32),
-    TEXTURE2D_CALL("INTERNAL_CALL_ReadPixels", Texture2D_INTERNAL_CALL_ReadPixels),
-    TEXTURE2D_CALL("EncodeToPNG", Texture2D_EncodeToPNG),
-    TEXTURE2D_CALL("EncodeToJPG", Texture2D_EncodeToJPG),
-    TEXTURE2D_CALL("PackTextures", Texture2D_PackTextures),
-    CUBEMAP_CALL("Internal_Create", Cubemap_Internal_Create),
-    CUBEMAP_CALL("INTERNAL_CALL_SetPixel", Cubemap_INTERNAL_CALL_SetPixel),
-    CUBEMAP_CALL("GetPixel", Cubemap_GetPixel),
-    CUBEMAP_CALL("GetPixels", Cubemap_GetPixels),
-    CUBEMAP_CALL("SetPixels", Cubemap_SetPixels),
-    CUBEMAP_CALL("Apply", Cubemap_Apply),
-    CUBEMAP_CALL("get_format", Cubemap_Get_format),
-    CUBEMAP_CALL("SmoothEdges", Cubemap_SmoothEdges),
-    TEXTURE3D_CALL("Internal_Create", Texture3D_Internal_Create),
-    TEXTURE3D_CALL("get_depth", Texture3D_Get_depth),
-    TEXTURE3D_CALL("get_format", Texture3D_Get_format),
-    TEXTURE3D_CALL("GetPixels", Texture3D_GetPixels),
-    TEXTURE3D_CALL("SetPixels", Texture3D_SetPixels),
-    TEXTURE3D_CALL("Apply", Texture3D_Apply),
-    SPARSE_CALL("Internal_Create", SparseTexture_Internal_Create),
-    SPARSE_CALL("get_tileWidth", SparseTexture_Get_tileWidth),
-    SPARSE_CALL("get_tileHeight", SparseTexture_Get_tileHeight),
-    SPARSE_CALL("get_isCreated", SparseTexture_Get_isCreated),
-    SPARSE_CALL("UpdateTile", SparseTexture_UpdateTile),
-    SPARSE_CALL("UpdateTileRaw", SparseTexture_UpdateTileRaw),
-    SPARSE_CALL("UnloadTile", SparseTexture_UnloadTile),
+    NORVA_BINDING("NorvaEngine.Texture::Internal_GetWidth", Texture_Internal_GetWidth),
+    NORVA_BINDING("NorvaEngine.Texture::Internal_GetHeight", Texture_Internal_GetHeight),
+    NORVA_BINDING("NorvaEngine.Texture::Internal_GetTexelSize", Texture_Internal_GetTexelSize),
+    NORVA_BINDING("NorvaEngine.Texture::get_filterMode", Texture_Get_filterMode),
+    NORVA_BINDING("NorvaEngine.Texture::set_filterMode", Texture_Set_filterMode),
+    NORVA_BINDING("NorvaEngine.Texture::get_anisoLevel", Texture_Get_anisoLevel),
+    NORVA_BINDING("NorvaEngine.Texture::set_anisoLevel", Texture_Set_anisoLevel),
+    NORVA_BINDING("NorvaEngine.Texture::get_mipMapBias", Texture_Get_mipMapBias),
+    NORVA_BINDING("NorvaEngine.Texture::set_mipMapBias", Texture_Set_mipMapBias),
+    NORVA_BINDING("NorvaEngine.Texture::get_wrapMode", Texture_Get_wrapMode),
+    NORVA_BINDING("NorvaEngine.Texture::set_wrapMode", Texture_Set_wrapMode),
+    NORVA_BINDING("NorvaEngine.Texture::get_anisotropicFiltering", Texture_Get_anisotropicFiltering),
+    NORVA_BINDING("NorvaEngine.Texture::set_anisotropicFiltering", Texture_Set_anisotropicFiltering),
+    NORVA_BINDING("NorvaEngine.Texture::get_masterTextureLimit", Texture_Get_masterTextureLimit),
+    NORVA_BINDING("NorvaEngine.Texture::set_masterTextureLimit", Texture_Set_masterTextureLimit),
+    NORVA_BINDING("NorvaEngine.Texture::SetGlobalAnisotropicFilteringLimits", Texture_SetGlobalAnisotropicFilteringLimits),
+    NORVA_BINDING("NorvaEngine.Texture::GetNativeTexturePtr", Texture_GetNativeTexturePtr),
+    NORVA_BINDING("NorvaEngine.Texture::GetNativeTextureID", Texture_GetNativeTextureID),
+    NORVA_BINDING("NorvaEngine.Texture2D::Internal_Create", Texture2D_Internal_Create),
+    NORVA_BINDING("NorvaEngine.Texture2D::get_mipmapCount", Texture2D_Get_mipmapCount),
+    NORVA_BINDING("NorvaEngine.Texture2D::get_format", Texture2D_Get_format),
+    NORVA_BINDING("NorvaEngine.Texture2D::get_whiteTexture", Texture2D_Get_whiteTexture),
+    NORVA_BINDING("NorvaEngine.Texture2D::get_blackTexture", Texture2D_Get_blackTexture),
+    NORVA_BINDING("NorvaEngine.Texture2D::Resize", Texture2D_Resize),
+    NORVA_BINDING("NorvaEngine.Texture2D::Internal_ResizeWH", Texture2D_Internal_ResizeWH),
+    NORVA_BINDING("NorvaEngine.Texture2D::INTERNAL_CALL_Compress", Texture2D_INTERNAL_CALL_Compress),
+    NORVA_BINDING("NorvaEngine.Texture2D::Apply", Texture2D_Apply),
+    NORVA_BINDING("NorvaEngine.Texture2D::UpdateExternalTexture", Texture2D_UpdateExternalTexture),
+    NORVA_BINDING("NorvaEngine.Texture2D::LoadRawTextureData", Texture2D_LoadRawTextureData),
+    NORVA_BINDING("NorvaEngine.Texture2D::LoadImage", Texture2D_LoadImage),
+    NORVA_BINDING("NorvaEngine.Texture2D::INTERNAL_CALL_SetPixel", Texture2D_INTERNAL_CALL_SetPixel),
+    NORVA_BINDING("NorvaEngine.Texture2D::GetPixel", Texture2D_GetPixel),
+    NORVA_BINDING("NorvaEngine.Texture2D::GetPixelBilinear", Texture2D_GetPixelBilinear),
+    NORVA_BINDING("NorvaEngine.Texture2D::SetPixels", Texture2D_SetPixels),
+    NORVA_BINDING("NorvaEngine.Texture2D::GetPixels", Texture2D_GetPixels),
+    NORVA_BINDING("NorvaEngine.Texture2D::GetPixels32", Texture2D_GetPixels32),
+    NORVA_BINDING("NorvaEngine.Texture2D::SetPixels32", Texture2D_SetPixels32),
+    NORVA_BINDING("NorvaEngine.Texture2D::INTERNAL_CALL_ReadPixels", Texture2D_INTERNAL_CALL_ReadPixels),
+    NORVA_BINDING("NorvaEngine.Texture2D::EncodeToPNG", Texture2D_EncodeToPNG),
+    NORVA_BINDING("NorvaEngine.Texture2D::EncodeToJPG", Texture2D_EncodeToJPG),
+    NORVA_BINDING("NorvaEngine.Texture2D::PackTextures", Texture2D_PackTextures),
+    NORVA_BINDING("NorvaEngine.Cubemap::Internal_Create", Cubemap_Internal_Create),
+    NORVA_BINDING("NorvaEngine.Cubemap::INTERNAL_CALL_SetPixel", Cubemap_INTERNAL_CALL_SetPixel),
+    NORVA_BINDING("NorvaEngine.Cubemap::GetPixel", Cubemap_GetPixel),
+    NORVA_BINDING("NorvaEngine.Cubemap::GetPixels", Cubemap_GetPixels),
+    NORVA_BINDING("NorvaEngine.Cubemap::SetPixels", Cubemap_SetPixels),
+    NORVA_BINDING("NorvaEngine.Cubemap::Apply", Cubemap_Apply),
+    NORVA_BINDING("NorvaEngine.Cubemap::get_format", Cubemap_Get_format),
+    NORVA_BINDING("NorvaEngine.Cubemap::SmoothEdges", Cubemap_SmoothEdges),
+    NORVA_BINDING("NorvaEngine.Texture3D::Internal_Create", Texture3D_Internal_Create),
+    NORVA_BINDING("NorvaEngine.Texture3D::get_depth", Texture3D_Get_depth),
+    NORVA_BINDING("NorvaEngine.Texture3D::get_format", Texture3D_Get_format),
+    NORVA_BINDING("NorvaEngine.Texture3D::GetPixels", Texture3D_GetPixels),
+    NORVA_BINDING("NorvaEngine.Texture3D::SetPixels", Texture3D_SetPixels),
+    NORVA_BINDING("NorvaEngine.Texture3D::Apply", Texture3D_Apply),
+    NORVA_BINDING("NorvaEngine.SparseTexture::Internal_Create", SparseTexture_Internal_Create),
+    NORVA_BINDING("NorvaEngine.SparseTexture::get_tileWidth", SparseTexture_Get_tileWidth),
+    NORVA_BINDING("NorvaEngine.SparseTexture::get_tileHeight", SparseTexture_Get_tileHeight),
+    NORVA_BINDING("NorvaEngine.SparseTexture::get_isCreated", SparseTexture_Get_isCreated),
+    NORVA_BINDING("NorvaEngine.SparseTexture::UpdateTile", SparseTexture_UpdateTile),
+    NORVA_BINDING("NorvaEngine.SparseTexture::UpdateTileRaw", SparseTexture_UpdateTileRaw),
+    NORVA_BINDING("NorvaEngine.SparseTexture::UnloadTile", SparseTexture_UnloadTile),
 };
 
-#undef TEXTURE_CALL
-#undef TEXTURE2D_CALL
-#undef CUBEMAP_CALL
-#undef TEXTURE3D_CALL
-#undef SPARSE_CALL
 }
 
 std::span<const InternalCallEntry> GetTextureInternalCalls() { return kTextureInternalCalls; }

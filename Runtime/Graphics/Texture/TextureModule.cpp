@@ -13,7 +13,7 @@
 #include "Runtime/Graphics/Texture/Texture3D.h"
 #include "Runtime/Graphics/Texture/TextureBindings.h"
 #include "Runtime/Objects/ModuleRegistry.h"
-#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/ShaderProperties/PropertySheet.h"
 
 namespace
 {

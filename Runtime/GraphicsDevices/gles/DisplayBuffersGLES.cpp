@@ -145,14 +145,7 @@ void BlitToScreenGLES(unsigned texture, int sourceWidth, int sourceHeight, int d
         GLES_CALL(glEnable(GL_SCISSOR_TEST));
 }
 
-void SetPresentHandlerGLES(void (*handler)())
-{
-    if (!IsGfxDevice())
-        return;
-    GfxDevice& device = GetRealGfxDevice();
-    if (device.GetRenderer() == kGfxRendererOpenGLES20 || device.GetRenderer() == kGfxRendererOpenGLES30)
-        static_cast<GfxDeviceGLES&>(device).SetPresentHandler(handler);
-}
+NORVA_DEFINE_HOOK_SLOT(GLESPresentHooksSlot, GLESPresentHooks, "GLESPresentHooks", "appshell")
 
 unsigned GetEngineSurfaceTextureGLES(RenderSurfaceHandle handle)
 {

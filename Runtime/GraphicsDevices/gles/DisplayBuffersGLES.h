@@ -5,6 +5,7 @@
 // device's surfaces, or the 3.0 device's (which may be made before the device).
 #pragma once
 
+#include "Runtime/Core/Modules/HookSlot.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 
 // Creates a colour surface for a GL texture or renderbuffer, or rebuilds old in
@@ -26,8 +27,13 @@ void SetMainDisplayBackBuffer(int api, RenderSurfaceHandle color, RenderSurfaceH
 // Draws the texture (sourceWidth x sourceHeight) over the whole current target
 // (destinationWidth x destinationHeight), filtered; device state is unchanged.
 void BlitToScreenGLES(unsigned texture, int sourceWidth, int sourceHeight, int destinationWidth, int destinationHeight);
-// The platform's present step, called by the device after each presented frame.
-void SetPresentHandlerGLES(void (*handler)());
+// The platform's present step, called by the device after each presented frame;
+// the application shell fills it.
+struct GLESPresentHooks
+{
+    void (*present)() = nullptr;
+};
+HookSlot<GLESPresentHooks>& GLESPresentHooksSlot(); // "appshell"
 // The GL names behind a 2.0 device's engine surface (0 when none): for tests and the capture path.
 unsigned GetEngineSurfaceTextureGLES(RenderSurfaceHandle handle);
 unsigned GetEngineSurfaceRenderbufferGLES(RenderSurfaceHandle handle);

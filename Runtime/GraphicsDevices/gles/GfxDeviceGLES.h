@@ -117,7 +117,6 @@ public:
         m_ProgramValues = values;
     }
     // Called after each present: the platform shows the frame on its displays.
-    void SetPresentHandler(void (*handler)()) { m_PresentHandler = handler; }
     // Platform hooks: making the app layer's context current on the calling thread
     // and making none current; asking whether the context was lost (-1 the query
     // failed, 0 no reload needed, 1 resources must be reloaded).
@@ -232,7 +231,6 @@ protected:
     const uint8_t* m_ProgramValues = nullptr;
     // Values handed over by SetShadersThreadable, kept for the draws that follow.
     std::vector<uint8_t> m_ProgramValueCopy;
-    void (*m_PresentHandler)() = nullptr;
     void (*m_MakeContextCurrent)() = nullptr;
     void (*m_ReleaseContext)() = nullptr;
     int (*m_QueryContextReload)() = nullptr;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/GLSLUtilities.h"
+#include "Runtime/GraphicsDevices/gles/GLSLUtilities.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -18,6 +18,7 @@
 #include "Runtime/GraphicsDevices/gles/GlslGpuProgramGLES.h"
 #include "Runtime/GraphicsDevices/gles/TexturesGLES.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/GraphicsDevices/gles/DisplayBuffersGLES.h"
 #include "Runtime/GraphicsDevices/gles/internal/GLESIncludes.h"
 
 namespace
@@ -35,15 +36,15 @@ void RegisterGfxDeviceGLES20()
 }
 
 GfxDeviceGLES20::GfxDeviceGLES20()
-    : GfxDeviceGLES(200, GL_ALWAYS)
+    : GfxDeviceGLESImmediate(200, GL_ALWAYS)
     , m_ActiveColor(nullptr)
     , m_ActiveDepth(nullptr)
     , m_TargetWidth(0)
     , m_TargetHeight(0)
     , m_BackBufferWidth(0)
     , m_BackBufferHeight(0)
-    , m_Immediate(new GLES20ImmediateData())
 {
+    m_Immediate = std::make_unique<GLES20ImmediateData>();
     PrintConsole("Creating OpenGLES2.0 graphics device\n");
     m_Renderer = kGfxRendererOpenGLES20;
     m_UsesOpenGLTextureCoords = true;
@@ -902,8 +903,8 @@ void GfxDeviceGLES20::BeginFrame()
 void GfxDeviceGLES20::PresentFrame()
 {
     GLES_CALL(glFlush());
-    if (m_PresentHandler)
-        m_PresentHandler();
+    if (void (*present)() = GLESPresentHooksSlot().Table().present)
+        present();
 }
 
 bool GfxDeviceGLES20::CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32)

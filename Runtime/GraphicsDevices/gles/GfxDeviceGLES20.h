@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 #include "Runtime/GraphicsDevices/gles/GfxDeviceGLES.h"
-
-struct GLES20ImmediateData;
+#include "Runtime/GraphicsDevices/gles/ImmediateGLES.h"
+#include "Runtime/GraphicsDevices/gles/ImmediateGLES20.h"
 
 // A colour or depth surface: a texture or a renderbuffer.
 struct RenderSurfaceGLES : RenderSurfaceBase
@@ -33,7 +33,7 @@ enum
     kSurfaceAutoMipmaps = 128,
 };
 
-class GfxDeviceGLES20 : public GfxDeviceGLES
+class GfxDeviceGLES20 : public GfxDeviceGLESImmediate<GLES20ImmediateData>
 {
 public:
     GfxDeviceGLES20();
@@ -94,12 +94,6 @@ public:
 
     // Mode 0 triangles, 1 triangle strip, 2 quads, 3 lines. A batch reaching
     // 2044 vertices at a primitive boundary is drawn and a new one begun.
-    void ImmediateVertex(float x, float y, float z) override;
-    void ImmediateNormal(float x, float y, float z) override;
-    void ImmediateColor(float r, float g, float b, float a) override;
-    void ImmediateTexCoordAll(float x, float y, float z) override;
-    void ImmediateTexCoord(int unit, float x, float y, float z) override;
-    void ImmediateBegin(int mode) override;
     void ImmediateEnd() override;
 
     bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) override;
@@ -168,7 +162,6 @@ private:
     std::vector<FramebufferEntry> m_Framebuffers;
     std::unique_ptr<RenderSurfaceGLES> m_BackBufferColorSurface, m_BackBufferDepthSurface;
     std::unique_ptr<DynamicVBO> m_DynamicVBO;
-    std::unique_ptr<GLES20ImmediateData> m_Immediate;
 };
 
 // Render-texture format of a frame buffer with these colour bits: 5 for 4/4/4/4,

@@ -21,6 +21,7 @@
 #include "Runtime/GraphicsDevices/gles/TexturesGLES.h"
 #include "Runtime/GraphicsDevices/gles/TexturesGLES3.h"
 #include "Runtime/GraphicsDevices/gles/TransformFeedbackSkinning.h"
+#include "Runtime/GraphicsDevices/gles/DisplayBuffersGLES.h"
 #include "Runtime/GraphicsDevices/gles/internal/GLESIncludes.h"
 
 namespace
@@ -149,9 +150,9 @@ void DetectCapsGLES30(GfxCapabilitiesGLES& caps)
 }
 
 GfxDeviceGLES30::GfxDeviceGLES30()
-    : GfxDeviceGLES(300, GL_NEVER)
-    , m_Immediate(new GLES30ImmediateData())
+    : GfxDeviceGLESImmediate(300, GL_NEVER)
 {
+    m_Immediate = std::make_unique<GLES30ImmediateData>();
     PrintConsole("Creating OpenGL ES 3.0 graphics device\n");
     PublishGraphicsCaps();
     GLint depthBits = 0, viewport[4] = {};
@@ -271,8 +272,8 @@ void GfxDeviceGLES30::EndFrame()
 
 void GfxDeviceGLES30::PresentFrame()
 {
-    if (m_PresentHandler)
-        m_PresentHandler();
+    if (void (*present)() = GLESPresentHooksSlot().Table().present)
+        present();
 }
 
 void GfxDeviceGLES30::ReloadResources()

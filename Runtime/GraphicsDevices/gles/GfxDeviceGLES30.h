@@ -6,15 +6,16 @@
 
 #include <memory>
 #include "Runtime/GraphicsDevices/gles/GfxDeviceGLES.h"
+#include "Runtime/GraphicsDevices/gles/ImmediateGLES.h"
+#include "Runtime/GraphicsDevices/gles/ImmediateGLES30.h"
 
-struct GLES30ImmediateData;
 class DynamicGLES3VBO;
 class FramebufferCacheGLES30;
 class FramebufferGLES30;
 class RenderSurfaceGLES30;
 struct GfxCapabilitiesGLES;
 
-class GfxDeviceGLES30 : public GfxDeviceGLES
+class GfxDeviceGLES30 : public GfxDeviceGLESImmediate<GLES30ImmediateData>
 {
 public:
     GfxDeviceGLES30();
@@ -78,12 +79,6 @@ public:
 
     // Mode 0 triangles, 1 triangle strip, 2 quads, 3 lines. A batch reaching
     // 2044 vertices at a primitive boundary is drawn and a new one begun.
-    void ImmediateVertex(float x, float y, float z) override;
-    void ImmediateNormal(float x, float y, float z) override;
-    void ImmediateColor(float r, float g, float b, float a) override;
-    void ImmediateTexCoordAll(float x, float y, float z) override;
-    void ImmediateTexCoord(int unit, float x, float y, float z) override;
-    void ImmediateBegin(int mode) override;
     void ImmediateEnd() override;
 
     bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) override;
@@ -111,7 +106,6 @@ private:
     bool IsDefaultFramebufferMultisampled() const;
 
     std::unique_ptr<DynamicGLES3VBO> m_DynamicVBO;
-    std::unique_ptr<GLES30ImmediateData> m_Immediate;
     std::unique_ptr<FramebufferCacheGLES30> m_FramebufferCache;
     FramebufferGLES30* m_ActiveFramebuffer = nullptr;
     std::unique_ptr<RenderSurfaceGLES30> m_BackBufferColorDummy, m_BackBufferDepthDummy;

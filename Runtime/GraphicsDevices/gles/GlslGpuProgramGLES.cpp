@@ -3,7 +3,7 @@
 
 #include <cstring>
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/GLSLUtilities.h"
+#include "Runtime/GraphicsDevices/gles/GLSLUtilities.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
@@ -12,7 +12,7 @@
 #include "Runtime/GraphicsDevices/gles/GLSLProgramText.h"
 #include "Runtime/GraphicsDevices/gles/ProgramBinaryCacheGLES.h"
 #include "Runtime/GraphicsDevices/gles/internal/GLESIncludes.h"
-#include "Runtime/Shaders/CurrentShaderName.h"
+#include "Runtime/ShaderProperties/CurrentShaderName.h"
 
 namespace
 {

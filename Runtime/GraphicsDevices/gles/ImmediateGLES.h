@@ -1,10 +1,17 @@
-// Immediate-mode steps both GLES devices share, over their own vertex layouts:
-// the flush of a long batch on a primitive boundary and the per-vertex setters.
+// Immediate mode as both GLES devices answer it, over their own vertex layouts:
+// the flush of a long batch on a primitive boundary and the per-vertex calls.
+// Only the draw at the end of a batch is each device's own.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GraphicsDevices/gles/GfxDeviceGLES.h"
+
+// Colour components clamped to 0..1, scaled by 255 and truncated, red lowest.
+uint32_t PackImmediateColor(float r, float g, float b, float a);
 
 enum
 {
@@ -66,3 +73,40 @@ void SetImmediateTexCoord(Data& data, int unit, float x, float y, float z)
     uv[1] = y;
     uv[2] = z;
 }
+
+// The base of a GLES device whose immediate geometry is Data: its vertices,
+// the current vertex, the mode and TexCoordSetsInUse(), the texture
+// coordinate sets a "set all" call fills.
+template<typename Data>
+class GfxDeviceGLESImmediate : public GfxDeviceGLES
+{
+public:
+    using GfxDeviceGLES::GfxDeviceGLES;
+
+    void ImmediateVertex(float x, float y, float z) override { AppendImmediateVertex(*this, *m_Immediate, x, y, z); }
+    void ImmediateNormal(float x, float y, float z) override { SetImmediateNormal(*m_Immediate, x, y, z); }
+    void ImmediateColor(float r, float g, float b, float a) override
+    {
+        m_Immediate->current.color = PackImmediateColor(r, g, b, a);
+    }
+    void ImmediateTexCoordAll(float x, float y, float z) override
+    {
+        const int sets = m_Immediate->TexCoordSetsInUse();
+        for (int i = 0; i < sets; ++i)
+        {
+            float* uv = m_Immediate->current.texCoords[i];
+            uv[0] = x;
+            uv[1] = y;
+            uv[2] = z;
+        }
+    }
+    void ImmediateTexCoord(int unit, float x, float y, float z) override { SetImmediateTexCoord(*m_Immediate, unit, x, y, z); }
+    void ImmediateBegin(int mode) override
+    {
+        m_Immediate->mode = mode;
+        m_Immediate->vertices.clear();
+    }
+
+protected:
+    std::unique_ptr<Data> m_Immediate;
+};

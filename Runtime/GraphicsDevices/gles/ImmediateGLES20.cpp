@@ -59,36 +59,6 @@ void GLES20ImmediateData::Reset()
     current = ImmediateVertexGLES20{};
 }
 
-void GfxDeviceGLES20::ImmediateVertex(float x, float y, float z) { AppendImmediateVertex(*this, *m_Immediate, x, y, z); }
-
-void GfxDeviceGLES20::ImmediateNormal(float x, float y, float z) { SetImmediateNormal(*m_Immediate, x, y, z); }
-
-void GfxDeviceGLES20::ImmediateColor(float r, float g, float b, float a)
-{
-    m_Immediate->current.color = PackImmediateColor(r, g, b, a);
-}
-
-void GfxDeviceGLES20::ImmediateTexCoordAll(float x, float y, float z)
-{
-    for (float* uv : m_Immediate->current.texCoords)
-    {
-        uv[0] = x;
-        uv[1] = y;
-        uv[2] = z;
-    }
-}
-
-void GfxDeviceGLES20::ImmediateTexCoord(int unit, float x, float y, float z)
-{
-    SetImmediateTexCoord(*m_Immediate, unit, x, y, z);
-}
-
-void GfxDeviceGLES20::ImmediateBegin(int mode)
-{
-    m_Immediate->mode = mode;
-    m_Immediate->vertices.clear();
-}
-
 void GfxDeviceGLES20::ImmediateEnd()
 {
     GLES20ImmediateData& data = *m_Immediate;

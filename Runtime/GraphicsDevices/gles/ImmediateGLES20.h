@@ -29,6 +29,7 @@ struct GLES20ImmediateData
 
     // Deletes the quad index buffer and empties the vertices and the current vertex.
     void Reset();
+    int TexCoordSetsInUse() const { return 8; }
 
     std::vector<ImmediateVertexGLES20> vertices;
     ImmediateVertexGLES20 current;
@@ -36,6 +37,3 @@ struct GLES20ImmediateData
     uint16_t* quadIndices; // v+1, v+2, v, v+2, v+3, v for the quad at vertex v
     unsigned quadIndexBuffer;
 };
-
-// Colour components clamped to 0..1, scaled by 255 and truncated, red lowest.
-uint32_t PackImmediateColor(float r, float g, float b, float a);

@@ -20,6 +20,8 @@ const int kStride = int(sizeof(ImmediateVertexGLES30));
 
 GLES30ImmediateData::~GLES30ImmediateData() { Reset(); }
 
+int GLES30ImmediateData::TexCoordSetsInUse() const { return std::clamp(GetGLESCapabilities().maxTextureImageUnits, 0, 32); }
+
 void GLES30ImmediateData::Reset()
 {
     if (quadIndexBuffer != nullptr)
@@ -29,38 +31,6 @@ void GLES30ImmediateData::Reset()
     }
     vertices.clear();
     current = ImmediateVertexGLES30{};
-}
-
-void GfxDeviceGLES30::ImmediateVertex(float x, float y, float z) { AppendImmediateVertex(*this, *m_Immediate, x, y, z); }
-
-void GfxDeviceGLES30::ImmediateNormal(float x, float y, float z) { SetImmediateNormal(*m_Immediate, x, y, z); }
-
-void GfxDeviceGLES30::ImmediateColor(float r, float g, float b, float a)
-{
-    m_Immediate->current.color = PackImmediateColor(r, g, b, a);
-}
-
-void GfxDeviceGLES30::ImmediateTexCoordAll(float x, float y, float z)
-{
-    const int sets = std::clamp(GetGLESCapabilities().maxTextureImageUnits, 0, 32);
-    for (int i = 0; i < sets; ++i)
-    {
-        float* uv = m_Immediate->current.texCoords[i];
-        uv[0] = x;
-        uv[1] = y;
-        uv[2] = z;
-    }
-}
-
-void GfxDeviceGLES30::ImmediateTexCoord(int unit, float x, float y, float z)
-{
-    SetImmediateTexCoord(*m_Immediate, unit, x, y, z);
-}
-
-void GfxDeviceGLES30::ImmediateBegin(int mode)
-{
-    m_Immediate->mode = mode;
-    m_Immediate->vertices.clear();
 }
 
 void GfxDeviceGLES30::ImmediateEnd()

@@ -39,6 +39,8 @@ struct GLES30ImmediateData
     // Releases the quad index buffer to the pool and empties the vertices and
     // the current vertex.
     void Reset();
+    // As many as the device has texture units, at most 32.
+    int TexCoordSetsInUse() const;
 
     std::vector<ImmediateVertexGLES30> vertices;
     ImmediateVertexGLES30 current;

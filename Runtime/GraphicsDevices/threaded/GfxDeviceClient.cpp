@@ -142,6 +142,21 @@ GfxDeviceClient::~GfxDeviceClient()
     SetBackBufferDepthSurface(nullptr);
 }
 
+void GfxDeviceClient::FollowRealBackBuffer()
+{
+    // The back-buffer records answer the real back buffer's size. The display
+    // registers that buffer with the real device (the OpenGL ES 3 device knows
+    // none until then), on the calling thread, before any frame that draws in it.
+    const RenderSurfaceHandle records[2] = {m_BackBufferColorRecord.get(), m_BackBufferDepthRecord.get()};
+    const RenderSurfaceHandle reals[2] = {m_RealDevice->GetBackBufferColorSurface(), m_RealDevice->GetBackBufferDepthSurface()};
+    for (int i = 0; i < 2; ++i)
+        if (reals[i] != nullptr)
+        {
+            records[i]->width = reals[i]->width;
+            records[i]->height = reals[i]->height;
+        }
+}
+
 void GfxDeviceClient::SetRealDevice(GfxDevice* device)
 {
     m_RealDevice = device;
@@ -151,16 +166,7 @@ void GfxDeviceClient::SetRealDevice(GfxDevice* device)
         m_UsesOpenGLTextureCoords = device->UsesOpenGLTextureCoords();
         m_MaxBufferedFrames = device->GetMaxBufferedFrames();
         m_BackBufferDepthFormat = device->GetBackBufferDepthFormat();
-        // The back-buffer records answer the real back buffer's size (set while
-        // the real device was made, before the worker ran anything).
-        const RenderSurfaceHandle records[2] = {m_BackBufferColorRecord.get(), m_BackBufferDepthRecord.get()};
-        const RenderSurfaceHandle reals[2] = {device->GetBackBufferColorSurface(), device->GetBackBufferDepthSurface()};
-        for (int i = 0; i < 2; ++i)
-            if (reals[i] != nullptr)
-            {
-                records[i]->width = reals[i]->width;
-                records[i]->height = reals[i]->height;
-            }
+        FollowRealBackBuffer();
     }
     else
     {

@@ -108,6 +108,11 @@ public:
     void AfterPluginRender() override {}
     void SetMaxBufferedFrames(int frames) override;
     void Clear(uint32_t clearFlags, const float color[4], float depth, int stencil) override;
+    // The size of colour target 0 (else the depth target, else the back buffer)
+    // as the client's records hold it. The base answer, 0, made every clear look
+    // partial, so cameras cleared through a quad instead of the device.
+    int GetCurrentTargetWidth() const override;
+    int GetCurrentTargetHeight() const override;
     void SetInvertProjectionMatrix(bool enable) override;
 
     DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
@@ -345,6 +350,9 @@ private:
     void SetRenderTargetsImpl(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int mipLevel, int face,
                               const uint32_t* flags);
     void MarkBackBufferRestoreNone();
+    // The back-buffer records take the real back buffer's size.
+    void FollowRealBackBuffer();
+    const ClientDeviceRenderSurface* CurrentTargetRecord() const;
     void WriteFogRecord(const GfxFogParams& fog);
     void ResetTransforms();
     ClientDeviceConstantBuffer* FindConstantBuffer(ComputeBufferID id) const;

@@ -28,6 +28,8 @@ bool GfxDeviceClient::PresentsAtEndOfFrame() const
 void GfxDeviceClient::BeginFrame()
 {
     m_InsideFrame = true;
+    if (m_RealDevice != nullptr)
+        FollowRealBackBuffer();
     if (!m_Serialize)
     {
         m_RealDevice->BeginFrame();

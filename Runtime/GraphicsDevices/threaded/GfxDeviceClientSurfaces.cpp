@@ -152,6 +152,17 @@ void GfxDeviceClient::SetRenderTargetsImpl(int count, RenderSurfaceHandle* color
         m_RealDevice->SetRenderTargets(count, handles, realDepth, mipLevel, face);
 }
 
+const ClientDeviceRenderSurface* GfxDeviceClient::CurrentTargetRecord() const
+{
+    if (m_ActiveColorSurfaces[0] != nullptr)
+        return m_ActiveColorSurfaces[0];
+    return m_ActiveDepthSurface != nullptr ? m_ActiveDepthSurface : m_BackBufferColorRecord.get();
+}
+
+int GfxDeviceClient::GetCurrentTargetWidth() const { return CurrentTargetRecord()->width; }
+
+int GfxDeviceClient::GetCurrentTargetHeight() const { return CurrentTargetRecord()->height; }
+
 void GfxDeviceClient::SetRenderTargets(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int mipLevel, int face)
 {
     SetRenderTargetsImpl(count, colors, depth, mipLevel, face, nullptr);

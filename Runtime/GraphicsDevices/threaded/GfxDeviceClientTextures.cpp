@@ -11,7 +11,7 @@
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/GraphicsDevices/threaded/GfxDeviceClient.h"
 #include "Runtime/GraphicsDevices/threaded/GfxDeviceWorker.h"
-#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/ShaderProperties/PropertySheet.h"
 
 namespace
 {

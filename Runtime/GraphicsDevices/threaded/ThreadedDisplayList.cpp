@@ -8,7 +8,7 @@
 #include "Runtime/GraphicsDevices/threaded/GfxDeviceClient.h"
 #include "Runtime/GraphicsDevices/threaded/GfxDeviceWorker.h"
 #include "Runtime/GraphicsDevices/threaded/WorkerCommands.h"
-#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/ShaderProperties/PropertySheet.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 // The text layout cache's side of the player loop: entries unused for more than
 // five frames are freed every frame, as are the glyphs fonts kept for rebuilds
 // within an earlier frame; level loads and shut-down empty the cache.
-#include "Runtime/IMGUI/TextMeshCache.h"
+#include "Runtime/IMGUI/TextLayout/TextMeshCache.h"
 #include "Runtime/Objects/ModuleRegistry.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Text/Font.h"

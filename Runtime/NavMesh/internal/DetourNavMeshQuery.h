@@ -125,7 +125,7 @@ private:
         std::vector<OpenEntry> open;
         int maxNodes = 0;
         void Reset();
-        int Get(NavMeshPolyRef ref); // -1 when the pool is full
+        int Get(NavMeshPolyRef ref);        // -1 when the pool is full
         int Find(NavMeshPolyRef ref) const; // -1 when the polygon has no node
         void Push(int node);
         int Pop(); // -1 when nothing is open

@@ -87,16 +87,3 @@ void SetByValue(ScriptingObjectPtr self, typename ManagedOf<typename Member<decl
     (Self<typename Member<decltype(Setter)>::Class>(self).*Setter)(FromManaged(value));
 }
 }
-
-// A table row; entered raw, as the calls may raise or create managed objects.
-#define PHYSICS_CALL(name, native)                         \
-    {                                                      \
-        name, reinterpret_cast<const void*>(&native), true \
-    }
-// The table rows of a getter and setter pair.
-#define PHYSICS_VALUE_PAIR(prefix, name, getter, setter)                   \
-    PHYSICS_CALL(prefix "get_" name, physicsbindings::GetByValue<getter>), \
-        PHYSICS_CALL(prefix "set_" name, physicsbindings::SetByValue<setter>)
-#define PHYSICS_POINTER_PAIR(prefix, name, getter, setter)                            \
-    PHYSICS_CALL(prefix "INTERNAL_get_" name, physicsbindings::GetByPointer<getter>), \
-        PHYSICS_CALL(prefix "INTERNAL_set_" name, physicsbindings::SetByPointer<setter>)

@@ -3,7 +3,7 @@
 
 #include <cstring>
 #include "Runtime/Core/Files/StringHelpers.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
 namespace Tintscript

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 #include "Runtime/Shaders/ShaderTags.h"
-#include "Runtime/Shaders/TexEnv.h"
-#include "Runtime/Shaders/ShaderValues.h"
+#include "Runtime/ShaderProperties/TexEnv.h"
+#include "Runtime/ShaderProperties/ShaderValues.h"
 
 namespace Tintscript
 {

@@ -1,8 +1,8 @@
 // A pass's render state from its parsed template, and the record of which
 // properties the pass reads.
 #include <algorithm>
-#include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
+#include "Runtime/ShaderProperties/PropertySheet.h"
 #include "Runtime/Shaders/Tintscript/ShaderBuild.h"
 
 namespace Tintscript

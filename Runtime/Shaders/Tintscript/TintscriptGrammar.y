@@ -25,7 +25,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/Shaders/Tintscript/ChannelBindings.h"
 #include "Runtime/Shaders/ShaderErrors.h"
 #include "Runtime/Shaders/Tintscript/ShaderPlatforms.h"

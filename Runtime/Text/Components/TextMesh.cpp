@@ -7,7 +7,7 @@
 #include "Runtime/Core/Utilities/AABBUtility.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
-#include "Runtime/IMGUI/TextMeshCache.h"
+#include "Runtime/IMGUI/TextLayout/TextMeshCache.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageHandler.h"

@@ -54,36 +54,31 @@ void TextMesh_INTERNAL_set_color(ScriptingObjectPtr self, const ColorRGBAf* valu
     Of(self).SetColor(ColorRGBA32::FromColorRGBAf(*value));
 }
 
-#define TEXTMESH_CALL(name, native)                                                 \
-    {                                                                               \
-        "NorvaEngine.TextMesh::" name, reinterpret_cast<const void*>(&native), true \
-    }
-
 const InternalCallEntry kTextMeshInternalCalls[] = {
-    TEXTMESH_CALL("get_text", TextMesh_Get_text),
-    TEXTMESH_CALL("set_text", TextMesh_Set_text),
-    TEXTMESH_CALL("get_font", TextMesh_Get_font),
-    TEXTMESH_CALL("set_font", TextMesh_Set_font),
-    TEXTMESH_CALL("get_fontSize", TextMesh_Get_fontSize),
-    TEXTMESH_CALL("set_fontSize", TextMesh_Set_fontSize),
-    TEXTMESH_CALL("get_fontStyle", TextMesh_Get_fontStyle),
-    TEXTMESH_CALL("set_fontStyle", TextMesh_Set_fontStyle),
-    TEXTMESH_CALL("get_offsetZ", TextMesh_Get_offsetZ),
-    TEXTMESH_CALL("set_offsetZ", TextMesh_Set_offsetZ),
-    TEXTMESH_CALL("get_alignment", TextMesh_Get_alignment),
-    TEXTMESH_CALL("set_alignment", TextMesh_Set_alignment),
-    TEXTMESH_CALL("get_anchor", TextMesh_Get_anchor),
-    TEXTMESH_CALL("set_anchor", TextMesh_Set_anchor),
-    TEXTMESH_CALL("get_characterSize", TextMesh_Get_characterSize),
-    TEXTMESH_CALL("set_characterSize", TextMesh_Set_characterSize),
-    TEXTMESH_CALL("get_lineSpacing", TextMesh_Get_lineSpacing),
-    TEXTMESH_CALL("set_lineSpacing", TextMesh_Set_lineSpacing),
-    TEXTMESH_CALL("get_tabSize", TextMesh_Get_tabSize),
-    TEXTMESH_CALL("set_tabSize", TextMesh_Set_tabSize),
-    TEXTMESH_CALL("get_richText", TextMesh_Get_richText),
-    TEXTMESH_CALL("set_richText", TextMesh_Set_richText),
-    TEXTMESH_CALL("INTERNAL_get_color", TextMesh_INTERNAL_get_color),
-    TEXTMESH_CALL("INTERNAL_set_color", TextMesh_INTERNAL_set_color),
+    NORVA_BINDING("NorvaEngine.TextMesh::get_text", TextMesh_Get_text),
+    NORVA_BINDING("NorvaEngine.TextMesh::set_text", TextMesh_Set_text),
+    NORVA_BINDING("NorvaEngine.TextMesh::get_font", TextMesh_Get_font),
+    NORVA_BINDING("NorvaEngine.TextMesh::set_font", TextMesh_Set_font),
+    NORVA_BINDING("NorvaEngine.TextMesh::get_fontSize", TextMesh_Get_fontSize),
+    NORVA_BINDING("NorvaEngine.TextMesh::set_fontSize", TextMesh_Set_fontSize),
+    NORVA_BINDING("NorvaEngine.TextMesh::get_fontStyle", TextMesh_Get_fontStyle),
+    NORVA_BINDING("NorvaEngine.TextMesh::set_fontStyle", TextMesh_Set_fontStyle),
+    NORVA_BINDING("NorvaEngine.TextMesh::get_offsetZ", TextMesh_Get_offsetZ),
+    NORVA_BINDING("NorvaEngine.TextMesh::set_offsetZ", TextMesh_Set_offsetZ),
+    NORVA_BINDING("NorvaEngine.TextMesh::get_alignment", TextMesh_Get_alignment),
+    NORVA_BINDING("NorvaEngine.TextMesh::set_alignment", TextMesh_Set_alignment),
+    NORVA_BINDING("NorvaEngine.TextMesh::get_anchor", TextMesh_Get_anchor),
+    NORVA_BINDING("NorvaEngine.TextMesh::set_anchor", TextMesh_Set_anchor),
+    NORVA_BINDING("NorvaEngine.TextMesh::get_characterSize", TextMesh_Get_characterSize),
+    NORVA_BINDING("NorvaEngine.TextMesh::set_characterSize", TextMesh_Set_characterSize),
+    NORVA_BINDING("NorvaEngine.TextMesh::get_lineSpacing", TextMesh_Get_lineSpacing),
+    NORVA_BINDING("NorvaEngine.TextMesh::set_lineSpacing", TextMesh_Set_lineSpacing),
+    NORVA_BINDING("NorvaEngine.TextMesh::get_tabSize", TextMesh_Get_tabSize),
+    NORVA_BINDING("NorvaEngine.TextMesh::set_tabSize", TextMesh_Set_tabSize),
+    NORVA_BINDING("NorvaEngine.TextMesh::get_richText", TextMesh_Get_richText),
+    NORVA_BINDING("NorvaEngine.TextMesh::set_richText", TextMesh_Set_richText),
+    NORVA_BINDING("NorvaEngine.TextMesh::INTERNAL_get_color", TextMesh_INTERNAL_get_color),
+    NORVA_BINDING("NorvaEngine.TextMesh::INTERNAL_set_color", TextMesh_INTERNAL_set_color),
 };
 }
 

@@ -52,7 +52,10 @@ ScriptingObjectPtr GUILayer_INTERNAL_CALL_HitTest(ScriptingObjectPtr self, const
     return ObjectToScriptingObject(Of<GUILayer>(self).HitTest(Vector2f(position->x, position->y)));
 }
 
-ScriptingStringPtr GUIText_Get_text(ScriptingObjectPtr self) { return CreateScriptingStringFromStdString(Of<GUIText>(self).GetText()); }
+ScriptingStringPtr GUIText_Get_text(ScriptingObjectPtr self)
+{
+    return CreateScriptingStringFromStdString(Of<GUIText>(self).GetText());
+}
 void GUIText_Set_text(ScriptingObjectPtr self, ScriptingStringPtr text)
 {
     Of<GUIText>(self).SetText(text != nullptr ? ScriptingStringToStdString(text) : std::string());
@@ -122,7 +125,10 @@ void GUITexture_Set_texture(ScriptingObjectPtr self, ScriptingObjectPtr texture)
     Of<GUITexture>(self).SetTexture(ScriptingObjectToObject<Texture>(texture));
 }
 void GUITexture_INTERNAL_get_pixelInset(ScriptingObjectPtr self, Rectf* value) { *value = Of<GUITexture>(self).GetPixelInset(); }
-void GUITexture_INTERNAL_set_pixelInset(ScriptingObjectPtr self, const Rectf* value) { Of<GUITexture>(self).SetPixelInset(*value); }
+void GUITexture_INTERNAL_set_pixelInset(ScriptingObjectPtr self, const Rectf* value)
+{
+    Of<GUITexture>(self).SetPixelInset(*value);
+}
 ScriptingObjectPtr GUITexture_Get_border(ScriptingObjectPtr self)
 {
     RectOffset borders;
@@ -165,48 +171,43 @@ void Graphics_DrawTexture(const ScriptingDrawTextureArguments* args)
                    ScriptingObjectToObject<Material>(args->material));
 }
 
-#define GUI_CALL(name, native)                                             \
-    {                                                                      \
-        "NorvaEngine." name, reinterpret_cast<const void*>(&native), true \
-    }
-
 const InternalCallEntry kGUIInternalCalls[] = {
-    GUI_CALL("GUIElement::INTERNAL_CALL_HitTest", GUIElement_INTERNAL_CALL_HitTest),
-    GUI_CALL("GUIElement::GetScreenRect", GUIElement_GetScreenRect),
-    GUI_CALL("GUILayer::INTERNAL_CALL_HitTest", GUILayer_INTERNAL_CALL_HitTest),
-    GUI_CALL("GUIText::get_text", GUIText_Get_text),
-    GUI_CALL("GUIText::set_text", GUIText_Set_text),
-    GUI_CALL("GUIText::get_material", GUIText_Get_material),
-    GUI_CALL("GUIText::set_material", GUIText_Set_material),
-    GUI_CALL("GUIText::Internal_GetPixelOffset", GUIText_Internal_GetPixelOffset),
-    GUI_CALL("GUIText::INTERNAL_CALL_Internal_SetPixelOffset", GUIText_INTERNAL_CALL_Internal_SetPixelOffset),
-    GUI_CALL("GUIText::get_font", GUIText_Get_font),
-    GUI_CALL("GUIText::set_font", GUIText_Set_font),
-    GUI_CALL("GUIText::get_alignment", GUIText_Get_alignment),
-    GUI_CALL("GUIText::set_alignment", GUIText_Set_alignment),
-    GUI_CALL("GUIText::get_anchor", GUIText_Get_anchor),
-    GUI_CALL("GUIText::set_anchor", GUIText_Set_anchor),
-    GUI_CALL("GUIText::get_lineSpacing", GUIText_Get_lineSpacing),
-    GUI_CALL("GUIText::set_lineSpacing", GUIText_Set_lineSpacing),
-    GUI_CALL("GUIText::get_tabSize", GUIText_Get_tabSize),
-    GUI_CALL("GUIText::set_tabSize", GUIText_Set_tabSize),
-    GUI_CALL("GUIText::get_fontSize", GUIText_Get_fontSize),
-    GUI_CALL("GUIText::set_fontSize", GUIText_Set_fontSize),
-    GUI_CALL("GUIText::get_fontStyle", GUIText_Get_fontStyle),
-    GUI_CALL("GUIText::set_fontStyle", GUIText_Set_fontStyle),
-    GUI_CALL("GUIText::get_richText", GUIText_Get_richText),
-    GUI_CALL("GUIText::set_richText", GUIText_Set_richText),
-    GUI_CALL("GUIText::INTERNAL_get_color", GUIText_INTERNAL_get_color),
-    GUI_CALL("GUIText::INTERNAL_set_color", GUIText_INTERNAL_set_color),
-    GUI_CALL("GUITexture::INTERNAL_get_color", GUITexture_INTERNAL_get_color),
-    GUI_CALL("GUITexture::INTERNAL_set_color", GUITexture_INTERNAL_set_color),
-    GUI_CALL("GUITexture::get_texture", GUITexture_Get_texture),
-    GUI_CALL("GUITexture::set_texture", GUITexture_Set_texture),
-    GUI_CALL("GUITexture::INTERNAL_get_pixelInset", GUITexture_INTERNAL_get_pixelInset),
-    GUI_CALL("GUITexture::INTERNAL_set_pixelInset", GUITexture_INTERNAL_set_pixelInset),
-    GUI_CALL("GUITexture::get_border", GUITexture_Get_border),
-    GUI_CALL("GUITexture::set_border", GUITexture_Set_border),
-    GUI_CALL("Graphics::DrawTexture", Graphics_DrawTexture),
+    NORVA_BINDING("NorvaEngine.GUIElement::INTERNAL_CALL_HitTest", GUIElement_INTERNAL_CALL_HitTest),
+    NORVA_BINDING("NorvaEngine.GUIElement::GetScreenRect", GUIElement_GetScreenRect),
+    NORVA_BINDING("NorvaEngine.GUILayer::INTERNAL_CALL_HitTest", GUILayer_INTERNAL_CALL_HitTest),
+    NORVA_BINDING("NorvaEngine.GUIText::get_text", GUIText_Get_text),
+    NORVA_BINDING("NorvaEngine.GUIText::set_text", GUIText_Set_text),
+    NORVA_BINDING("NorvaEngine.GUIText::get_material", GUIText_Get_material),
+    NORVA_BINDING("NorvaEngine.GUIText::set_material", GUIText_Set_material),
+    NORVA_BINDING("NorvaEngine.GUIText::Internal_GetPixelOffset", GUIText_Internal_GetPixelOffset),
+    NORVA_BINDING("NorvaEngine.GUIText::INTERNAL_CALL_Internal_SetPixelOffset", GUIText_INTERNAL_CALL_Internal_SetPixelOffset),
+    NORVA_BINDING("NorvaEngine.GUIText::get_font", GUIText_Get_font),
+    NORVA_BINDING("NorvaEngine.GUIText::set_font", GUIText_Set_font),
+    NORVA_BINDING("NorvaEngine.GUIText::get_alignment", GUIText_Get_alignment),
+    NORVA_BINDING("NorvaEngine.GUIText::set_alignment", GUIText_Set_alignment),
+    NORVA_BINDING("NorvaEngine.GUIText::get_anchor", GUIText_Get_anchor),
+    NORVA_BINDING("NorvaEngine.GUIText::set_anchor", GUIText_Set_anchor),
+    NORVA_BINDING("NorvaEngine.GUIText::get_lineSpacing", GUIText_Get_lineSpacing),
+    NORVA_BINDING("NorvaEngine.GUIText::set_lineSpacing", GUIText_Set_lineSpacing),
+    NORVA_BINDING("NorvaEngine.GUIText::get_tabSize", GUIText_Get_tabSize),
+    NORVA_BINDING("NorvaEngine.GUIText::set_tabSize", GUIText_Set_tabSize),
+    NORVA_BINDING("NorvaEngine.GUIText::get_fontSize", GUIText_Get_fontSize),
+    NORVA_BINDING("NorvaEngine.GUIText::set_fontSize", GUIText_Set_fontSize),
+    NORVA_BINDING("NorvaEngine.GUIText::get_fontStyle", GUIText_Get_fontStyle),
+    NORVA_BINDING("NorvaEngine.GUIText::set_fontStyle", GUIText_Set_fontStyle),
+    NORVA_BINDING("NorvaEngine.GUIText::get_richText", GUIText_Get_richText),
+    NORVA_BINDING("NorvaEngine.GUIText::set_richText", GUIText_Set_richText),
+    NORVA_BINDING("NorvaEngine.GUIText::INTERNAL_get_color", GUIText_INTERNAL_get_color),
+    NORVA_BINDING("NorvaEngine.GUIText::INTERNAL_set_color", GUIText_INTERNAL_set_color),
+    NORVA_BINDING("NorvaEngine.GUITexture::INTERNAL_get_color", GUITexture_INTERNAL_get_color),
+    NORVA_BINDING("NorvaEngine.GUITexture::INTERNAL_set_color", GUITexture_INTERNAL_set_color),
+    NORVA_BINDING("NorvaEngine.GUITexture::get_texture", GUITexture_Get_texture),
+    NORVA_BINDING("NorvaEngine.GUITexture::set_texture", GUITexture_Set_texture),
+    NORVA_BINDING("NorvaEngine.GUITexture::INTERNAL_get_pixelInset", GUITexture_INTERNAL_get_pixelInset),
+    NORVA_BINDING("NorvaEngine.GUITexture::INTERNAL_set_pixelInset", GUITexture_INTERNAL_set_pixelInset),
+    NORVA_BINDING("NorvaEngine.GUITexture::get_border", GUITexture_Get_border),
+    NORVA_BINDING("NorvaEngine.GUITexture::set_border", GUITexture_Set_border),
+    NORVA_BINDING("NorvaEngine.Graphics::DrawTexture", Graphics_DrawTexture),
 };
 }
 

@@ -13,7 +13,7 @@
 #include <mono/metadata/object.h>
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "bench/NorvaEngine/Rendering/ScenarioCalls.h"
 #include "tests/NorvaEngine/ObjectModel/ObjectModelHost.h"

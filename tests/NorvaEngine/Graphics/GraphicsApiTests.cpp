@@ -13,8 +13,8 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Settings/QualitySettings.h"
-#include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
+#include "Runtime/ShaderProperties/PropertySheet.h"
 #include "tests/NorvaEngine/ObjectModel/ObjectModelHost.h"
 #include "tests/Support/RecordingGfxDevice.h"
 
@@ -46,7 +46,7 @@ public:
         mono_add_internal_call("NorvaEngine.Tests.GraphicsHost::ResolutionRequests",
                                reinterpret_cast<const void*>(&GraphicsHost_ResolutionRequests));
         SetGfxDevice(&m_Device);
-        SetQualityPreferenceStore(&GetPreference, &SetPreference);
+        QualityPreferenceStoreSlot().Fill({.getInteger = &GetPreference, .setInteger = &SetPreference});
         QualityScreenTargetsSlot().Fill({.requestCurrentResolution = &CountResolutionRequest});
         m_Quality = static_cast<QualitySettings*>(ProduceObject(kClassQualitySettings, 0, kMemManager, kCreateObjectDefault));
         m_Quality->Reset();
@@ -63,7 +63,7 @@ public:
         SetManagerInContext(kQualitySettings, nullptr);
         DestroyObject(m_Quality);
         QualityScreenTargetsSlot().Clear();
-        SetQualityPreferenceStore(nullptr, nullptr);
+        QualityPreferenceStoreSlot().Clear();
         SetGfxDevice(nullptr);
         StopObjectModelHost();
     }

@@ -7,7 +7,7 @@
 #include <mono/metadata/class.h>
 #include <mono/metadata/loader.h>
 #include <mono/metadata/object.h>
-#include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/IMGUI/State/GUIState.h"
 #include "tests/NorvaEngine/ObjectModel/ObjectModelHost.h"
 
 namespace

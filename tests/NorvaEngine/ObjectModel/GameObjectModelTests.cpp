@@ -6,7 +6,7 @@
 #include <mono/metadata/object.h>
 #include "Runtime/Bindings/ComponentShortcuts.h"
 #include "Runtime/Shaders/ShaderPropertyNames.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/GameObject.h"

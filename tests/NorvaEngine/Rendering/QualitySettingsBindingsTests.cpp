@@ -25,7 +25,7 @@ protected:
     {
         RenderBindingsTest::SetUp();
         gPreferences.clear();
-        SetQualityPreferenceStore(&GetPreference, &SetPreference);
+        QualityPreferenceStoreSlot().Fill({.getInteger = &GetPreference, .setInteger = &SetPreference});
         quality = static_cast<QualitySettings*>(ProduceObject(kClassQualitySettings, 0, kMemManager, kCreateObjectDefault));
         quality->Reset();
         SetManagerInContext(kQualitySettings, quality);
@@ -34,7 +34,7 @@ protected:
     {
         SetManagerInContext(kQualitySettings, nullptr);
         DestroyObject(quality);
-        SetQualityPreferenceStore(nullptr, nullptr);
+        QualityPreferenceStoreSlot().Clear();
         RenderBindingsTest::TearDown();
     }
     QualitySettings* quality = nullptr;

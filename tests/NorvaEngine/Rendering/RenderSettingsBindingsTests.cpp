@@ -4,8 +4,8 @@
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Objects/ManagerContext.h"
-#include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
+#include "Runtime/ShaderProperties/PropertySheet.h"
 #include "tests/NorvaEngine/Rendering/RenderBindingsHost.h"
 
 namespace

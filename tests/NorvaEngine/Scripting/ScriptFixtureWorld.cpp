@@ -62,9 +62,9 @@ ScriptingObjectPtr TestNative_AddScript(ScriptingObjectPtr gameObject, Scripting
 int TestNative_ConstructorDepth() { return GetManagedConstructorCounter(); }
 
 const InternalCallEntry kTestInternalCalls[] = {
-    {"ScriptTests.TestNative::ConstructorDepth", reinterpret_cast<const void*>(&TestNative_ConstructorDepth), true},
-    {"ScriptTests.TestNative::DestroyNow", reinterpret_cast<const void*>(&TestNative_DestroyNow), true},
-    {"ScriptTests.TestNative::AddScript", reinterpret_cast<const void*>(&TestNative_AddScript), true},
+    NORVA_BINDING("ScriptTests.TestNative::ConstructorDepth", TestNative_ConstructorDepth),
+    NORVA_BINDING("ScriptTests.TestNative::DestroyNow", TestNative_DestroyNow),
+    NORVA_BINDING("ScriptTests.TestNative::AddScript", TestNative_AddScript),
 };
 
 const ModuleDescription kTestModule = {
@@ -102,13 +102,13 @@ void UnloadScripts()
 ScriptingClassPtr FixtureClass(const char* name) { return gManager->GetClassInAssembly(kFixtureAssembly, "ScriptTests", name); }
 }
 
-bool StartScriptFixtureWorld(const char* builtManagedFolder, std::string& error)
+bool StartScriptFixtureWorld(const char* builtManagedFolder, std::string& error, const std::vector<std::string>& extraAssemblies)
 {
     gLog.emplace();
     SetRealTimeClock(&gClock);
     if (FindRegisteredModule(kTestModule.name) == nullptr)
         RegisterStandInModule(kTestModule);
-    if (!StartObjectModelHost(builtManagedFolder, "ScriptFixtures", error))
+    if (!StartObjectModelHost(builtManagedFolder, "ScriptFixtures", error, extraAssemblies))
         return false;
     // The script assets beside the host's "mainData".
     if (!WriteDataFolder(DescribeScripts(), GetBaseDirectory(), error))

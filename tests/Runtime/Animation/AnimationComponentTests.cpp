@@ -8,7 +8,7 @@
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Objects/ModuleInterfaces.h"
 #include "Runtime/Player/PlayerLoopHooks.h"

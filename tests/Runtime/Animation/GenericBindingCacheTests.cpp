@@ -10,7 +10,7 @@
 #include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Sprite/SpriteRenderer.h"
 #include "Runtime/Serialization/TypeTreeTransfer.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"

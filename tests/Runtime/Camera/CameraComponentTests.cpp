@@ -6,6 +6,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Core/Math/Ray.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GraphicsHelper.h"
 #include "Runtime/Serialization/FieldNameConversion.h"
 #include "Runtime/Serialization/SerializeObjectBytes.h"
 #include "Runtime/Serialization/TypeTree.h"
@@ -218,4 +219,22 @@ TEST_F(CameraComponentTest, ObliqueProjectionLeavesTheSkyboxProjection)
     camera.ResetProjectionMatrix();
     camera.GetSkyboxProjectionMatrix(0.003f, sky);
     EXPECT_TRUE(CompareApproximately(sky, implicit, 1e-6f));
+}
+
+// Meshes drawn immediately at a world matrix see the scene through the camera
+// being rendered, which the cameras' module answers.
+TEST_F(CameraComponentTest, ImmediateDrawsSeeTheRenderingCamerasView)
+{
+    Camera& camera = MakeCamera("Cam");
+    TransformOf(camera).SetPosition(Vector3f(1.0f, 2.0f, 3.0f));
+    Matrix4x4f view;
+    GetRenderManager().SetCurrentCamera(nullptr);
+    EXPECT_FALSE(GetCurrentCameraWorldToCamera(view));
+    GetRenderManager().SetCurrentCamera(&camera);
+    ASSERT_TRUE(GetCurrentCameraWorldToCamera(view));
+    const Matrix4x4f& expected = camera.GetWorldToCameraMatrix();
+    for (int i = 0; i < 16; ++i)
+        EXPECT_FLOAT_EQ(view.GetPtr()[i], expected.GetPtr()[i]) << i;
+    EXPECT_FLOAT_EQ(view.MultiplyPoint3(Vector3f(1.0f, 2.0f, 3.0f)).z, 0.0f);
+    GetRenderManager().SetCurrentCamera(nullptr);
 }

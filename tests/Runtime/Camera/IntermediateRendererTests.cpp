@@ -6,7 +6,7 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Filters/Mesh/MeshIntermediateRenderer.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "tests/Runtime/Camera/CameraRenderSupport.h"
 #include "tests/Runtime/Filters/Mesh/MeshTestSupport.h"

@@ -448,10 +448,10 @@ TEST(GraphicsHelper, ClearThroughDeviceOrQuadAndProceduralDraws)
     RecordingGfxDevice* device = new RecordingGfxDevice();
     SetGfxDevice(device);
     static int s_Pass = -1;
-    SetClearShaderPassFunc([](int pass) {
+    ClearShaderHooksSlot().Fill({.applyClearShaderPass = [](int pass) {
         s_Pass = pass;
         return true;
-    });
+    }});
     const float color[4] = {0.25f, 0.5f, 0.75f, 1};
 
     device->SetViewport(0, 0, 64, 64);
@@ -476,7 +476,7 @@ TEST(GraphicsHelper, ClearThroughDeviceOrQuadAndProceduralDraws)
     EXPECT_TRUE(log.Contains("Can't do instanced Graphics.DrawProcedural"));
     EXPECT_EQ(device->Count("DrawNullGeometry"), 1);
 
-    SetClearShaderPassFunc(nullptr);
+    ClearShaderHooksSlot().Clear();
     SetGfxDevice(nullptr);
     delete device;
 }

@@ -1,7 +1,7 @@
 // The scripts' text generator over the text layout, on a static font of known
 // metrics (letters 10 wide and lines 20 high at size 10, both scaling with the
 // size): the best-fit search, placement by anchor and pivot, the records.
-#include "Runtime/IMGUI/TextGenerator.h"
+#include "Runtime/IMGUI/TextLayout/TextGenerator.h"
 #include "tests/Runtime/Text/FontTestSupport.h"
 
 namespace

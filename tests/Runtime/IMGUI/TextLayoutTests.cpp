@@ -3,8 +3,8 @@
 // newlines, alignment, kerning, the character limit and markup; and the
 // markup parser on its own.
 #include <random>
-#include "Runtime/IMGUI/TextFormatting.h"
-#include "Runtime/IMGUI/TextLayout.h"
+#include "Runtime/IMGUI/TextLayout/TextFormatting.h"
+#include "Runtime/IMGUI/TextLayout/TextLayout.h"
 #include "tests/Runtime/Text/FontTestSupport.h"
 #include "tests/Support/LogCapture.h"
 

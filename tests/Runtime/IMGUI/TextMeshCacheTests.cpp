@@ -2,7 +2,7 @@
 // the recording device: shared entries, keys, ageing, the mesh it builds, caret
 // queries, text origins, and the clear after a dynamic font's rebuild.
 #include "Runtime/Filters/Mesh/Mesh.h"
-#include "Runtime/IMGUI/TextMeshCache.h"
+#include "Runtime/IMGUI/TextLayout/TextMeshCache.h"
 #include "tests/Runtime/Text/FontTestSupport.h"
 
 namespace

@@ -1,10 +1,12 @@
 // NavMeshAgent: defaults and clamps, the crowd parameters, the guarded operations
 // of an agent outside the crowd, and an agent walking in the scene's crowd.
 #include <cmath>
+#include <functional>
 #include "Runtime/NavMesh/NavMeshAgent.h"
 #include "Runtime/NavMesh/NavMeshManager.h"
 #include "Runtime/NavMesh/NavMeshSettings.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Scene/AddComponent.h"
 #include "Runtime/Scene/DestroyRules.h"
 #include "Runtime/Scene/Transform.h"
@@ -147,6 +149,63 @@ TEST_F(NavMeshAgentTest, WithoutAMeshTheAgentStaysOutsideTheCrowdAndWarns)
     EXPECT_FALSE(agent.IsInCrowd());
     EXPECT_TRUE(m_Log.Contains("Failed to create agent because there is no valid NavMesh"));
     EXPECT_EQ(agent.ManagerIndex(), 0);
+}
+
+TEST_F(NavMeshAgentTest, TheNoMeshWarningSaysWhatToMend)
+{
+    const std::string warning = "Failed to create agent because there is no valid NavMesh";
+    struct Case
+    {
+        const char* name;
+        std::function<void()> scene;
+        std::string says;
+    } cases[] = {
+        {"no settings", [] { SetManagerInContext(kNavMeshSettings, nullptr); }, " (the scene has no NavMeshSettings)"},
+        {"no reference",
+         [&] {
+             NavMeshSettings& settings = MakeSettings();
+             settings.AwakeFromLoad(kDefaultAwakeFromLoad);
+         },
+         " (the scene's NavMeshSettings references no NavMesh)"},
+        {"a mesh without tiles",
+         [&] {
+             NavMesh& empty = MakeNavMesh({});
+             empty.SetName("Empty");
+             NavMeshSettings& settings = MakeSettings();
+             settings.SetNavMesh(PPtr<NavMesh>(&empty));
+             settings.AwakeFromLoad(kDefaultAwakeFromLoad);
+         },
+         " (the NavMesh 'Empty' of the scene's NavMeshSettings failed to load)"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        c.scene();
+        m_Log.Clear();
+        NavMeshAgent& agent = MakeAgent(Vector3f(2, 0, 2));
+        EXPECT_FALSE(agent.IsInCrowd());
+        EXPECT_EQ(Messages(), std::vector<std::string>{warning + c.says});
+    }
+    SetManagerInContext(kNavMeshSettings, nullptr);
+}
+
+// A file holding the settings and their mesh wakes the settings first: the
+// mesh's own awake rebuilds it, and the manager must walk on the new one.
+TEST_F(NavMeshAgentTest, TheMeshReachesTheManagerWhateverTheAwakeOrder)
+{
+    for (const bool meshAgain : {false, true})
+    {
+        SCOPED_TRACE(meshAgain ? "the mesh wakes after its settings" : "the settings wake last");
+        NavMesh& mesh = LoadScene("plane");
+        if (meshAgain)
+            mesh.AwakeFromLoad(kDefaultAwakeFromLoad);
+        ASSERT_NE(mesh.GetDetourNavMesh(), nullptr);
+        EXPECT_EQ(GetNavMeshManagerPtr()->GetInternalNavMesh(), mesh.GetDetourNavMesh());
+        m_Log.Clear();
+        EXPECT_TRUE(MakeAgent(Vector3f(2, 0, 2)).IsInCrowd());
+        EXPECT_EQ(m_Log.Count(), 0u) << ::testing::PrintToString(Messages());
+    }
+    SetManagerInContext(kNavMeshSettings, nullptr);
 }
 
 TEST_F(NavMeshAgentTest, AnAgentWalksToItsDestinationInTheScene)

@@ -68,15 +68,21 @@ NavMesh& NavMeshTest::MakeNavMesh(const std::vector<uint8_t>& data)
     return *navMesh;
 }
 
-NavMesh& NavMeshTest::LoadScene(const std::string& level)
+NavMeshSettings& NavMeshTest::MakeSettings()
 {
-    NavMesh& navMesh = MakeLevel(level);
     NavMeshSettings* settings =
         static_cast<NavMeshSettings*>(ProduceObject(kClassNavMeshSettings, 0, kMemBaseObject, kCreateObjectDefault));
     m_Made.push_back(settings->GetInstanceID());
-    settings->SetNavMesh(PPtr<NavMesh>(&navMesh));
     SetManagerInContext(kNavMeshSettings, settings);
-    settings->AwakeFromLoad(kDefaultAwakeFromLoad);
+    return *settings;
+}
+
+NavMesh& NavMeshTest::LoadScene(const std::string& level)
+{
+    NavMesh& navMesh = MakeLevel(level);
+    NavMeshSettings& settings = MakeSettings();
+    settings.SetNavMesh(PPtr<NavMesh>(&navMesh));
+    settings.AwakeFromLoad(kDefaultAwakeFromLoad);
     return navMesh;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 #include "Runtime/NavMesh/NavMesh.h"
 #include "Runtime/NavMesh/NavMeshLayers.h"
+#include "Runtime/NavMesh/NavMeshSettings.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Scene/Transform.h"
 #include "tests/Support/LogCapture.h"
@@ -29,6 +30,8 @@ protected:
     // The scene's settings in the manager table, pointing at the level: the manager
     // gets its crowd and carving.
     NavMesh& LoadScene(const std::string& level);
+    // A settings object in the scene's manager slot, referencing nothing yet.
+    NavMeshSettings& MakeSettings();
     // A game object at the position with a component of the class.
     template<class T>
     T& MakeComponent(const char* name, const Vector3f& position, int classID)

@@ -4,7 +4,7 @@
 // skinned cloth's coefficients, fading and inertia.
 #include <cmath>
 #include "Platform/PhysicsKit/NxCloth.h"
-#include "Runtime/Core/Modules/GlobalCallbacks.h"
+#include "Runtime/Core/Modules/CallbackLists.h"
 #include "Runtime/Core/Threads/JobScheduler.h"
 #include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Physics/BoxCollider.h"
@@ -174,7 +174,7 @@ TEST_F(ClothTest, ADisabledHiddenClothSleepsUntilItIsVisibleAgain)
 
 TEST_F(ClothTest, TheRandomAccelerationRestartsAfterALevelLoad)
 {
-    InvokeCallbackList(kCallbackAfterLevelObjectsLoaded);
+    InvokeCallbacks(AfterLevelObjectsLoadedCallbacksSlot());
     std::vector<uint32_t> first;
     for (int i = 0; i < 6; ++i)
         first.push_back(Cloth::NextRandom());
@@ -182,7 +182,7 @@ TEST_F(ClothTest, TheRandomAccelerationRestartsAfterALevelLoad)
     uint32_t s[4] = {1, 0x6C078966u, 0x714ACB3Fu, 0xDBFFE6DCu};
     const uint32_t t = s[0] ^ (s[0] << 11);
     EXPECT_EQ(first[0], s[3] ^ (s[3] >> 19) ^ t ^ (t >> 8));
-    InvokeCallbackList(kCallbackAfterLevelObjectsLoaded);
+    InvokeCallbacks(AfterLevelObjectsLoadedCallbacksSlot());
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(Cloth::NextRandom(), first[size_t(i)]) << i;
 

@@ -4,7 +4,7 @@
 // and a clean shut-down.
 #include <gtest/gtest.h>
 
-#include "Runtime/Core/Modules/GlobalCallbacks.h"
+#include "Runtime/Core/Modules/CallbackLists.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Player/LevelState.h"
 #include "Runtime/Player/PlayerLoop.h"
@@ -248,10 +248,10 @@ TEST(PlayerRuntime, OldDataGetsNoFocusMessages)
 
 TEST(PlayerRuntime, CallbackListsRunOnceGraphicsAreUpAndAfterALevelsObjectsLoad)
 {
-    const GlobalCallback graphics = [] { PlayerLog().push_back("callbacks graphics"); };
-    const GlobalCallback level = [] { PlayerLog().push_back("callbacks level"); };
-    RegisterCallbackInList(kCallbackAfterGraphicsInitialized, graphics);
-    RegisterCallbackInList(kCallbackAfterLevelObjectsLoaded, level);
+    const EngineCallback graphics = [] { PlayerLog().push_back("callbacks graphics"); };
+    const EngineCallback level = [] { PlayerLog().push_back("callbacks level"); };
+    RegisterCallback(AfterGraphicsInitializedCallbacksSlot(), graphics);
+    RegisterCallback(AfterLevelObjectsLoadedCallbacksSlot(), level);
     {
         PlayerHarness harness;
         ASSERT_TRUE(harness.Start());
@@ -268,8 +268,8 @@ TEST(PlayerRuntime, CallbackListsRunOnceGraphicsAreUpAndAfterALevelsObjectsLoad)
         EXPECT_LT(loaded - heard.begin(), called - heard.begin());
         EXPECT_EQ(std::count(heard.begin(), heard.end(), "callbacks level"), 1);
     }
-    UnregisterCallbackInList(kCallbackAfterGraphicsInitialized, graphics);
-    UnregisterCallbackInList(kCallbackAfterLevelObjectsLoaded, level);
+    UnregisterCallback(AfterGraphicsInitializedCallbacksSlot(), graphics);
+    UnregisterCallback(AfterLevelObjectsLoadedCallbacksSlot(), level);
 }
 
 TEST(PlayerRuntime, LevelChangeKeepsDontDestroyOnLoadObjectsOnce)

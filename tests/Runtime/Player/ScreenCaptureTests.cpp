@@ -13,6 +13,7 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Player/ScreenCapture.h"
+#include "tests/Support/ScreenCaptureForTests.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "tests/Support/HeadlessGLContext.h"
 #include "tests/Runtime/Core/Files/TempFolder.h"
@@ -129,14 +130,14 @@ protected:
         ASSERT_FALSE(outside.Path().empty());
         CreateDirectoryWithParents(documents());
         SetUserDocumentsDirectory(documents());
-        SetScreenCaptureRenderer(nullptr);
-        SetScreenshotSaveStarter(nullptr);
+        ScreenCaptureRendererSlot().Clear();
+        SetScreenshotSaveStarterForTests(nullptr);
     }
     void TearDown() override
     {
         WaitForScreenshotSave();
-        SetScreenCaptureRenderer(nullptr);
-        SetScreenshotSaveStarter(nullptr);
+        ScreenCaptureRendererSlot().Clear();
+        SetScreenshotSaveStarterForTests(nullptr);
         SetUserDocumentsDirectory("");
     }
     std::string documents() const { return outside / "Documents"; }
@@ -144,7 +145,7 @@ protected:
     {
         if (!renderer.Create(100, 50))
             return false;
-        SetScreenCaptureRenderer(&renderer);
+        ScreenCaptureRendererSlot().Fill(&renderer);
         return true;
     }
     void Capture()
@@ -250,7 +251,7 @@ TEST_F(ScreenCaptureTest, SaveThreadThatCannotStartIsReportedAndFreed)
 {
     ASSERT_TRUE(MakeRenderer()) << renderer.Error();
     renderer.Render(0.2f);
-    SetScreenshotSaveStarter([](Thread&, int (*)(void*), void*) { return false; });
+    SetScreenshotSaveStarterForTests([](Thread&, int (*)(void*), void*) { return false; });
     const size_t before = GetMemoryManager().GetTotalAllocatedMemory();
     LogCapture log;
     QueueScreenshot("never.png", 0);
@@ -261,7 +262,7 @@ TEST_F(ScreenCaptureTest, SaveThreadThatCannotStartIsReportedAndFreed)
     EXPECT_TRUE(FilesIn(documents()).empty());
 
     // The next capture saves normally.
-    SetScreenshotSaveStarter(nullptr);
+    SetScreenshotSaveStarterForTests(nullptr);
     QueueScreenshot("after.png", 0);
     Capture();
     EXPECT_TRUE(IsFileCreated(documents() + "/after.png"));

@@ -169,7 +169,7 @@ TEST_F(SettingsTest, EmptyQualityListBecomesOneGoodLevel)
 
 TEST_F(SettingsTest, StoredPreferenceChoosesTheLevel)
 {
-    SetQualityPreferenceStore(&QualityPreferences::Get, &QualityPreferences::Set);
+    QualityPreferenceStoreSlot().Fill({.getInteger = &QualityPreferences::Get, .setInteger = &QualityPreferences::Set});
     struct Case
     {
         int stored;
@@ -189,7 +189,7 @@ TEST_F(SettingsTest, StoredPreferenceChoosesTheLevel)
         EXPECT_EQ(loaded->GetCurrentIndex(), c.expected) << c.stored;
         UnloadFileObjects();
     }
-    SetQualityPreferenceStore(nullptr, nullptr);
+    QualityPreferenceStoreSlot().Clear();
 }
 
 namespace

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <zlib.h>
-#include "Runtime/Shaders/BuiltinShaderParamNames.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/ShaderProperties/BuiltinShaderParamNames.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
 
 namespace
 {

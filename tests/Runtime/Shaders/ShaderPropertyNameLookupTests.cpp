@@ -1,7 +1,7 @@
 // The reverse shader property lookup: builtin, ordinary and unknown IDs.
 #include <gtest/gtest.h>
-#include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/ShaderPropertyNameLookup.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
+#include "Runtime/ShaderProperties/ShaderPropertyNameLookup.h"
 
 namespace
 {

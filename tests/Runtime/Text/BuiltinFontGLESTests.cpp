@@ -11,11 +11,11 @@
 #include <vector>
 #include <gtest/gtest.h>
 #include "Runtime/Graphics/Texture/BuiltinTextures.h"
-#include "Runtime/IMGUI/TextMeshCache.h"
+#include "Runtime/IMGUI/TextLayout/TextMeshCache.h"
 #include "Runtime/Objects/EngineStart.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/Settings/BuiltinResourceManager.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "tests/Runtime/GraphicsDevices/gles/GLES30Fixture.h"

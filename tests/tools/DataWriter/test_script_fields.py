@@ -118,10 +118,21 @@ class ScriptFieldsTest(unittest.TestCase):
                 self.assertEqual(os.listdir(folder), [])
 
     def test_a_script_class_that_is_not_in_the_assemblies(self):
-        body = HEAD + "  dogs = 2\n" + SCRIPT.replace("m_ClassName = Kennel", "m_ClassName = Doghouse")
-        result, _ = run_tool("noclass", body)
-        self.assertEqual(result.returncode, 1)
-        self.assertIn("line 10: script class 'Doghouse' is not in 'DataWriterScripts.dll'", result.stderr)
+        # The script asset itself is refused, on its own line, whether its
+        # component sets fields or not: in play it would only be missing.
+        cases = [
+            ("class", "m_ClassName = Kennel", "m_ClassName = Doghouse", "class 'Doghouse' of 'DataWriterScripts.dll'"),
+            ("assembly", "m_AssemblyName = DataWriterScripts.dll", "m_AssemblyName = Other.dll",
+             "class 'Kennel' of 'Other.dll'"),
+        ]
+        for what, given, changed, named in cases:
+            for fields, line in (("  dogs = 2\n", 11), ("", 10)):
+                with self.subTest(what, fields=fields):
+                    result, folder = run_tool("noclass", HEAD + fields + SCRIPT.replace(given, changed))
+                    self.assertEqual(result.returncode, 1)
+                    self.assertIn("line %d: MonoScript 'Kennel': %s is in none of the script assemblies" % (line, named),
+                                  result.stderr)
+                    self.assertEqual(os.listdir(folder), [])
 
     def test_without_managed_script_fields_are_not_known(self):
         result, _ = run_tool("plain", HEAD + "  dogs = 2\n" + SCRIPT, managed=False)

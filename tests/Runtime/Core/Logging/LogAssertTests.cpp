@@ -76,11 +76,14 @@ TEST_P(LogModeTest, ModeGivesLogTypeAndConsolePrinter)
 {
     const ModeCase& c = GetParam();
     SetScriptLogCallback(RecordingCallback, true);
+    const int before = GetDispatchedLogEntryCount(c.logType);
     LogString("message", 0, "", 1, c.mode, 0, 0);
     ASSERT_EQ(gCallbacks.size(), 1u);
     EXPECT_EQ(gCallbacks[0].type, c.logType);
     ASSERT_EQ(gConsole.size(), 1u);
     EXPECT_EQ(gConsole[0].type, c.printerType);
+    // The entry is counted by its own type, whichever printer wrote it.
+    EXPECT_EQ(GetDispatchedLogEntryCount(c.logType), before + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(

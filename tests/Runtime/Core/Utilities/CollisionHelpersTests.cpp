@@ -1,7 +1,7 @@
 // The voxel collision cache's cells, directions and growth, and vertex welding.
 #include <gtest/gtest.h>
 
-#include "Runtime/Core/Utilities/VertexWelding.h"
+#include "Runtime/Physics/VertexWelding.h"
 #include "Runtime/Core/Utilities/VoxelCollisionCache.h"
 
 namespace

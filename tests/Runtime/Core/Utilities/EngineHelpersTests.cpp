@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include "Runtime/Core/Utilities/AABBUtility.h"
 #include "Runtime/Core/Utilities/AbsoluteTime.h"
-#include "Runtime/Core/Utilities/IndexFreeList.h"
+#include "Runtime/Filters/Mesh/IndexFreeList.h"
 #include "Runtime/Core/Utilities/UserAuthorizationManager.h"
 
 namespace

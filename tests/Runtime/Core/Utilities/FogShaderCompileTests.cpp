@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 #include <gtest/gtest.h>
-#include "Runtime/Core/Utilities/GLSLUtilities.h"
+#include "Runtime/GraphicsDevices/gles/GLSLUtilities.h"
 #include "tests/Runtime/Core/Utilities/FogShaderSamples.h"
 #include "tests/Support/GlslangValidator.h"
 

@@ -1,7 +1,7 @@
 // Fog patching and the GLSL source helpers: exact inserted texts, the failure
 // shapes, output-name choice and version handling.
 #include <gtest/gtest.h>
-#include "Runtime/Core/Utilities/GLSLUtilities.h"
+#include "Runtime/GraphicsDevices/gles/GLSLUtilities.h"
 
 namespace
 {

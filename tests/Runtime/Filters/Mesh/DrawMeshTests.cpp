@@ -109,7 +109,7 @@ protected:
     void TearDown() override
     {
         DestroyObject(mesh);
-        SetCurrentCameraViewFunc(nullptr);
+        CurrentCameraHooksSlot().Clear();
         SetGfxDevice(nullptr);
     }
 
@@ -165,7 +165,7 @@ TEST_F(DrawMeshTest, MatricesOfTheDrawAndRestoredAfterIt)
 
     // A current camera's world-to-camera matrix is the view of the draw.
     s_CameraView = Translation(0, -1, -10);
-    SetCurrentCameraViewFunc(&CameraView);
+    CurrentCameraHooksSlot().Fill({.getWorldToCamera = &CameraView});
     device.calls.clear();
     const float s = std::sqrt(0.5f);
     DrawMeshWithPositionRotation(channels, *mesh, Vector3f(1, 2, 3), Quaternionf(0, 0, s, s), -1);

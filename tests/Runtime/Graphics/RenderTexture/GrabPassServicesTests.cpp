@@ -5,9 +5,9 @@
 #include "Runtime/Graphics/RenderTexture/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture/RenderTexture.h"
 #include "Runtime/Graphics/RenderTexture/RenderTextureHooks.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/Shaders/GrabPass.h"
-#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/ShaderProperties/PropertySheet.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "tests/Runtime/Graphics/Texture/TextureTestSupport.h"
 

@@ -10,8 +10,8 @@
 #include "Runtime/Graphics/RenderTexture/RenderTextureHooks.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/EngineStart.h"
-#include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
+#include "Runtime/ShaderProperties/PropertySheet.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "tests/Runtime/GraphicsDevices/gles/GLES20Fixture.h"
 

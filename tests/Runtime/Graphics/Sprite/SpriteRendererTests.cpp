@@ -16,7 +16,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Scene/AddComponent.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "tests/Runtime/Camera/CameraTestEnvironment.h"
 #include "tests/Support/RecordingGfxDevice.h"

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 #include "Platform/GLES/GLESContext.h"
+#include "Runtime/GraphicsDevices/gles/ContextHandlersGLES.h"
 #include "Runtime/GraphicsDevices/gles/GfxDeviceGLES20.h"
 #include "Runtime/GraphicsDevices/gles/GfxDeviceGLES30.h"
 #include "Runtime/GraphicsDevices/threaded/GfxDeviceClient.h"
@@ -33,26 +34,6 @@ inline const char* GLESDeviceWayName(GLESDeviceWay way)
     }
 }
 
-namespace GLESClientHostContext
-{
-inline GLESContext* s_Context = nullptr;
-inline void MakeCurrent() { GLESContext::SetCurrent(s_Context); }
-inline void Release() { GLESContext::SetCurrent(nullptr); }
-
-// The device as its registered factory makes it, with the handlers.
-inline GfxDevice* WithHandlers(GfxDeviceGLES* device)
-{
-    device->SetContextHandlers(&MakeCurrent, &Release, nullptr);
-    return device;
-}
-inline GfxDevice* CreateGLES20() { return WithHandlers(new GfxDeviceGLES20()); }
-inline GfxDevice* CreateGLES30()
-{
-    DetectCapsGLES30(GetGLESCapabilities());
-    return WithHandlers(new GfxDeviceGLES30());
-}
-}
-
 class GLESClientHost
 {
 public:
@@ -64,11 +45,7 @@ public:
         host.context.reset(new HeadlessGLContext(version, width, height));
         if (!host.context->IsValid())
             return false;
-        RegisterGfxDeviceGLES20();
-        RegisterGfxDeviceGLES30();
-        GLESClientHostContext::s_Context = host.context->GetContext();
-        RegisterRealGfxDeviceFactory(kGfxRendererOpenGLES20, &GLESClientHostContext::CreateGLES20);
-        RegisterRealGfxDeviceFactory(kGfxRendererOpenGLES30, &GLESClientHostContext::CreateGLES30);
+        RegisterGfxDevicesGLESOnContext(host.context->GetContext());
         LogCapture log;
         const uint32_t flags = way == GLESDeviceWay::ThreadedClient ? uint32_t(kGfxClientThreaded) : 0u;
         GfxDevice* client =

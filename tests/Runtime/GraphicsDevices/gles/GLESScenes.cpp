@@ -8,7 +8,7 @@
 #include <cstring>
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/GfxDevice/VBO.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
 
 namespace
 {

@@ -11,7 +11,7 @@
 #include "Runtime/GraphicsDevices/gles/GLESCallCounter.h"
 #include "Runtime/GraphicsDevices/gles/GLESCapabilities.h"
 #include "Runtime/GraphicsDevices/gles/GLESUniforms.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "tests/Support/LogCapture.h"
 
 namespace

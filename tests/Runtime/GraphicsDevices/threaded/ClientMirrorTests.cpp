@@ -6,7 +6,7 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GraphicsDevices/threaded/ClientGPUSkinningInfo.h"
 #include "Runtime/GraphicsDevices/threaded/ThreadedVBO.h"
-#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/ShaderProperties/PropertySheet.h"
 #include "tests/Runtime/GraphicsDevices/threaded/ClientDeviceFixture.h"
 #include "tests/Support/LogCapture.h"
 

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/GraphicsDevices/threaded/CommandStream.h"
-#include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
+#include "Runtime/ShaderProperties/PropertySheet.h"
 #include "tests/Runtime/GraphicsDevices/threaded/ClientDeviceFixture.h"
 
 namespace

@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
-#include "Runtime/IMGUI/TextFormatting.h"
-#include "Runtime/IMGUI/TextLayout.h"
-#include "Runtime/IMGUI/TextMeshCache.h"
+#include "Runtime/IMGUI/TextLayout/TextFormatting.h"
+#include "Runtime/IMGUI/TextLayout/TextLayout.h"
+#include "Runtime/IMGUI/TextLayout/TextMeshCache.h"
 #include "Runtime/Objects/EngineStart.h"
 #include "Runtime/Text/Font.h"
 

@@ -80,7 +80,7 @@ void NativeRaise(int kind, MonoString* message)
 
 // The probe's call, entered through the registry like a module's table.
 const InternalCallEntry kHostTestInternalCalls[] = {
-    {"HostTests.RaiseProbe::Raise", reinterpret_cast<const void*>(&NativeRaise), true},
+    NORVA_BINDING("HostTests.RaiseProbe::Raise", NativeRaise),
 };
 
 const ModuleDescription kHostTestModule = {

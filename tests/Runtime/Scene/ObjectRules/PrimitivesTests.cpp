@@ -14,31 +14,39 @@ protected:
     {
         ObjectRulesTest::SetUp();
         s_Material = &MakeAsset<TestMaterial>("Default-Diffuse");
-        PrimitiveServices& services = GetPrimitiveServices();
-        m_Saved = services;
-        services.getBuiltinMesh = [](const char* name) -> Object* {
-            return name == std::string("Cube.fbx") ? nullptr : s_Material;
-        };
-        services.setSharedMesh = [](Component* filter, Object* mesh) {
-            RecordRuleEvent(*filter, mesh != nullptr ? "mesh" : "no mesh");
-        };
-        services.getDefaultDiffuseMaterial = []() -> Object* { return s_Material; };
-        services.setMaterial = [](Component* renderer, Object* material, int index) {
-            static_cast<TestMeshRenderer*>(renderer)->fields.reference = PPtr<Object>(material);
-            static_cast<TestMeshRenderer*>(renderer)->fields.value = index;
-        };
-        services.setCapsuleColliderHeight = [](Component* collider, float height) {
-            RecordRuleEvent(*collider, ("height" + std::to_string((int)height)).c_str());
-        };
+        PrimitiveMeshHooksSlot().Fill({
+            .getBuiltinMesh = [](const char* name) -> Object* { return name == std::string("Cube.fbx") ? nullptr : s_Material; },
+            .setSharedMesh = [](Component* filter,
+                                Object* mesh) { RecordRuleEvent(*filter, mesh != nullptr ? "mesh" : "no mesh"); },
+        });
+        PrimitiveMaterialHooksSlot().Fill({
+            .getDefaultDiffuseMaterial = []() -> Object* { return s_Material; },
+            .setMaterial =
+                [](Component* renderer, Object* material, int index) {
+                    static_cast<TestMeshRenderer*>(renderer)->fields.reference = PPtr<Object>(material);
+                    static_cast<TestMeshRenderer*>(renderer)->fields.value = index;
+                },
+        });
+        PrimitivePhysicsHooksSlot().Fill({
+            .setCapsuleColliderHeight =
+                [](Component* collider, float height) {
+                    RecordRuleEvent(*collider, ("height" + std::to_string((int)height)).c_str());
+                },
+        });
     }
     void TearDown() override
     {
-        GetPrimitiveServices() = m_Saved;
+        ClearSlots();
         ObjectRulesTest::TearDown();
+    }
+    static void ClearSlots()
+    {
+        PrimitiveMeshHooksSlot().Clear();
+        PrimitiveMaterialHooksSlot().Clear();
+        PrimitivePhysicsHooksSlot().Clear();
     }
 
     static TestMaterial* s_Material;
-    PrimitiveServices m_Saved;
 };
 TestMaterial* PrimitivesTest::s_Material = nullptr;
 
@@ -87,7 +95,7 @@ TEST_F(PrimitivesTest, OtherKindsMakeNothing)
 
 TEST_F(PrimitivesTest, WithoutTheMeshAndMaterialModulesTheReferencesStayEmpty)
 {
-    GetPrimitiveServices() = PrimitiveServices();
+    ClearSlots();
     GameObject* go = CreatePrimitive(3);
     Track(go);
     ASSERT_NE(go, nullptr);

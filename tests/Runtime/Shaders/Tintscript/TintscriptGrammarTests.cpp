@@ -5,7 +5,7 @@
 
 #include <string>
 #include <vector>
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderParser.h"
 #include "Runtime/Shaders/ShaderErrors.h"
