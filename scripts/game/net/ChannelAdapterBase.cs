@@ -25,6 +25,19 @@ public abstract class ChannelAdapterBase : IChannelAdapter
 
     static Dictionary<string, int> commandCases;
     static Dictionary<string, int> payCases;
+    static Dictionary<string, int> accountCases;
+
+    // The account commands a channel of its own answers: login 0, pay 1, account
+    // switch 2; -1 for any other.
+    protected static int AccountCommandOf(BaseDto record)
+    {
+        if (accountCases == null)
+            accountCases = new Dictionary<string, int> {
+                { NativeCommandDto.Login, 0 }, { NativeCommandDto.Pay, 1 }, { NativeCommandDto.AccountSwitch, 2 },
+            };
+        int kind;
+        return record.ActionName != null && accountCases.TryGetValue(record.ActionName, out kind) ? kind : -1;
+    }
 
     public virtual void OnNativeReply(ParamObject reply)
     {

@@ -1,7 +1,6 @@
 // A channel whose orders the game server creates: the login's values ride on every
 // purchase request, and the server's order starts the platform's payment.
 using System.Collections;
-using System.Collections.Generic;
 using NorvaEngine;
 
 public class OrderChannelAdapter : NoticeLoginAdapter
@@ -10,19 +9,14 @@ public class OrderChannelAdapter : NoticeLoginAdapter
     public const string OrderPayKind = "4";
     static readonly string[] LoginKeys = { "sid", "uid", "uname", "channel" };
 
-    static Dictionary<string, int> cases;
     readonly string[] loginValues = new string[LoginKeys.Length];
 
     public override void OnNativeResult(BaseDto record)
     {
         if (record == null)
             return;
-        if (cases == null)
-            cases = new Dictionary<string, int> {
-                { NativeCommandDto.Login, 0 }, { NativeCommandDto.Pay, 1 }, { NativeCommandDto.AccountSwitch, 2 },
-            };
-        int kind;
-        if (record.ActionName == null || !cases.TryGetValue(record.ActionName, out kind))
+        int kind = AccountCommandOf(record);
+        if (kind < 0)
             return;
         switch (kind)
         {

@@ -1,7 +1,6 @@
 // A channel whose login answers a user id and a token: both are kept for the pay
 // order and handed on with event 16. The kept token is never logged.
 using System.Collections;
-using System.Collections.Generic;
 using NorvaEngine;
 
 public class TokenLoginAdapterPlain : AccountChannelAdapter
@@ -10,7 +9,6 @@ public class TokenLoginAdapterPlain : AccountChannelAdapter
     public const string TokenKey = GameProtocolTable.TokenKey;
     public const string FailureStatus = GameProtocolTable.SendFailedStatus;
 
-    static Dictionary<string, int> cases;
 
     protected string userId;
     protected string token;
@@ -26,12 +24,8 @@ public class TokenLoginAdapterPlain : AccountChannelAdapter
     {
         if (record == null)
             return;
-        if (cases == null)
-            cases = new Dictionary<string, int> {
-                { NativeCommandDto.Login, 0 }, { NativeCommandDto.Pay, 1 }, { NativeCommandDto.AccountSwitch, 2 },
-            };
-        int kind;
-        if (record.ActionName == null || !cases.TryGetValue(record.ActionName, out kind))
+        int kind = AccountCommandOf(record);
+        if (kind < 0)
             return;
         ParamObject reply = record.Param;
         switch (kind)

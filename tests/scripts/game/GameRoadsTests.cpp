@@ -79,12 +79,13 @@ public:
         const std::string replies = gScratch + "/native-replies.json";
         std::FILE* table = std::fopen(replies.c_str(), "w");
         ASSERT_NE(table, nullptr);
-        std::fputs("{\"init\": {\"status\": \"0\"},\n"
-                   " \"pay\": {\"status\": \"0\", \"content\": \"receipt-1\"},\n"
-                   " \"login\": {\"userId\": \"u9\", \"token\": \"t-secret\"},\n"
-                   " \"OpenListener\": [{\"plat\": \"android_parlix\", \"cmd\": \"volume\", \"volume\": 0.5},\n"
-                   "                    {\"plat\": \"android_parlix\", \"cmd\": \"result\", \"text\": \"hello\"}]}\n",
-                   table);
+        std::fputs(
+            "{\"init\": {\"status\": \"0\"},\n"
+            " \"pay\": {\"status\": \"0\", \"content\": \"receipt-1\"},\n"
+            " \"login\": {\"userId\": \"u9\", \"token\": \"t-secret\"},\n"
+            " \"OpenListener\": [{\"plat\": \"android_parlix\", \"cmd\": \"volume\", \"volume\": 0.5},\n"
+            "                    {\"plat\": \"android_parlix\", \"cmd\": \"result\", \"text\": \"hello\"}]}\n",
+            table);
         std::fclose(table);
         setenv("NORVA_NATIVE_REPLIES", replies.c_str(), 1);
 
@@ -94,7 +95,8 @@ public:
         std::string error;
         ASSERT_TRUE(StartObjectModelHost(NORVA_GAME_ROADS_MANAGED_DIR, "GameScriptFixtures", error)) << error;
         RegisterDefaultLayer(kObstacleLayer, "Obstacle");
-        gCalls = static_cast<DelayedCallManager*>(ProduceObject(kClassDelayedCallManager, 0, kMemBaseObject, kCreateObjectDefault));
+        gCalls =
+            static_cast<DelayedCallManager*>(ProduceObject(kClassDelayedCallManager, 0, kMemBaseObject, kCreateObjectDefault));
         SetManagerInContext(kDelayedCallManager, gCalls);
         gTime = static_cast<TimeManager*>(ProduceObject(kClassTimeManager, 0, kMemBaseObject, kCreateObjectDefault));
         SetManagerInContext(kTimeManager, gTime);

@@ -1,6 +1,7 @@
 // Frames of the host's player loop on its stepped clock, stepped by the fixtures.
 using System;
 using System.Runtime.CompilerServices;
+using NetClientTests;
 
 namespace NorvaEngine.Tests
 {

@@ -1,5 +1,6 @@
 // The game and content server on loopback (game_server.py) with its content folder.
 using System.IO;
+using NetClientTests;
 
 namespace NorvaEngine.Tests
 {
@@ -11,7 +12,7 @@ namespace NorvaEngine.Tests
         public GameServerPeer() : this(NewContentFolder()) { }
 
         GameServerPeer(string content)
-            : base(Path.Combine(PeersFolder, "game_server.py"),
+            : base(Path.Combine(GamePeers.Folder, "game_server.py"),
                    "\"" + System.Environment.GetEnvironmentVariable("NORVA_GAME_PROTOCOL_TABLE") + "\" \"" + content + "\"")
         {
             ContentFolder = content;
@@ -22,7 +23,7 @@ namespace NorvaEngine.Tests
 
         static string NewContentFolder()
         {
-            string folder = Path.Combine(Scratch, "served" + System.Threading.Interlocked.Increment(ref served));
+            string folder = Path.Combine(GamePeers.Scratch, "served" + System.Threading.Interlocked.Increment(ref served));
             Directory.CreateDirectory(folder);
             return folder;
         }

@@ -1,6 +1,7 @@
 // The multiplayer server on loopback (the client's loopback server) in game mode,
 // taught the game's commands.
 using System.IO;
+using NetClientTests;
 
 namespace NorvaEngine.Tests
 {
@@ -9,7 +10,7 @@ namespace NorvaEngine.Tests
         public readonly int TcpPort;
 
         public MultiplayerPeer()
-            : base(Path.Combine(PeersFolder, "..", "netclient", "loopback_server.py"),
+            : base(Path.Combine(GamePeers.Folder, "..", "netclient", "loopback_server.py"),
                    "\"" + System.Environment.GetEnvironmentVariable("NORVA_MP_PROTOCOL_TABLE") + "\" \""
                        + System.Environment.GetEnvironmentVariable("NORVA_GAME_PROTOCOL_TABLE") + "\"")
         {

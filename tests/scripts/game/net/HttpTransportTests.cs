@@ -125,7 +125,7 @@ namespace NorvaEngine.Tests
         {
             HttpTransport.connectionState = state;
             server.Serve("files/b.txt", "outside");
-            string outside = Path.Combine(PeerProcess.Scratch, "outside" + state + ".txt");
+            string outside = Path.Combine(GamePeers.Scratch, "outside" + state + ".txt");
             var task = new LoadTask("files/b.txt", 0, ResourceKind.Text) { useCacheKey = true, cacheKey = server.ContentAddress + "files/b.txt" };
             LoadTask done = null;
             manager.Http.DownloadToFile(task.GetCacheKey(), outside, finished => done = finished, task);
