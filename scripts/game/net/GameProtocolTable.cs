@@ -233,4 +233,15 @@ public static class GameProtocolTable
     public const string NativeContentKey = "content";
     public const string NativeOrderKey = "order";
     public const string NativeChannelConfigured = "appstore";
+
+    // A user's eight timed slots (outfit and decoration): the server key of each, the
+    // text a slot reads as while empty or run out, and the item kind that fills it.
+    public static readonly string[] SlotKeys = { "s0", "s1", "s2", "s3", "s4", "s5", "s6", "s7" };
+    public static readonly string[] SlotDefaults = { "", "", "d2", "d3", "d4", "d5", "d6", "d7" };
+    public static readonly int[] SlotItemKinds = { 23, 22, 21, 38, 37, 26, 25, 24 };
+    // Inside a slot's object: what occupies it and when that runs out (the date key
+    // of the user's nested objects).
+    public const string SlotValueKey = "v";
+    public const string SlotExpiryKey = "t";
+    public const string SlotExpiryFormat = "yyyy-MM-dd HH:mm:ss";
 }
