@@ -1,9 +1,10 @@
 // The application shell as an engine module: it provides the player loop's
-// application-layer hooks, the preferences store behind the engine's
-// preference flags and the quality level, the present step of the GLES
-// devices, the camera the camera textures capture from and the
+// application-layer hooks (the plug-ins' messages to scripts among them), the
+// preferences store behind the engine's preference flags and the quality level,
+// the present step of the GLES devices, the camera the camera textures capture from and the
 // internal calls of the managed Handheld class.
 #include "Classes/HandheldBindings.h"
+#include "Classes/NativeMessages.h"
 #include "Classes/Norva/CameraCapture.h"
 #include "Classes/NorvaAppController.h"
 #include "Platform/Preferences/PreferenceStore.h"
@@ -67,6 +68,7 @@ void PresentToDisplays()
 void InitializeAppShell()
 {
     AppShellLoopHooksSlot().Fill({
+        .dispatchScriptMessages = &DispatchNativeMessages,
         .savePreferences = &SavePlayerPreferences,
         .framerateChanged = &NotifyFramerateChange,
     });
