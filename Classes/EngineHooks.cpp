@@ -133,6 +133,25 @@ bool StartEngineWithoutGraphics(const std::string& dataFolder, std::string& erro
     return true;
 }
 
+namespace
+{
+// Which of the script manager, its list of assemblies or the engine's assembly failed.
+std::string DescribeEngineAssemblyFailure(const MonoManager* scripts)
+{
+    if (scripts == nullptr)
+        return "the script manager of mainData cannot be loaded";
+    if (scripts->GetAssemblyCount() <= MonoManager::kEngineAssembly)
+        return "the script manager of mainData names no engine assembly";
+    const std::string& name = scripts->GetAssemblyNames()[MonoManager::kEngineAssembly];
+    if (!IsSafeAssemblyFileName(name))
+        return "the script manager of mainData names an engine assembly outside the 'Managed' folder";
+    const std::string path = scripts->GetAssemblyPath(MonoManager::kEngineAssembly);
+    if (!IsFileCreated(PathToAbsolutePath(path)))
+        return "'" + path + "' is missing";
+    return "'" + path + "' cannot be loaded";
+}
+}
+
 bool StartEngineGraphics(std::string& error)
 {
     const int api = GetSelectedRenderingAPI();
@@ -161,7 +180,7 @@ bool StartEngineGraphics(std::string& error)
     const MonoManager* scripts = GetMonoManagerPtr();
     if (scripts == nullptr || scripts->GetAssemblyImage(MonoManager::kEngineAssembly) == nullptr)
     {
-        error = "'Managed/NorvaEngine.dll' is missing or cannot be loaded";
+        error = DescribeEngineAssemblyFailure(scripts);
         return false;
     }
     ReadAppDisplaySettings();

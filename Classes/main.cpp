@@ -29,6 +29,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/Player/ScreenCapture.h"
 
@@ -61,12 +62,17 @@ void CountLogLines()
     SetConsolePrintHook(&CountLoggedLines);
 }
 
-// Ctrl-C or a termination request: the run ends after the current frame through the
-// application's terminate path (preferences saved, engine cleaned up). A second signal
-// ends the process at once.
+// Ctrl-C or a termination request: the run ends after the current frame (which takes
+// no further fixed step) through the application's terminate path (preferences saved,
+// engine cleaned up), and exits with 128 plus the signal's number, as a shell reports a
+// run the signal ended. A second signal ends the process at once.
 volatile std::sig_atomic_t g_Interrupted = 0;
 
-void OnInterrupt(int) { g_Interrupted = 1; }
+void OnInterrupt(int signal)
+{
+    g_Interrupted = signal;
+    RequestPlayerLoopInterrupt();
+}
 
 void EndOnInterrupt()
 {
@@ -257,6 +263,8 @@ int main(int argc, char** argv)
         ResetRenderingSelection();
     }
     GLESContext::CloseDisplay();
+    if (status == 0 && g_Interrupted != 0)
+        return 128 + g_Interrupted;
     if (status == 0 && options.strict && ErrorLines() > 0)
         status = Fail(3, "the run logged " + std::to_string(ErrorLines()) + " error lines (--strict)");
     return status;

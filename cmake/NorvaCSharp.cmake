@@ -59,20 +59,20 @@ function(norva_add_csharp name)
   set_target_properties(csharp_${name} PROPERTIES NORVA_ASSEMBLY ${out})
 endfunction()
 
-# norva_add_scene_data(<target> DIR <folder> [SCRIPTS <name>] DESCRIPTION <file> [COMMENT text])
+# norva_add_scene_data(<target> DIR <folder> [SCRIPTS <name>...] DESCRIPTION <file> [COMMENT text])
 # A player data folder for a test scene: the engine's assembly and the scene's scripts
-# (a norva_add_csharp name; a scene without scripts has the engine's alone) under
+# (norva_add_csharp names; a scene without scripts has the engine's alone) under
 # Managed/, then the objects the description lists, written by the data writer.
 function(norva_add_scene_data target)
-  cmake_parse_arguments(ARG "" "DIR;SCRIPTS;DESCRIPTION;COMMENT" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR;DESCRIPTION;COMMENT" "SCRIPTS" ${ARGN})
   get_target_property(engine csharp_NorvaEngine NORVA_ASSEMBLY)
   set(assemblies ${engine} ${engine}.mdb)
   set(script_deps)
-  if(ARG_SCRIPTS)
-    get_target_property(scripts csharp_${ARG_SCRIPTS} NORVA_ASSEMBLY)
+  foreach(name ${ARG_SCRIPTS})
+    get_target_property(scripts csharp_${name} NORVA_ASSEMBLY)
     list(APPEND assemblies ${scripts} ${scripts}.mdb)
-    set(script_deps csharp_${ARG_SCRIPTS} ${scripts})
-  endif()
+    list(APPEND script_deps csharp_${name} ${scripts})
+  endforeach()
   add_custom_command(OUTPUT ${ARG_DIR}/mainData
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${ARG_DIR}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${ARG_DIR}/Managed

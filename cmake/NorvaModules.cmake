@@ -117,10 +117,11 @@ function(norva_find_python_with var module why)
   message(FATAL_ERROR "${why}")
 endfunction()
 
-# norva_add_gtest(<target> SOURCES ... [LIBS ...] [LABELS ...] [ENVIRONMENT VAR=value ...])
-# A GoogleTest executable whose cases are discovered by CTest when it runs.
+# norva_add_gtest(<target> SOURCES ... [LIBS ...] [LABELS ...] [ENVIRONMENT VAR=value ...] [TEST_PREFIX prefix.])
+# A GoogleTest executable whose cases are discovered by CTest when it runs, their
+# CTest names led by the prefix when one is given.
 function(norva_add_gtest target)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "TEST_PREFIX" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
@@ -141,7 +142,12 @@ function(norva_add_gtest target)
   if(environment)
     set(env ENVIRONMENT "${environment}")
   endif()
+  set(prefix)
+  if(ARG_TEST_PREFIX)
+    set(prefix TEST_PREFIX ${ARG_TEST_PREFIX})
+  endif()
   gtest_discover_tests(${target}
+    ${prefix}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS "${labels}" TIMEOUT 300 ${env})

@@ -18,6 +18,9 @@ namespace NorvaEngine
             set { Internal_SetHotControl(value); }
         }
 
+        // The system clipboard's text (the platform's copy buffer).
+        public static extern string systemCopyBuffer { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+
         public static extern int keyboardControl { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
 
         // The control's state object of exactly type t; a new one replaces anything else stored under the ID.

@@ -3,6 +3,8 @@
 // that a delegate may destroy its connection from any callback.
 #include "Platform/Web/WebConnection.h"
 
+#include "Platform/Web/DownloadLimits.h"
+
 #include <algorithm>
 #include <cstring>
 #include <curl/curl.h>
@@ -137,12 +139,16 @@ struct WebConnectionCallbacks
             c->m_HeadersDone = false;
             c->m_SawLocation = false;
             c->m_SawChallenge = false;
+            c->m_Compressed = false;
             return length;
         }
         if (strncasecmp(line.c_str(), "Location:", 9) == 0)
             c->m_SawLocation = true;
         if (strncasecmp(line.c_str(), "WWW-Authenticate:", 17) == 0)
             c->m_SawChallenge = true;
+        // The announced length is then that of the encoded body, not of the data.
+        if (strncasecmp(line.c_str(), "Content-Encoding:", 17) == 0)
+            c->m_Compressed = true;
         if (!line.empty())
         {
             const size_t colon = line.find(':');
@@ -171,6 +177,12 @@ struct WebConnectionCallbacks
         curl_easy_getinfo(static_cast<CURL*>(c->m_Easy), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
         c->m_ExpectedLength = announced > 0 && announced <= curl_off_t(UINT32_MAX) ? static_cast<uint32_t>(announced) : 0;
         c->m_HeadersDone = true;
+        // A body announced beyond the limit is refused before any of it arrives.
+        if (status >= 200 && status <= 299 && announced > 0 && uint64_t(announced) > GetDownloadSizeLimit())
+        {
+            c->m_Refusal = "The response announces " + std::to_string(announced) + " bytes, " + DescribeDownloadSizeLimit() + ".";
+            return 0;
+        }
         return length;
     }
 
@@ -185,6 +197,22 @@ struct WebConnectionCallbacks
             // An error status ends the transfer before its body.
             c->m_HttpError = true;
             return 0;
+        }
+        // Decoded bytes (a compressed response) count, not what travelled.
+        const uint64_t limit = GetDownloadSizeLimit();
+        if (c->m_Data.size() + length > limit)
+        {
+            c->m_Refusal = "The response holds " + DescribeDownloadSizeLimit() + ".";
+            return 0;
+        }
+        // The announced length at once; else doubling, but never past the limit, so that
+        // the largest buffer and the one it moves from stay below twice the limit.
+        if (c->m_Data.size() + length > c->m_Data.capacity())
+        {
+            const uint64_t wanted = c->m_ExpectedLength > c->m_Data.size() + length && !c->m_Compressed
+                                        ? c->m_ExpectedLength
+                                        : std::max<uint64_t>(c->m_Data.capacity() * 2, c->m_Data.size() + length);
+            c->m_Data.reserve(static_cast<size_t>(std::min(wanted, limit)));
         }
         c->m_Data.insert(c->m_Data.end(), text, text + length);
         return length;
@@ -271,8 +299,17 @@ struct WebConnectionCallbacks
             }
             delegate->OnFinished();
         }
+        else if (!c->m_Refusal.empty())
+            delegate->OnFailure(c->m_Refusal.c_str());
+        else if (result == CURLE_OPERATION_TIMEDOUT)
+            delegate->OnFailure(FormatStall().c_str());
         else
             delegate->OnFailure(curl_easy_strerror(result));
+    }
+
+    static std::string FormatStall()
+    {
+        return "The transfer received nothing for " + std::to_string(GetDownloadStallSeconds()) + " seconds.";
     }
 
     static void End(WebConnection* c)
@@ -307,6 +344,11 @@ WebConnection* WebConnection::Start(const std::string& url, const WebHeaderList&
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    // A peer that stops sending (or never answers) does not hold the download for ever.
+    const long stall = GetDownloadStallSeconds();
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, stall);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, stall);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WebConnectionCallbacks::OnBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, c);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &WebConnectionCallbacks::OnHeaderLine);

@@ -58,6 +58,8 @@ private:
     std::vector<uint8_t> m_Data;
     std::string m_HeaderText;
     std::string m_StartError;
+    // Why the transfer was stopped on our side (a size beyond the limit), when it was.
+    std::string m_Refusal;
     long m_Status = 0;
     uint32_t m_ExpectedLength = 0;
     size_t m_DataDelivered = 0;
@@ -70,6 +72,7 @@ private:
     bool m_HttpError = false;
     bool m_SawLocation = false;
     bool m_SawChallenge = false;
+    bool m_Compressed = false;
     bool m_ChallengeAnswered = false;
 };
 

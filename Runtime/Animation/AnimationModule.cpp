@@ -4,6 +4,7 @@
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationStateNetworkProvider.h"
 #include "Runtime/Animation/EngineAnimationBindings.h"
+#include "Runtime/Animation/Kinemo/ControllerConstant.h"
 #include "Runtime/Objects/ModuleInterfaces.h"
 #include "Runtime/Objects/ModuleRegistry.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
@@ -28,6 +29,9 @@ void UpdateLegacyAnimation()
 
 void InitializeAnimation()
 {
+    kinemo::RegisterControllerConstantFieldConversions();
+    kinemo::RegisterAvatarConstantFieldConversions();
+    kinemo::RegisterStateConstantFieldConversions();
     CreateLegacyAnimationManager();
     CreateLegacyCurveBinder();
     CreateGenericBindingCache();

@@ -7,6 +7,8 @@
 #include <string>
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/GenericBindingCache.h"
+#include "Runtime/Animation/Kinemo/ClipMuscleConstant.h"
+#include "Runtime/Animation/Kinemo/PinNames.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 
 namespace
@@ -50,25 +52,29 @@ struct ClipInput
     const decltype(AnimationClipBindingConstant::genericBindings)* bindings = nullptr;
 };
 
-// The map of a value type, or -1 for types without one.
-int MapOfValueType(int valueType)
+// The curve index array of a value type, or -1 for types without one.
+int CurveIndicesOfValueType(int valueType)
 {
     switch (valueType)
     {
     case kinemo::kPositionValue:
-        return kinemo::ClipBindings::kPositions;
-    case kinemo::kRotationValue:
-        return kinemo::ClipBindings::kRotations;
+        return kinemo::kPositionCurveIndices;
+    case kinemo::kQuaternionValue:
+        return kinemo::kRotationCurveIndices;
     case kinemo::kScaleValue:
-        return kinemo::ClipBindings::kScales;
+        return kinemo::kScaleCurveIndices;
     case kinemo::kFloatValue:
-        return kinemo::ClipBindings::kFloats;
-    case kinemo::kObjectReferenceValue:
-        return kinemo::ClipBindings::kObjectReferences;
+        return kinemo::kFloatCurveIndices;
+    case kinemo::kIntValue:
+        return kinemo::kIntCurveIndices;
     default:
         return -1;
     }
 }
+
+// The value type whose slots a curve index array maps.
+const int kCurveIndexValueTypes[kinemo::kClipCurveIndexArrayCount] = {
+    kinemo::kPositionValue, kinemo::kQuaternionValue, kinemo::kScaleValue, kinemo::kFloatValue, kinemo::kIntValue};
 
 int TransformValueType(uint32_t channel)
 {
@@ -77,7 +83,7 @@ int TransformValueType(uint32_t channel)
     case kScaleChannel:
         return kinemo::kScaleValue;
     case kRotationChannel:
-        return kinemo::kRotationValue;
+        return kinemo::kQuaternionValue;
     case kPositionChannel:
         return kinemo::kPositionValue;
     default:
@@ -91,6 +97,7 @@ void MergeClip(const ClipInput& input, MergeMap& merged)
         input.runtime != nullptr ? input.runtime->m_StreamedClip.curveCount + input.runtime->m_DenseClip.m_CurveCount : 0;
     const kinemo::OffsetArray<float> empty;
     const kinemo::OffsetArray<float>& constants = input.runtime != nullptr ? input.runtime->m_ConstantClip.data : empty;
+    const float* constantValues = constants.begin();
     uint64_t position = 0;
     for (const GenericBinding& binding : *input.bindings)
     {
@@ -103,7 +110,7 @@ void MergeClip(const ClipInput& input, MergeMap& merged)
             info.state = kAnimated;
         else
         {
-            const float* values = constants.data + (position - nonConstant);
+            const float* values = constantValues + (position - nonConstant);
             if (info.state == kNotSeen)
             {
                 std::memcpy(info.values, values, sizeof(float) * size_t(count));
@@ -150,14 +157,22 @@ bool GenericBindingLess(const GenericBinding& a, const GenericBinding& b)
     return a.attribute < b.attribute;
 }
 
+kinemo::memory::Allocator& GetAnimationSetAllocator()
+{
+    static kinemo::memory::KinemoAllocator s_Allocator(kMemAnimation);
+    return s_Allocator;
+}
+
 AnimationSetBindings* BuildAnimationSetBindings(const kinemo::ControllerConstant* controller,
                                                 const std::vector<AnimationClip*>& clips)
 {
     if (controller == nullptr)
         return nullptr;
+    kinemo::memory::Allocator& allocator = GetAnimationSetAllocator();
     const uint32_t clipCount = uint32_t(clips.size());
-    kinemo::ControllerBindings* controllerBindings = kinemo::CreateControllerBindings(*controller, clipCount);
-    controllerBindings->m_Further = 4;
+    kinemo::AnimationSet* animationSet = kinemo::CreateAnimationSet(*controller, clipCount, allocator);
+    // An entry of the object-reference table is one reference, its first word the instance ID.
+    animationSet->m_IntegerStride = int32_t(sizeof(PPtr<Object>));
 
     std::vector<ClipInput> inputs(clipCount);
     for (uint32_t i = 0; i < clipCount; ++i)
@@ -177,10 +192,10 @@ AnimationSetBindings* BuildAnimationSetBindings(const kinemo::ControllerConstant
             continue;
         }
         inputs[i] = ClipInput{clip, muscle->m_Clip.Get(), &bindings};
-        kinemo::ClipBindings& record = controllerBindings->m_ClipBindings[i];
+        kinemo::AnimationSetClip& record = animationSet->m_ClipArray[i];
         record.m_Clip = muscle;
-        record.m_ClipIndex = int32_t(i);
-        record.m_ObjectTable = &clip->GetBindingConstant().pptrCurveMapping;
+        record.m_ClipID = i;
+        record.m_IntegerTable = clip->GetBindingConstant().pptrCurveMapping.data();
     }
 
     MergeMap merged;
@@ -207,7 +222,7 @@ AnimationSetBindings* BuildAnimationSetBindings(const kinemo::ControllerConstant
         }
         else if (binding.isPPtrCurve != 0)
         {
-            info.valueType = kinemo::kObjectReferenceValue;
+            info.valueType = kinemo::kIntValue;
             info.valueCount = 1;
         }
         else if (IsMuscleBinding(binding))
@@ -226,7 +241,7 @@ AnimationSetBindings* BuildAnimationSetBindings(const kinemo::ControllerConstant
     }
 
     AnimationSetBindings* set = new AnimationSetBindings();
-    set->controllerBindings = controllerBindings;
+    set->animationSet = animationSet;
     for (MergeMap::value_type* entry : ordered)
     {
         const GenericBinding& binding = entry->first;
@@ -241,7 +256,7 @@ AnimationSetBindings* BuildAnimationSetBindings(const kinemo::ControllerConstant
             else
                 set->defaultValues.insert(set->defaultValues.end(), info.values, info.values + info.valueCount);
         }
-        else if (info.valueType == kinemo::kObjectReferenceValue)
+        else if (info.valueType == kinemo::kIntValue)
             set->objectReferenceBindings.push_back(binding);
         else if (info.valueType == kinemo::kFloatValue)
             set->floatBindings.push_back(binding);
@@ -252,21 +267,23 @@ AnimationSetBindings* BuildAnimationSetBindings(const kinemo::ControllerConstant
         const ClipInput& input = inputs[i];
         if (input.clip == nullptr)
             continue;
-        kinemo::ClipBindings& record = controllerBindings->m_ClipBindings[i];
-        record.m_Maps[kinemo::ClipBindings::kPositions].assign(size_t(slotCounts[kinemo::kPositionValue]), int16_t(-1));
-        record.m_Maps[kinemo::ClipBindings::kRotations].assign(size_t(slotCounts[kinemo::kRotationValue]), int16_t(-1));
-        record.m_Maps[kinemo::ClipBindings::kScales].assign(size_t(slotCounts[kinemo::kScaleValue]), int16_t(-1));
-        record.m_Maps[kinemo::ClipBindings::kFloats].assign(size_t(slotCounts[kinemo::kFloatValue]), int16_t(-1));
-        record.m_Maps[kinemo::ClipBindings::kObjectReferences].assign(size_t(slotCounts[kinemo::kObjectReferenceValue]),
-                                                                      int16_t(-1));
+        kinemo::AnimationSetClip& record = animationSet->m_ClipArray[i];
+        for (int map = 0; map < kinemo::kClipCurveIndexArrayCount; ++map)
+        {
+            const uint32_t slots = uint32_t(slotCounts[kCurveIndexValueTypes[map]]);
+            int16_t* indices = kinemo::NewArrayInAllocator<int16_t>(allocator, slots, 2);
+            for (uint32_t k = 0; k < slots; ++k)
+                indices[k] = -1;
+            record.m_CurveIndexArray[map] = indices;
+        }
         uint32_t position = 0;
         uint32_t evaluated = 0;
         for (const GenericBinding& binding : *input.bindings)
         {
             const SetBindingInfo& info = merged.at(binding);
-            const int map = MapOfValueType(info.valueType);
+            const int map = CurveIndicesOfValueType(info.valueType);
             if (map != -1)
-                record.m_Maps[map][size_t(info.slot)] = int16_t(position);
+                record.m_CurveIndexArray[map][size_t(info.slot)] = int16_t(position);
             position += uint32_t(info.valueCount);
             if (info.state == kAnimated)
                 evaluated = position;
@@ -275,44 +292,51 @@ AnimationSetBindings* BuildAnimationSetBindings(const kinemo::ControllerConstant
         const kinemo::ClipMuscleConstant& muscle = *record.m_Clip;
         for (uint32_t k = 0; k < muscle.m_IndexArray.size; ++k)
             lastHumanCurve = std::max(lastHumanCurve, muscle.m_IndexArray[k]);
-        record.m_CurvesToEvaluate = std::max(evaluated, uint32_t(lastHumanCurve + 1));
+        record.m_BoundCurveCount = std::max(evaluated, uint32_t(lastHumanCurve + 1));
     }
 
-    // The value array constant: floats, object references, then transform channels.
-    const uint32_t valueCount =
-        uint32_t(set->floatBindings.size() + set->objectReferenceBindings.size() + set->transformBindings.size());
-    controllerBindings->m_Values = new kinemo::OwnedValueArrayConstant(valueCount);
-    kinemo::ValueConstant* value = controllerBindings->m_Values->entries.data();
-    for (size_t j = 0; j < set->floatBindings.size(); ++j, ++value)
-        *value = kinemo::ValueConstant{set->floatBindings[j].attribute, 0, kinemo::kFloatValue, uint32_t(j)};
-    for (size_t j = 0; j < set->objectReferenceBindings.size(); ++j, ++value)
-        *value = kinemo::ValueConstant{set->objectReferenceBindings[j].attribute, 0, kinemo::kObjectReferenceValue, uint32_t(j)};
-    uint32_t transformSlots[kinemo::kNoValueSlot + 1] = {};
+    // The output values: floats, object references, then transform channels.
+    std::vector<uint32_t> types;
+    std::vector<uint32_t> ids;
+    for (const GenericBinding& binding : set->floatBindings)
+    {
+        types.push_back(kinemo::kFloatValue);
+        ids.push_back(binding.attribute);
+    }
+    for (const GenericBinding& binding : set->objectReferenceBindings)
+    {
+        types.push_back(kinemo::kIntValue);
+        ids.push_back(binding.attribute);
+    }
     for (const TransformChannelBinding& transform : set->transformBindings)
     {
-        const int type = TransformValueType(transform.channel);
-        *value++ = kinemo::ValueConstant{transform.path, 0, uint32_t(type), transformSlots[type]++};
+        types.push_back(uint32_t(TransformValueType(transform.channel)));
+        ids.push_back(transform.path);
     }
-    const kinemo::ValueArrayConstant& constant = controllerBindings->m_Values->constant;
+    kinemo::ValueArrayConstant* constant = kinemo::CreateValueArrayConstant(types.data(), uint32_t(types.size()), allocator);
+    for (uint32_t k = 0; k < constant->m_ValueArray.size; ++k)
+        constant->m_ValueArray[k].m_ID = ids[k];
+    animationSet->m_OutputValues = constant;
 
-    for (const kinemo::LayerConstant& layer : controller->m_LayerArray)
+    for (uint32_t l = 0; l < controller->m_LayerArray.size; ++l)
     {
-        kinemo::ValueArrayMask* mask = new kinemo::ValueArrayMask();
-        kinemo::CreateValueArrayMask(constant, *mask);
-        for (uint32_t k = 0; k < constant.m_ValueArray.size; ++k)
+        const kinemo::SkeletonMask* skeletonMask = controller->m_LayerArray[l]->m_SkeletonMask.Get();
+        const bool masked = skeletonMask != nullptr && !skeletonMask->m_Data.empty();
+        kinemo::ValueArrayMask* mask = kinemo::CreateValueArrayMask(constant, allocator);
+        for (const kinemo::ValueConstant& entry : constant->m_ValueArray)
         {
-            const kinemo::ValueConstant& entry = constant.m_ValueArray[k];
-            bool enabled = layer.m_SkeletonMask.empty() || entry.m_Type == kinemo::kFloatValue;
-            for (const kinemo::SkeletonMaskElement& element : layer.m_SkeletonMask)
-                enabled = enabled || (element.m_Weight > 0.0f && element.m_PathHash == entry.m_ID);
-            kinemo::RuntimeArray<uint8_t>* group = entry.m_Type == kinemo::kFloatValue             ? &mask->floatValues
-                                                   : entry.m_Type == kinemo::kObjectReferenceValue ? &mask->intValues
-                                                   : entry.m_Type == kinemo::kPositionValue        ? &mask->positionValues
-                                                   : entry.m_Type == kinemo::kRotationValue        ? &mask->rotationValues
-                                                                                                   : &mask->scaleValues;
-            (*group)[entry.m_Index] = enabled ? 1 : 0;
+            bool enabled = !masked || entry.m_Type == kinemo::kFloatValue;
+            if (masked)
+                for (const kinemo::SkeletonMaskElement& element : skeletonMask->m_Data)
+                    enabled = enabled || (element.m_Weight > 0.0f && element.m_PathHash == entry.m_ID);
+            kinemo::OffsetArray<bool>* group = entry.m_Type == kinemo::kFloatValue        ? &mask->m_FloatValues
+                                               : entry.m_Type == kinemo::kIntValue        ? &mask->m_IntValues
+                                               : entry.m_Type == kinemo::kPositionValue   ? &mask->m_PositionValues
+                                               : entry.m_Type == kinemo::kQuaternionValue ? &mask->m_QuaternionValues
+                                                                                          : &mask->m_ScaleValues;
+            (*group)[entry.m_Index] = enabled;
         }
-        controllerBindings->m_LayerMasks.push_back(mask);
+        animationSet->m_LayerMaskArray[l] = mask;
     }
 
     for (size_t j = 0; j < set->floatBindings.size(); ++j)
@@ -320,14 +344,14 @@ AnimationSetBindings* BuildAnimationSetBindings(const kinemo::ControllerConstant
         const GenericBinding& binding = set->floatBindings[j];
         if (binding.classID != kClassAnimator)
             continue;
-        const int parameter = kinemo::FindValueIndex(controller->m_Values, binding.attribute);
-        if (parameter != -1 && uint32_t(parameter) < controllerBindings->m_ParameterCount)
-            controllerBindings->m_ParameterToFloat[size_t(parameter)] = uint32_t(j);
+        const int32_t parameter = kinemo::FindValueIndex(controller->m_Values.Get(), binding.attribute);
+        if (parameter != -1 && uint32_t(parameter) < animationSet->m_ParameterCount)
+            animationSet->m_ParameterMap[parameter] = int32_t(j);
     }
 
-    const int gravity = kinemo::FindValueIndex(constant, Crc32("GravityWeight"));
+    const int32_t gravity = kinemo::FindValueIndex(constant, kinemo::PinNameID(kinemo::kGravityWeightPin));
     if (gravity != -1)
-        controllerBindings->m_GravityWeightIndex = int32_t(constant.m_ValueArray[uint32_t(gravity)].m_Index);
+        animationSet->m_GravityWeightIndex = int32_t(constant->m_ValueArray[uint32_t(gravity)].m_Index);
     return set;
 }
 
@@ -335,6 +359,6 @@ void DestroyAnimationSetBindings(AnimationSetBindings* set)
 {
     if (set == nullptr)
         return;
-    kinemo::DestroyControllerBindings(set->controllerBindings);
+    kinemo::DestroyAnimationSet(set->animationSet, GetAnimationSetAllocator());
     delete set;
 }

@@ -7,9 +7,17 @@
 #include <cstdint>
 #include <vector>
 #include "Runtime/Animation/GenericBinding.h"
-#include "Runtime/Animation/Kinemo/ControllerBindings.h"
+#include "Runtime/Animation/Kinemo/AnimationSet.h"
+#include "Runtime/Animation/Kinemo/ControllerConstant.h"
+#include "Runtime/Core/Memory/LabelAllocator.h"
 
 class AnimationClip;
+
+template<class T>
+using AnimationArray = std::vector<T, LabelAllocator<T, kMemAnimation>>;
+
+// The allocator of the binding sets' Kinemo records.
+kinemo::memory::Allocator& GetAnimationSetAllocator();
 
 struct TransformChannelBinding
 {
@@ -19,14 +27,14 @@ struct TransformChannelBinding
 
 struct AnimationSetBindings
 {
-    kinemo::RuntimeArray<GenericBinding> floatBindings;
-    kinemo::RuntimeArray<GenericBinding> objectReferenceBindings;
+    AnimationArray<GenericBinding> floatBindings;
+    AnimationArray<GenericBinding> objectReferenceBindings;
     uint32_t animatedTransformCount = 0;
     // Animated channels first, then the constant ones.
-    kinemo::RuntimeArray<TransformChannelBinding> transformBindings;
+    AnimationArray<TransformChannelBinding> transformBindings;
     // The constant channels' values in their order, 3 or 4 floats each.
-    kinemo::RuntimeArray<float> defaultValues;
-    kinemo::ControllerBindings* controllerBindings = nullptr;
+    AnimationArray<float> defaultValues;
+    kinemo::AnimationSet* animationSet = nullptr;
 };
 
 enum TransformChannel

@@ -35,11 +35,11 @@ void CollectPaths(Transform& transform, uint32_t crc, bool isRoot, std::vector<T
 {
     int32_t index = -1;
     if (mode == kPathsBySkeleton)
-        index = kinemo::SkeletonFindNode(avatar.m_AvatarSkeleton, crc);
+        index = kinemo::SkeletonFindNode(avatar.m_AvatarSkeleton.Get(), crc);
     else
     {
         const auto& ids = avatar.m_SkeletonNameIDArray;
-        const auto found = std::find(ids.begin(), ids.end(), crc);
+        const uint32_t* found = std::find(ids.begin(), ids.end(), crc);
         index = found != ids.end() ? int32_t(found - ids.begin()) : -1;
     }
     entries.push_back(TransformPathEntry{crc, &transform, index});
@@ -89,7 +89,7 @@ void OnSkeletonTargetDestroyed(void* userData, Object* object, int eventCode)
     bindings.watched.erase(std::remove(bindings.watched.begin(), bindings.watched.end(), object), bindings.watched.end());
 }
 
-void Watch(kinemo::RuntimeArray<Object*>& watched, Object* object, ObjectEventCallback callback, void* userData)
+void Watch(AnimationArray<Object*>& watched, Object* object, ObjectEventCallback callback, void* userData)
 {
     if (object == nullptr || std::find(watched.begin(), watched.end(), object) != watched.end())
         return;
@@ -131,9 +131,10 @@ uint32_t TrimConstantTransformBindings(const AnimationSetBindings& set, const st
             transform = found[i] != -1 ? entries[size_t(found[i])].transform : nullptr;
         else
         {
-            const int node = kinemo::SkeletonFindNode(avatar.m_AvatarSkeleton, binding.path);
-            if (node != -1 && avatar.m_AvatarSkeletonPose != nullptr && size_t(node) < avatar.m_AvatarSkeletonPose->m_X.size())
-                pose = &avatar.m_AvatarSkeletonPose->m_X[size_t(node)];
+            const int node = kinemo::SkeletonFindNode(avatar.m_AvatarSkeleton.Get(), binding.path);
+            const kinemo::SkeletonPose* skeletonPose = avatar.m_AvatarSkeletonPose.Get();
+            if (node != -1 && skeletonPose != nullptr && uint32_t(node) < skeletonPose->m_X.size)
+                pose = &skeletonPose->m_X[uint32_t(node)];
         }
         float current[4];
         if (offset + size_t(n) <= set.defaultValues.size() && CurrentChannelValues(binding.channel, transform, pose, current))
@@ -147,40 +148,55 @@ uint32_t TrimConstantTransformBindings(const AnimationSetBindings& set, const st
     return count;
 }
 
-BindingEvaluationData* CreateBindingEvaluationData(const kinemo::ControllerConstant& controller,
-                                                   const kinemo::ControllerBindings& controllerBindings, uint32_t valueCount,
-                                                   const kinemo::AvatarConstant& avatar)
+kinemo::EvaluationConstantSet* CreateBindingEvaluationData(BoundBindingSet& bound, const kinemo::ControllerConstant& controller,
+                                                           const kinemo::AnimationSet& animationSet, uint32_t valueCount,
+                                                           const kinemo::AvatarConstant& avatar)
 {
-    BindingEvaluationData* data = new BindingEvaluationData();
-    data->values = new kinemo::OwnedValueArrayConstant(valueCount);
-    const kinemo::ValueArrayConstant& source = controllerBindings.m_Values->constant;
-    for (uint32_t i = 0; i < valueCount && i < source.m_ValueArray.size; ++i)
-        data->values->entries[i] = source.m_ValueArray[i];
-    kinemo::CreateValueArray(data->values->constant, data->defaultValues);
-    if (avatar.m_AvatarSkeleton != nullptr)
-        data->skeletonSlots.resize(avatar.m_AvatarSkeleton->NodeCount());
+    kinemo::memory::Allocator& allocator = GetAnimationSetAllocator();
+    kinemo::EvaluationConstantSet* data = kinemo::NewInAllocator<kinemo::EvaluationConstantSet>(allocator);
+    const kinemo::ValueArrayConstant& source = *animationSet.m_OutputValues;
+    data->m_OutputValues = kinemo::CopyValueArrayConstant(&source, std::min(valueCount, source.m_ValueArray.size), allocator);
+    data->m_DefaultValues = kinemo::CreateValueArray(data->m_OutputValues, allocator);
+    const kinemo::Skeleton* skeleton = avatar.m_AvatarSkeleton.Get();
+    bound.transformValueBindingCount = skeleton != nullptr ? skeleton->m_Count : 0;
+    data->m_TransformValueBindings =
+        kinemo::NewArrayInAllocator<kinemo::NodeValueBinding>(allocator, bound.transformValueBindingCount);
     uint32_t rootMotionID = 0;
-    if (avatar.m_RootMotionBoneIndex != -1 && avatar.m_AvatarSkeleton != nullptr &&
-        uint32_t(avatar.m_RootMotionBoneIndex) < avatar.m_AvatarSkeleton->NodeCount())
-        rootMotionID = avatar.m_AvatarSkeleton->m_IDs[size_t(avatar.m_RootMotionBoneIndex)];
-    for (const kinemo::LayerConstant& layer : controller.m_LayerArray)
+    if (avatar.m_RootMotionBoneIndex != -1 && skeleton != nullptr && uint32_t(avatar.m_RootMotionBoneIndex) < skeleton->m_Count)
+        rootMotionID = skeleton->m_ID[uint32_t(avatar.m_RootMotionBoneIndex)];
+    data->m_LayerRootMotionFlags = kinemo::NewArrayInAllocator<bool>(allocator, controller.m_LayerArray.size, 1);
+    for (uint32_t l = 0; l < controller.m_LayerArray.size; ++l)
     {
         bool flag = false;
-        for (const kinemo::SkeletonMaskElement& element : layer.m_SkeletonMask)
-            flag = flag || (element.m_PathHash == rootMotionID && element.m_Weight > 0.0f);
-        data->layerFlags.push_back(flag ? 1 : 0);
+        if (const kinemo::SkeletonMask* mask = controller.m_LayerArray[l]->m_SkeletonMask.Get())
+            for (const kinemo::SkeletonMaskElement& element : mask->m_Data)
+                flag = flag || (element.m_PathHash == rootMotionID && element.m_Weight > 0.0f);
+        data->m_LayerRootMotionFlags[l] = flag;
     }
-    data->avatar = &avatar;
-    data->controller = &controller;
-    data->controllerBindings = &controllerBindings;
+    data->m_AvatarConstant = &avatar;
+    data->m_ControllerConstant = &controller;
+    data->m_AnimationSet = &animationSet;
     return data;
+}
+
+void DestroyBindingEvaluationData(kinemo::EvaluationConstantSet* data)
+{
+    if (data == nullptr)
+        return;
+    kinemo::memory::Allocator& allocator = GetAnimationSetAllocator();
+    kinemo::DestroyValueArrayConstant(data->m_OutputValues, allocator);
+    kinemo::DestroyValueArray(data->m_DefaultValues, allocator);
+    for (void* array : {static_cast<void*>(data->m_TransformValueBindings), static_cast<void*>(data->m_LayerRootMotionFlags)})
+        if (array != nullptr)
+            allocator.Deallocate(array);
+    allocator.Deallocate(data);
 }
 
 void MapSkeletonToSlots(BoundBindingSet& bound, const AnimationSetBindings& set, const std::vector<TransformPathEntry>& entries,
                         const std::vector<int>& found, const kinemo::AvatarConstant& avatar, TransformPathMode mode)
 {
-    auto& slots = bound.evaluationData->skeletonSlots;
-    if (slots.empty())
+    kinemo::NodeValueBinding* slots = bound.evaluationData->m_TransformValueBindings;
+    if (bound.transformValueBindingCount == 0)
         return;
     int32_t counters[4] = {-1, -1, -1, -1};
     for (size_t i = 0; i < bound.transformBindings.size(); ++i)
@@ -193,20 +209,27 @@ void MapSkeletonToSlots(BoundBindingSet& bound, const AnimationSetBindings& set,
         if (mode == kPathsBySkeleton)
             node = found[i] != -1 ? entries[size_t(found[i])].skeletonIndex : -1;
         else
-            node = kinemo::SkeletonFindNode(avatar.m_AvatarSkeleton, binding.path);
-        if (node == -1 || size_t(node) >= slots.size())
+            node = kinemo::SkeletonFindNode(avatar.m_AvatarSkeleton.Get(), binding.path);
+        if (node == -1 || uint32_t(node) >= bound.transformValueBindingCount)
             continue;
-        BindingEvaluationData::NodeSlots& record = slots[size_t(node)];
+        kinemo::NodeValueBinding& record = slots[node];
         (binding.channel == kPositionChannel   ? record.position
          : binding.channel == kRotationChannel ? record.rotation
                                                : record.scale) = slot;
     }
 }
 
+template<class T>
+void SetSlot(kinemo::OffsetArray<T>& array, int32_t slot, const T& value)
+{
+    if (slot >= 0 && uint32_t(slot) < array.size)
+        array[uint32_t(slot)] = value;
+}
+
 void InitializeDefaultValues(BoundBindingSet& bound, const kinemo::AvatarConstant& avatar, bool sceneMode)
 {
-    BindingEvaluationData& data = *bound.evaluationData;
-    kinemo::ValueArray& defaults = data.defaultValues;
+    kinemo::EvaluationConstantSet& data = *bound.evaluationData;
+    kinemo::ValueArray& defaults = *data.m_DefaultValues;
     if (sceneMode)
     {
         int32_t counters[4] = {-1, -1, -1, -1};
@@ -214,57 +237,56 @@ void InitializeDefaultValues(BoundBindingSet& bound, const kinemo::AvatarConstan
         {
             if (binding.kind < kPositionChannel || binding.kind > kScaleChannel)
                 continue;
-            const size_t slot = size_t(++counters[binding.kind]);
+            const int32_t slot = ++counters[binding.kind];
             Transform* transform = static_cast<Transform*>(binding.targetObject);
             if (transform == nullptr)
                 continue;
-            if (binding.kind == kScaleChannel && slot < defaults.scaleValues.size())
-                defaults.scaleValues[slot] = ToFloat4(transform->GetLocalScale());
-            else if (binding.kind == kRotationChannel && slot < defaults.rotationValues.size())
-                defaults.rotationValues[slot] = ToFloat4(transform->GetLocalRotation());
-            else if (binding.kind == kPositionChannel && slot < defaults.positionValues.size())
-                defaults.positionValues[slot] = ToFloat4(transform->GetLocalPosition());
+            if (binding.kind == kScaleChannel)
+                SetSlot(defaults.m_ScaleValues, slot, ToFloat4(transform->GetLocalScale()));
+            else if (binding.kind == kRotationChannel)
+                SetSlot(defaults.m_QuaternionValues, slot, ToFloat4(transform->GetLocalRotation()));
+            else
+                SetSlot(defaults.m_PositionValues, slot, ToFloat4(transform->GetLocalPosition()));
         }
     }
-    else if (avatar.m_AvatarSkeleton != nullptr && avatar.m_AvatarSkeletonPose != nullptr)
+    else if (!avatar.m_AvatarSkeleton.IsNull() && !avatar.m_AvatarSkeletonPose.IsNull())
     {
-        const auto& pose = avatar.m_AvatarSkeletonPose->m_X;
-        for (size_t node = 0; node < data.skeletonSlots.size() && node < pose.size(); ++node)
+        const kinemo::OffsetArray<kinemo::xform>& pose = avatar.m_AvatarSkeletonPose->m_X;
+        for (uint32_t node = 0; node < bound.transformValueBindingCount && node < pose.size; ++node)
         {
-            const BindingEvaluationData::NodeSlots& slots = data.skeletonSlots[node];
-            if (slots.position != -1 && size_t(slots.position) < defaults.positionValues.size())
-                defaults.positionValues[size_t(slots.position)] = pose[node].t;
-            if (slots.rotation != -1 && size_t(slots.rotation) < defaults.rotationValues.size())
-                defaults.rotationValues[size_t(slots.rotation)] = pose[node].q;
-            if (slots.scale != -1 && size_t(slots.scale) < defaults.scaleValues.size())
-                defaults.scaleValues[size_t(slots.scale)] = pose[node].s;
+            const kinemo::NodeValueBinding& slots = data.m_TransformValueBindings[node];
+            SetSlot(defaults.m_PositionValues, slots.position, pose[node].t);
+            SetSlot(defaults.m_QuaternionValues, slots.rotation, pose[node].q);
+            SetSlot(defaults.m_ScaleValues, slots.scale, pose[node].s);
         }
     }
-    for (size_t j = 0; j < bound.floatBindings.size() && j < defaults.floatValues.size(); ++j)
+    for (uint32_t j = 0; j < bound.floatBindings.size() && j < defaults.m_FloatValues.size; ++j)
         if (bound.floatBindings[j].kind != kGenericUnbound)
-            defaults.floatValues[j] = ReadGenericFloat(bound.floatBindings[j]);
-    for (size_t j = 0; j < bound.objectReferenceBindings.size() && j < defaults.intValues.size(); ++j)
+            defaults.m_FloatValues[j] = ReadGenericFloat(bound.floatBindings[j]);
+    for (uint32_t j = 0; j < bound.objectReferenceBindings.size() && j < defaults.m_IntValues.size; ++j)
         if (bound.objectReferenceBindings[j].kind != kGenericUnbound)
-            defaults.intValues[j] = ReadGenericObjectReference(bound.objectReferenceBindings[j]);
+            defaults.m_IntValues[j] = ReadGenericObjectReference(bound.objectReferenceBindings[j]);
     // The controller's default parameter values go to the float slots of the parameter curves.
-    const kinemo::ControllerBindings& controllerBindings = *data.controllerBindings;
-    const kinemo::ValueArrayConstant& parameters = data.controller->m_Values;
-    const kinemo::ValueArray& parameterDefaults = data.controller->m_DefaultValues;
-    for (uint32_t p = 0; p < controllerBindings.m_ParameterCount && p < parameters.m_ValueArray.size; ++p)
+    const kinemo::AnimationSet& animationSet = *data.m_AnimationSet;
+    const kinemo::ValueArrayConstant* parameters = data.m_ControllerConstant->m_Values.Get();
+    const kinemo::ValueArray* parameterDefaults = data.m_ControllerConstant->m_DefaultValues.Get();
+    if (parameters == nullptr || parameterDefaults == nullptr)
+        return;
+    for (uint32_t p = 0; p < animationSet.m_ParameterCount && p < parameters->m_ValueArray.size; ++p)
     {
-        const uint32_t floatIndex = controllerBindings.m_ParameterToFloat[p];
-        if (floatIndex == uint32_t(-1) || floatIndex >= defaults.floatValues.size())
+        const int32_t floatIndex = animationSet.m_ParameterMap[p];
+        if (floatIndex < 0 || uint32_t(floatIndex) >= defaults.m_FloatValues.size)
             continue;
-        const kinemo::ValueConstant& parameter = parameters.m_ValueArray[p];
+        const kinemo::ValueConstant& parameter = parameters->m_ValueArray[p];
         float value = 0.0f;
-        if (parameter.m_Type == kinemo::kFloatValue && parameter.m_Index < parameterDefaults.floatValues.size())
-            value = parameterDefaults.floatValues[parameter.m_Index];
-        else if (parameter.m_Type == kinemo::kObjectReferenceValue && parameter.m_Index < parameterDefaults.intValues.size())
-            value = float(parameterDefaults.intValues[parameter.m_Index]);
+        if (parameter.m_Type == kinemo::kFloatValue && parameter.m_Index < parameterDefaults->m_FloatValues.size)
+            value = parameterDefaults->m_FloatValues[parameter.m_Index];
+        else if (parameter.m_Type == kinemo::kIntValue && parameter.m_Index < parameterDefaults->m_IntValues.size)
+            value = float(parameterDefaults->m_IntValues[parameter.m_Index]);
         else if ((parameter.m_Type == kinemo::kBoolValue || parameter.m_Type == kinemo::kTriggerValue) &&
-                 parameter.m_Index < parameterDefaults.boolValues.size())
-            value = parameterDefaults.boolValues[parameter.m_Index] != 0 ? 1.0f : 0.0f;
-        defaults.floatValues[floatIndex] = value;
+                 parameter.m_Index < parameterDefaults->m_BoolValues.size)
+            value = parameterDefaults->m_BoolValues[parameter.m_Index] ? 1.0f : 0.0f;
+        defaults.m_FloatValues[uint32_t(floatIndex)] = value;
     }
 }
 
@@ -305,7 +327,7 @@ Transform* FindByPath(const void* context, uint32_t path)
 Transform* FindByNode(const void* context, uint32_t path)
 {
     const EntryLookup& lookup = *static_cast<const EntryLookup*>(context);
-    const int node = kinemo::SkeletonFindNode(lookup.avatar->m_AvatarSkeleton, path);
+    const int node = kinemo::SkeletonFindNode(lookup.avatar->m_AvatarSkeleton.Get(), path);
     if (node == -1)
         return nullptr;
     for (const TransformPathEntry& entry : *lookup.entries)
@@ -345,10 +367,10 @@ void WriteChannel(Transform& transform, int channel, const kinemo::float4& value
 
 const kinemo::float4* ChannelValue(const kinemo::ValueArray& values, int channel, int32_t slot)
 {
-    const auto& array = channel == kPositionChannel   ? values.positionValues
-                        : channel == kRotationChannel ? values.rotationValues
-                                                      : values.scaleValues;
-    return slot >= 0 && size_t(slot) < array.size() ? &array[size_t(slot)] : nullptr;
+    const kinemo::OffsetArray<kinemo::float4>& array = channel == kPositionChannel   ? values.m_PositionValues
+                                                       : channel == kRotationChannel ? values.m_QuaternionValues
+                                                                                     : values.m_ScaleValues;
+    return slot >= 0 && uint32_t(slot) < array.size ? &array[uint32_t(slot)] : nullptr;
 }
 }
 
@@ -363,8 +385,8 @@ SkeletonTransformBindings* BindSkeletonTransforms(Transform& root, const kinemo:
     std::vector<TransformPathEntry> entries;
     CollectTransformPaths(root, entries, avatar, kPathsBySkeleton);
     SkeletonTransformBindings* bindings = new SkeletonTransformBindings();
-    const kinemo::Skeleton* skeleton = avatar.m_AvatarSkeleton;
-    bindings->nodes.assign(skeleton != nullptr ? skeleton->NodeCount() : 0, nullptr);
+    const kinemo::Skeleton* skeleton = avatar.m_AvatarSkeleton.Get();
+    bindings->nodes.assign(skeleton != nullptr ? skeleton->m_Count : 0, nullptr);
     auto pend = [&](int32_t node) {
         if (node >= 0 && size_t(node) < bindings->nodes.size())
             bindings->nodes[size_t(node)] = kPendingSkeletonSlot;
@@ -374,10 +396,10 @@ SkeletonTransformBindings* BindSkeletonTransforms(Transform& root, const kinemo:
     {
         // The first human bone and every ancestor of it, guarding against parent cycles.
         int32_t node = human[0];
-        for (size_t steps = 0; node >= 0 && size_t(node) < skeleton->NodeCount() && steps <= skeleton->NodeCount(); ++steps)
+        for (uint32_t steps = 0; node >= 0 && uint32_t(node) < skeleton->m_Count && steps <= skeleton->m_Count; ++steps)
         {
             pend(node);
-            node = skeleton->m_Parents[size_t(node)];
+            node = skeleton->m_Node[uint32_t(node)].m_ParentId;
         }
         for (int32_t bone : human)
             if (bone != -1)
@@ -416,7 +438,7 @@ SkeletonTransformBindings* BindExposedTransforms(Transform& root, const kinemo::
         Mesh* mesh = renderer != nullptr ? renderer->GetMesh() : nullptr;
         if (mesh != nullptr && mesh->GetRootBoneNameHash() != 0)
         {
-            const int node = kinemo::SkeletonFindNode(avatar.m_AvatarSkeleton, mesh->GetRootBoneNameHash());
+            const int node = kinemo::SkeletonFindNode(avatar.m_AvatarSkeleton.Get(), mesh->GetRootBoneNameHash());
             if (node != -1)
                 exposed.poseIndex = node;
         }
@@ -474,8 +496,8 @@ BoundBindingSet* BindAnimatorHierarchy(const AnimationSetBindings& set, Transfor
     BindValueBindings(*bound, set, &FindByPath, &lookup);
 
     const uint32_t dropped = uint32_t(set.transformBindings.size()) - kept;
-    const uint32_t total = set.controllerBindings->m_Values->constant.m_ValueArray.size;
-    bound->evaluationData = CreateBindingEvaluationData(controller, *set.controllerBindings, total - dropped, avatar);
+    const uint32_t total = set.animationSet->m_OutputValues->m_ValueArray.size;
+    bound->evaluationData = CreateBindingEvaluationData(*bound, controller, *set.animationSet, total - dropped, avatar);
     MapSkeletonToSlots(*bound, set, entries, found, avatar, kPathsBySkeleton);
     WatchBoundTargets(*bound);
     InitializeDefaultValues(*bound, avatar, true);
@@ -496,8 +518,8 @@ BoundBindingSet* BindAnimatorOptimized(const AnimationSetBindings& set, Transfor
     BindValueBindings(*bound, set, &FindByNode, &lookup);
 
     const uint32_t dropped = uint32_t(set.transformBindings.size()) - kept;
-    const uint32_t total = set.controllerBindings->m_Values->constant.m_ValueArray.size;
-    bound->evaluationData = CreateBindingEvaluationData(controller, *set.controllerBindings, total - dropped, avatar);
+    const uint32_t total = set.animationSet->m_OutputValues->m_ValueArray.size;
+    bound->evaluationData = CreateBindingEvaluationData(*bound, controller, *set.animationSet, total - dropped, avatar);
     // The skeleton table maps the kept channels, though none is bound to a transform here.
     bound->transformBindings.resize(kept);
     for (uint32_t i = 0; i < kept; ++i)
@@ -515,16 +537,14 @@ void DestroyBoundBindingSet(BoundBindingSet* set)
         return;
     for (Object* object : set->watched)
         RemoveObjectEvent(object, &OnBoundTargetDestroyed, set);
-    if (set->evaluationData != nullptr)
-        delete set->evaluationData->values;
-    delete set->evaluationData;
+    DestroyBindingEvaluationData(set->evaluationData);
     delete set;
 }
 
 void WriteSkeletonLocalPose(SkeletonTransformBindings& bindings, const kinemo::SkeletonPose& localPose)
 {
     // Node 0 is the root, left to root motion.
-    for (size_t node = 1; node < bindings.nodes.size() && node < localPose.m_X.size(); ++node)
+    for (uint32_t node = 1; node < bindings.nodes.size() && node < localPose.m_X.size; ++node)
     {
         Transform* transform = bindings.nodes[node];
         if (transform == nullptr)
@@ -569,9 +589,9 @@ void WriteExposedTransforms(SkeletonTransformBindings& bindings, const kinemo::S
 {
     for (const SkeletonTransformBindings::Exposed& exposed : bindings.exposed)
     {
-        if (exposed.transform == nullptr || exposed.poseIndex < 0 || size_t(exposed.poseIndex) >= globalPose.m_X.size())
+        if (exposed.transform == nullptr || exposed.poseIndex < 0 || uint32_t(exposed.poseIndex) >= globalPose.m_X.size)
             continue;
-        const kinemo::xform& x = globalPose.m_X[size_t(exposed.poseIndex)];
+        const kinemo::xform& x = globalPose.m_X[uint32_t(exposed.poseIndex)];
         exposed.transform->SetPositionAndRotation(ToVector3(x.t), NormalizedRotation(x.q));
     }
 }
@@ -610,10 +630,10 @@ private:
 void WriteFloatBindings(BoundBindingSet& set, const kinemo::ValueArray& values)
 {
     NotificationBatch batch;
-    for (size_t j = 0; j < set.floatBindings.size() && j < values.floatValues.size(); ++j)
+    for (uint32_t j = 0; j < set.floatBindings.size() && j < values.m_FloatValues.size; ++j)
     {
         const BoundBinding& binding = set.floatBindings[j];
-        if (binding.kind != kGenericUnbound && WriteGenericFloat(binding, values.floatValues[j]))
+        if (binding.kind != kGenericUnbound && WriteGenericFloat(binding, values.m_FloatValues[j]))
             batch.Changed(binding.targetObject);
     }
     batch.Flush();
@@ -622,10 +642,10 @@ void WriteFloatBindings(BoundBindingSet& set, const kinemo::ValueArray& values)
 void WriteObjectReferenceBindings(BoundBindingSet& set, const kinemo::ValueArray& values)
 {
     NotificationBatch batch;
-    for (size_t j = 0; j < set.objectReferenceBindings.size() && j < values.intValues.size(); ++j)
+    for (uint32_t j = 0; j < set.objectReferenceBindings.size() && j < values.m_IntValues.size; ++j)
     {
         const BoundBinding& binding = set.objectReferenceBindings[j];
-        if (binding.kind != kGenericUnbound && WriteGenericObjectReference(binding, values.intValues[j]))
+        if (binding.kind != kGenericUnbound && WriteGenericObjectReference(binding, values.m_IntValues[j]))
             batch.Changed(binding.targetObject);
     }
     batch.Flush();

@@ -8,6 +8,8 @@
 #include <vector>
 #include "Runtime/Animation/AnimationSetBindings.h"
 #include "Runtime/Animation/GenericBindingCache.h"
+#include "Runtime/Animation/Kinemo/AvatarConstant.h"
+#include "Runtime/Animation/Kinemo/EvaluationRecords.h"
 
 class Transform;
 
@@ -24,36 +26,23 @@ enum TransformPathMode
     kPathsBySkeleton = 1, // index: the skeleton node with the path's hash
 };
 
-struct BindingEvaluationData
-{
-    kinemo::OwnedValueArrayConstant* values = nullptr;
-    kinemo::ValueArray defaultValues;
-    // Per skeleton node: its position, rotation and scale slots (-1 when none).
-    struct NodeSlots
-    {
-        int32_t position = -1, rotation = -1, scale = -1;
-    };
-    kinemo::RuntimeArray<NodeSlots> skeletonSlots;
-    kinemo::RuntimeArray<uint8_t> layerFlags;
-    const kinemo::AvatarConstant* avatar = nullptr;
-    const kinemo::ControllerConstant* controller = nullptr;
-    const kinemo::ControllerBindings* controllerBindings = nullptr;
-};
-
 struct BoundBindingSet
 {
-    kinemo::RuntimeArray<BoundBinding> transformBindings; // kind = channel, target object = the transform
-    kinemo::RuntimeArray<BoundBinding> floatBindings;
-    kinemo::RuntimeArray<BoundBinding> objectReferenceBindings;
+    AnimationArray<BoundBinding> transformBindings; // kind = channel, target object = the transform
+    AnimationArray<BoundBinding> floatBindings;
+    AnimationArray<BoundBinding> objectReferenceBindings;
     uint32_t transformChangeMask = 0;
     bool hasUITransform = false;
-    BindingEvaluationData* evaluationData = nullptr;
+    // The animated values' layout and defaults, the skeleton's value bindings
+    // (one per avatar skeleton node) and the layers' root-motion flags.
+    kinemo::EvaluationConstantSet* evaluationData = nullptr;
+    uint32_t transformValueBindingCount = 0;
     bool constantsMatchScene = false;
     int32_t rootPositionSlot = -1;
     int32_t rootRotationSlot = -1;
     int32_t rootScaleSlot = -1;
     // Objects the destroy listener was added to, to remove it again.
-    kinemo::RuntimeArray<Object*> watched;
+    AnimationArray<Object*> watched;
 };
 
 struct SkeletonTransformBindings
@@ -64,10 +53,10 @@ struct SkeletonTransformBindings
         int32_t skeletonIndex = -1;
         int32_t poseIndex = -1;
     };
-    kinemo::RuntimeArray<Transform*> nodes; // one per skeleton node
+    AnimationArray<Transform*> nodes; // one per skeleton node
     uint32_t changeBits = 0;
-    kinemo::RuntimeArray<Exposed> exposed;
-    kinemo::RuntimeArray<Object*> watched;
+    AnimationArray<Exposed> exposed;
+    AnimationArray<Object*> watched;
 };
 
 void CollectTransformPaths(Transform& root, std::vector<TransformPathEntry>& entries, const kinemo::AvatarConstant& avatar,

@@ -95,6 +95,22 @@ void JPEGErrorExit(j_common_ptr info)
 
 void JPEGQuietMessage(j_common_ptr) {}
 
+// What a decoder may spend on bytes from outside, whatever the file declares: the
+// largest texture side, the memory of ancillary PNG chunks (texts, profiles) and their
+// count, the working memory of the JPEG decoder (a progressive image keeps all its
+// coefficients) and the number of progressive scans, each of which decodes the image again.
+const png_uint_32 kMaxDecodedImageSide = 8192;
+const png_alloc_size_t kMaxPNGChunkBytes = 1u << 20;
+const png_uint_32 kMaxPNGAncillaryChunks = 128;
+const long kMaxJPEGWorkingMemory = 128l << 20;
+const int kMaxJPEGScans = 256;
+
+void JPEGLimitScans(j_common_ptr info)
+{
+    if (info->is_decompressor && reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMaxJPEGScans)
+        ERREXIT(info, JERR_BAD_PROGRESSION);
+}
+
 const size_t kJPEGWorkBufferSize = 65535;
 
 struct JPEGDestination
@@ -258,8 +274,17 @@ bool DecodeJPEGImage(const uint8_t* data, size_t length, const ImageDestination&
         return false;
     }
     jpeg_create_decompress(&info);
+    info.mem->max_memory_to_use = kMaxJPEGWorkingMemory;
+    jpeg_progress_mgr progress = {};
+    progress.progress_monitor = &JPEGLimitScans;
+    info.progress = &progress;
     JPEGMemorySource(&info, data, length);
     jpeg_read_header(&info, TRUE);
+    if (info.image_width > kMaxDecodedImageSide || info.image_height > kMaxDecodedImageSide)
+    {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
     jpeg_start_decompress(&info);
     const int components = info.output_components;
     const uint64_t rowSize = uint64_t(info.output_width) * uint64_t(components);
@@ -319,6 +344,9 @@ bool DecodePNGImage(const uint8_t* data, size_t length, const ImageDestination& 
         return false;
     }
     png_set_read_fn(png, &state, &PNGRead);
+    png_set_user_limits(png, kMaxDecodedImageSide, kMaxDecodedImageSide);
+    png_set_chunk_malloc_max(png, kMaxPNGChunkBytes);
+    png_set_chunk_cache_max(png, kMaxPNGAncillaryChunks);
     png_read_info(png, info);
     png_uint_32 width = 0, height = 0;
     int bitDepth = 0, colorType = 0, interlace = 0;

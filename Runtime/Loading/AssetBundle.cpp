@@ -390,7 +390,8 @@ AssetBundle* LoadOrCreateAssetBundleObject(InstanceID id)
 }
 
 AssetBundle* CreateAssetBundleObject(const std::string& name, const std::string& firstFile,
-                                     std::vector<AssetBundleFileRegion>* fileList, WebStream* stream, bool checkCompatibility)
+                                     std::vector<AssetBundleFileRegion>* fileList, WebStream* stream, bool checkCompatibility,
+                                     std::string* reason)
 {
     PersistentManager& manager = GetPersistentManager();
     int localID = 0;
@@ -419,6 +420,8 @@ AssetBundle* CreateAssetBundleObject(const std::string& name, const std::string&
         if (!CheckAssetBundleCompatibility(*bundle, name, error))
         {
             LogError(error, __LINE__);
+            if (reason != nullptr)
+                *reason = error;
             UnloadAssetBundle(*bundle, true);
             return nullptr;
         }
@@ -426,8 +429,14 @@ AssetBundle* CreateAssetBundleObject(const std::string& name, const std::string&
     return bundle;
 }
 
-AssetBundle* ExtractAssetBundle(WebStream* stream, const char* name, bool checkCompatibility)
+AssetBundle* ExtractAssetBundle(WebStream* stream, const char* name, bool checkCompatibility, std::string* reason)
 {
+    const auto refuse = [reason](const std::string& text, int line) -> AssetBundle* {
+        LogError(text, line);
+        if (reason != nullptr)
+            *reason = text;
+        return nullptr;
+    };
     if (stream == nullptr || stream->GetFileStream() == nullptr)
         return nullptr;
     if (stream->GetAssetBundleInstanceID() != 0)
@@ -438,26 +447,19 @@ AssetBundle* ExtractAssetBundle(WebStream* stream, const char* name, bool checkC
     }
     // A stream that failed leaves no usable files; its reader reports why.
     if (stream->HasError())
-    {
-        LogError(stream->GetErrorMessage(), __LINE__);
-        return nullptr;
-    }
+        return refuse(stream->GetErrorMessage(), __LINE__);
     const std::vector<WebStreamFileEntry> directory = stream->GetFileStream()->GetDirectory();
     std::vector<std::string> names;
     for (const WebStreamFileEntry& entry : directory)
         names.push_back(entry.name);
     if (!IsBundleDirectory(names, true))
-    {
-        LogError(kNotABundle, __LINE__);
-        return nullptr;
-    }
+        return refuse(kNotABundle, __LINE__);
     PersistentManager& manager = GetPersistentManager();
     manager.Lock();
     if (AnyFileOpen(names))
     {
         manager.Unlock();
-        LogError(SameFilesError(name, false), __LINE__);
-        return nullptr;
+        return refuse(SameFilesError(name, false), __LINE__);
     }
     const bool registered = RegisterBundleFiles(names, [&](size_t i) {
         const WebStreamFileEntry& entry = directory[i];
@@ -466,11 +468,8 @@ AssetBundle* ExtractAssetBundle(WebStream* stream, const char* name, bool checkC
     });
     manager.Unlock();
     if (!registered)
-    {
-        LogError(WrongVersionError(name), __LINE__);
-        return nullptr;
-    }
-    return CreateAssetBundleObject(name, names[0], nullptr, stream, checkCompatibility);
+        return refuse(WrongVersionError(name), __LINE__);
+    return CreateAssetBundleObject(name, names[0], nullptr, stream, checkCompatibility, reason);
 }
 
 AssetBundle* CreateAssetBundleFromMemoryImmediate(const uint8_t* bytes, size_t length)

@@ -93,15 +93,17 @@ private:
 AssetBundle* CreateAssetBundleFromMemoryImmediate(const uint8_t* bytes, size_t length);
 // An uncompressed ("NorvaRaw") bundle file: its files are read in place.
 AssetBundle* CreateAssetBundleFromFile(const std::string& path);
-// The bundle made from a decoded stream (once per stream); null after reporting why.
-AssetBundle* ExtractAssetBundle(WebStream* stream, const char* name, bool checkCompatibility);
+// The bundle made from a decoded stream (once per stream); null after reporting why
+// (logged, and in reason when given).
+AssetBundle* ExtractAssetBundle(WebStream* stream, const char* name, bool checkCompatibility, std::string* reason = nullptr);
 // The bundle object of that ID when it loads as one, else a new empty bundle that fails
 // the compatibility check.
 AssetBundle* LoadOrCreateAssetBundleObject(InstanceID id);
 // The bundle object of the first file, or a new empty one; keeps the origin; null when
 // the compatibility check failed (the bundle is then unloaded).
 AssetBundle* CreateAssetBundleObject(const std::string& name, const std::string& firstFile,
-                                     std::vector<AssetBundleFileRegion>* fileList, WebStream* stream, bool checkCompatibility);
+                                     std::vector<AssetBundleFileRegion>* fileList, WebStream* stream, bool checkCompatibility,
+                                     std::string* reason = nullptr);
 // True, or false with the reason in error.
 bool CheckAssetBundleCompatibility(AssetBundle& bundle, const std::string& name, std::string& error);
 void UnloadAssetBundle(AssetBundle& bundle, bool unloadAllLoadedObjects);

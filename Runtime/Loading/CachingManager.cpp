@@ -137,7 +137,8 @@ std::string NewTemporaryName()
 void DeleteStaleTemporaryFolders()
 {
     std::set<std::string> entries;
-    if (!ListDirectory(AppendPathName(GetCacheRoot(), kTempFolderName), entries))
+    const std::string temporary = GetCacheFolderPath(kTempFolderName, false);
+    if (temporary.empty() || !ListDirectory(temporary, entries))
         return;
     for (const std::string& entry : entries)
     {
@@ -184,6 +185,10 @@ std::string GetCacheRoot()
 std::string GetCacheFolderPath(const std::string& name, bool create)
 {
     const std::string root = GetCacheRoot();
+    // Without a Library folder there is no cache: an empty path, never one that the
+    // file functions would take relative to the working directory.
+    if (root.empty())
+        return std::string();
     const std::string path = name.empty() ? root : AppendPathName(root, name);
     if (create && !IsDirectoryCreated(path) && !CreateDirectoryWithParents(path))
         return std::string();
@@ -216,7 +221,7 @@ std::string GetCacheEntryPath(const Cache& cache, const std::string& entryName, 
 bool ReadEntryInfo(const std::string& folder, int32_t* time, std::vector<std::string>* names)
 {
     std::string text;
-    if (!ReadWholeFileToString(text, AppendPathName(folder, kInfoFile)))
+    if (folder.empty() || !ReadWholeFileToString(text, AppendPathName(folder, kInfoFile)))
         return false;
     const std::vector<std::string> lines = SplitLines(text);
     int64_t format = 0, used = 0, count = 0;
@@ -293,7 +298,8 @@ int Cache::ScanThread(void* cache)
 void Cache::Scan()
 {
     std::set<std::string> entries;
-    ListDirectory(GetCacheFolderPath(m_Name, false), entries);
+    if (const std::string folder = GetCacheFolderPath(m_Name, false); !folder.empty())
+        ListDirectory(folder, entries);
     for (const std::string& entry : entries)
     {
         if (m_Ready.load(std::memory_order_acquire) || m_ScanThread.IsQuitRequested())
@@ -384,7 +390,7 @@ void Cache::UpdateEntryTime(const std::string& path, int32_t time)
 void Cache::WriteCacheInfo(bool updateExpiration)
 {
     const std::string folder = GetCacheFolderPath(m_Name, false);
-    if (!IsDirectoryCreated(folder))
+    if (folder.empty() || !IsDirectoryCreated(folder))
         return;
     if (updateExpiration)
         m_ExpirationTime = static_cast<int32_t>(std::min<int64_t>(CacheNow() + m_ExpirationDelay, INT32_MAX));
@@ -425,13 +431,20 @@ bool Cache::Clean()
     return true;
 }
 
+bool IsCacheName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
+}
+
 bool CleanNamedCache(const std::string& name)
 {
-    // Only a cache folder of the root, never a path that leads elsewhere.
-    if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos)
+    // Only a cache folder of the root, never the root itself or a path that leads
+    // elsewhere; and no cache at all without a Library folder.
+    if (!IsCacheName(name))
         return false;
     const std::string folder = GetCacheFolderPath(name, false);
-    if (IsPathInUse(folder))
+    if (folder.empty() || IsPathInUse(folder))
         return false;
     if (gCacheList != nullptr)
     {
@@ -449,7 +462,8 @@ std::vector<Cache*>& GetCacheList()
         return *gCacheList;
     gCacheList = new std::vector<Cache*>();
     std::set<std::string> entries;
-    ListDirectory(GetCacheRoot(), entries);
+    if (const std::string root = GetCacheRoot(); !root.empty())
+        ListDirectory(root, entries);
     for (const std::string& entry : entries)
     {
         const std::string name = LastComponent(entry);
@@ -539,7 +553,7 @@ void CachingManager::SetCurrentCache(const std::string& name, int64_t maximumSpa
 {
     delete m_CurrentCache;
     m_CurrentCache = new Cache();
-    if (IsDirectoryCreated(GetCacheFolderPath(name, false)))
+    if (const std::string folder = GetCacheFolderPath(name, false); !folder.empty() && IsDirectoryCreated(folder))
     {
         Cache refresh;
         refresh.Open(name, false);
@@ -621,8 +635,11 @@ void AsyncCachedNorvaWebStream::LoadFromCache()
             return;
         }
     }
+    // An entry that cannot be loaded would be refused again at every load: it goes, so
+    // that a refused bundle keeps no disk space.
     if (names.empty())
     {
+        DeleteFileOrDirectory(folder);
         m_Error = "Cannot load cached AssetBundle.";
         return;
     }
@@ -644,6 +661,7 @@ void AsyncCachedNorvaWebStream::LoadFromCache()
             for (size_t j = 0; j < i; ++j)
                 manager.UnloadStream(names[j]);
             manager.Unlock();
+            DeleteFileOrDirectory(folder);
             m_Error = "Cannot load cached AssetBundle.";
             return;
         }

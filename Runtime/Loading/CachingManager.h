@@ -93,12 +93,16 @@ void ReleaseCachingManager();
 // The Library folder: $NORVA_LIBRARY_PATH, else ~/.local/share/norva/Library.
 std::string GetLibraryFolder();
 std::string GetCacheRoot();
+// Empty when there is no Library folder (or a folder to create cannot be made).
 std::string GetCacheFolderPath(const std::string& name, bool create);
 // SHA-1 (40 lower-case hex digits) of the URL without user info, query and fragment,
 // with "@version" when the version is not 0.
 std::string GetCacheEntryName(const std::string& url, int version);
 std::string GetCacheEntryPath(const Cache& cache, const std::string& entryName, bool create);
 
+// A cache's name: one path component, other than "." and "..".
+bool IsCacheName(const std::string& name);
+// False for a name that is none, a folder in use, or when there is no Library folder.
 bool CleanNamedCache(const std::string& name);
 bool IsVersionCached(const std::string& url, int version);
 bool MarkAsUsed(const std::string& url, int version);

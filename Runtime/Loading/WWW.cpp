@@ -219,8 +219,18 @@ void iPhoneWWW::FeedWebStream(bool isDone)
         const WebStreamHeaderResult result =
             data != nullptr ? ParseWebStreamHeader(header, data, data + size) : kWebStreamHeaderIncomplete;
         UnlockPartialData();
+        std::string refusal;
         if (result == kWebStreamHeaderInvalid)
             m_StreamDecided = true;
+        else if (result == kWebStreamHeaderParsed && !CheckWebStreamHeaderSizes(header, refusal))
+        {
+            // Refused before its first block is complete, which may never happen.
+            m_StreamDecided = true;
+            m_Done = true;
+            m_TransportError = refusal;
+            if (m_Connection != nullptr)
+                m_Connection->RequestAbort();
+        }
         else if (result == kWebStreamHeaderParsed)
         {
             m_WebStream = new WebStream(m_CacheFlag ? GetUrl() : nullptr, m_CacheFlag ? m_CacheVersion : 0, m_ExpectedCRC);
@@ -242,7 +252,7 @@ void iPhoneWWW::FeedWebStream(bool isDone)
     }
 }
 
-AssetBundle* GetDownloadAssetBundle(WWW& download)
+AssetBundle* GetDownloadAssetBundle(WWW& download, std::string* reason)
 {
     if (!download.CanReadData())
         return nullptr;
@@ -256,5 +266,5 @@ AssetBundle* GetDownloadAssetBundle(WWW& download)
                  __LINE__);
         return nullptr;
     }
-    return ExtractAssetBundle(download.GetWebStream(), RemoveURLUserInfo(download.GetUrl()).c_str(), true);
+    return ExtractAssetBundle(download.GetWebStream(), RemoveURLUserInfo(download.GetUrl()).c_str(), true, reason);
 }

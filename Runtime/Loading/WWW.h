@@ -139,7 +139,7 @@ class AssetBundle;
 // The asset bundle of a finished download (Kind 1: from its web stream; a cached
 // download's from the cache); null while it is not done, and for a download that
 // failed, since its data may be incomplete.
-AssetBundle* GetDownloadAssetBundle(WWW& download);
+AssetBundle* GetDownloadAssetBundle(WWW& download, std::string* reason = nullptr);
 
 // The headers a request to url carries: the caller's, and "X-Norva-Version" for
 // addresses that begin with "http".

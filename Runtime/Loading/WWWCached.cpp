@@ -170,7 +170,18 @@ bool WWWCached::IsTransferDone()
         }
     }
     else if (error == nullptr)
-        return true;
+    {
+        // Decoded into memory and refused there (the same bundle the cache refused, or one
+        // that cannot be cached): the download ends with the stream's reason.
+        WebStream* stream = m_Download->GetWebStream();
+        if (stream == nullptr || !stream->HasError())
+            return true;
+        m_Error = stream->GetErrorMessage() + " URL: " + RemoveURLUserInfo(m_URL);
+        m_Done = true;
+        m_Download->Release();
+        m_Download = nullptr;
+        return false;
+    }
     m_Error = error != nullptr ? error : "";
     m_Done = true;
     m_Download->Release();
@@ -182,7 +193,13 @@ AssetBundle* WWWCached::GetAssetBundle()
 {
     WaitUntilLoaded();
     if (m_Download != nullptr && !m_Download->WritesToCache())
-        return GetDownloadAssetBundle(*m_Download);
+    {
+        std::string reason;
+        AssetBundle* bundle = GetDownloadAssetBundle(*m_Download, &reason);
+        if (bundle == nullptr && m_Error.empty() && !reason.empty())
+            m_Error = reason + " URL: " + RemoveURLUserInfo(m_URL);
+        return bundle;
+    }
     if (m_CacheLoad != nullptr)
     {
         m_BundleTaken = true;

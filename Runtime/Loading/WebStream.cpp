@@ -327,6 +327,13 @@ bool WebStream::ProcessBlock(const uint8_t* bytes, size_t count)
             return true;
         }
         m_HeaderParsed.store(true, std::memory_order_release);
+        std::string refusal;
+        if (!CheckWebStreamHeaderSizes(m_Header, refusal))
+        {
+            Fail(refusal);
+            m_Abort.store(true, std::memory_order_release);
+            return true;
+        }
         bytes += m_Header.headerSize;
         count -= m_Header.headerSize;
     }
@@ -397,6 +404,13 @@ void WebStream::UpdateProgress()
     const uint64_t processed = file->GetProcessedSize();
     while (available < levelCount && processed >= m_Header.levels[available].second)
         ++available;
+    // All data decoded and a level still ends beyond it: that level never arrives.
+    if (available < levelCount && IsDecodeComplete())
+    {
+        Fail(FormatString("Invalid Norva Web File (level %d ends at byte %u of the data, which has %llu bytes).", available,
+                          m_Header.levels[available].second, static_cast<unsigned long long>(processed)));
+        return;
+    }
     if (available == m_LevelsAvailable)
         return;
     const WebStreamFile::Kind kind = file->GetKind();

@@ -125,6 +125,11 @@ public:
         }
         m_Total += infoSize;
         const std::string destination = GetCacheEntryPath(cache, GetCacheEntryName(m_URL, m_Version), false);
+        if (destination.empty())
+        {
+            error = "Couldn't move cache data into place.";
+            return;
+        }
         if (IsDirectoryCreated(destination) && !DeleteFileOrDirectory(destination))
         {
             error = "Couldn't remove existing cached file.";
@@ -149,7 +154,7 @@ public:
     {
         const std::string destination =
             GetCacheEntryPath(GetCachingManager().GetCurrentCache(), GetCacheEntryName(m_URL, m_Version), false);
-        if (IsDirectoryCreated(destination) && !DeleteFileOrDirectory(destination))
+        if (!destination.empty() && IsDirectoryCreated(destination) && !DeleteFileOrDirectory(destination))
             error = "Couldn't remove existing cached file.";
     }
 

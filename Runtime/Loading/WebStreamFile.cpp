@@ -8,6 +8,7 @@
 #include <lzma.h>
 #include <mutex>
 #include <zlib.h>
+#include "Platform/Web/DownloadLimits.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Loading/WebStreamHeader.h"
 
@@ -242,11 +243,26 @@ void CompressedWebStreamFile::Write(const uint8_t* bytes, size_t count)
                                   int(kLZMAHeaderSize)));
             return;
         }
+        // The declared size decides the memory or disk that decoding takes: refused
+        // before a byte is decoded when it is beyond the limit.
+        const uint32_t declared =
+            uint32_t(bytes[5]) | (uint32_t(bytes[6]) << 8) | (uint32_t(bytes[7]) << 16) | (uint32_t(bytes[8]) << 24);
+        if (declared > GetDownloadSizeLimit())
+        {
+            SetError("Invalid Norva Web File (the data declares " + std::to_string(declared) + " decoded bytes, " +
+                     DescribeDownloadSizeLimit() + ").");
+            return;
+        }
         lzma_filter filters[2] = {{LZMA_FILTER_LZMA1, nullptr}, {LZMA_VLI_UNKNOWN, nullptr}};
         lzma_ret result = lzma_properties_decode(&filters[0], &kLZMAAllocator, bytes, 5);
         Decoder* decoder = nullptr;
         if (result == LZMA_OK)
         {
+            // A window larger than the data is never used; the properties may ask for up to
+            // 4 GiB of it. The shared 8 MiB window is kept where it is asked for.
+            lzma_options_lzma* options = static_cast<lzma_options_lzma*>(filters[0].options);
+            if (options->dict_size > std::max<uint32_t>(declared, kSharedDictionarySize))
+                options->dict_size = std::max<uint32_t>(declared, LZMA_DICT_SIZE_MIN);
             decoder = new Decoder();
             decoder->stream.allocator = &kLZMAAllocator;
             result = lzma_raw_decoder(&decoder->stream, filters);
@@ -265,8 +281,7 @@ void CompressedWebStreamFile::Write(const uint8_t* bytes, size_t count)
         }
         m_Decoder = decoder;
         m_Decoder->buffer.resize(kDecompressBufferSize);
-        m_DecompressedSize =
-            uint32_t(bytes[5]) | (uint32_t(bytes[6]) << 8) | (uint32_t(bytes[7]) << 16) | (uint32_t(bytes[8]) << 24);
+        m_DecompressedSize = declared;
         m_HaveHeader = true;
         bytes += kLZMAHeaderSize;
         count -= kLZMAHeaderSize;

@@ -1,7 +1,9 @@
 // The web stream header parser.
 #include "Runtime/Loading/WebStreamHeader.h"
 
+#include <algorithm>
 #include <cstring>
+#include "Platform/Web/DownloadLimits.h"
 
 namespace
 {
@@ -65,4 +67,16 @@ WebStreamHeaderResult ParseWebStreamHeader(WebStreamHeader& header, const uint8_
         return kWebStreamHeaderIncomplete;
     header.complete = true;
     return kWebStreamHeaderParsed;
+}
+
+bool CheckWebStreamHeaderSizes(const WebStreamHeader& header, std::string& error)
+{
+    uint64_t largest = header.completeFileSize;
+    for (const std::pair<uint32_t, uint32_t>& level : header.levels)
+        largest = std::max<uint64_t>(largest, std::max(level.first, level.second));
+    if (largest <= GetDownloadSizeLimit())
+        return true;
+    error = "Invalid Norva Web File (the header declares " + std::to_string(largest) + " bytes, " + DescribeDownloadSizeLimit() +
+            ").";
+    return false;
 }

@@ -33,6 +33,9 @@ enum WebStreamHeaderResult
 // Incomplete while a string's zero byte, an integer or the announced header size lies
 // beyond end; invalid for another signature or more levels before streaming than levels.
 WebStreamHeaderResult ParseWebStreamHeader(WebStreamHeader& header, const uint8_t* begin, const uint8_t* end);
+// False, with the error set, when a file or level size of the header is beyond the
+// download limit: such a stream could never be downloaded, decoded or waited for.
+bool CheckWebStreamHeaderSizes(const WebStreamHeader& header, std::string& error);
 
 inline uint32_t ReadBigEndianUInt32(const uint8_t* bytes)
 {

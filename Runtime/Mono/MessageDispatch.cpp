@@ -94,7 +94,7 @@ MonoObject* MessageDispatch_NextScript(MessageWalk* walk)
             return nullptr;
     }
     // By position, read afresh at every step: components added behind the cursor are visited.
-    GameObject::Container& components = gameObject->GetComponentContainer();
+    const GameObject::Container& components = gameObject->GetComponentContainer();
     for (int i = walk->next; i < static_cast<int>(components.size()); ++i)
     {
         if (components[i].classID != kClassMonoBehaviour)

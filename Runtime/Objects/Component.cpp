@@ -38,7 +38,7 @@ void Component::AwakeFromLoad(AwakeFromLoadMode mode)
     GameObject* gameObject = GetGameObjectPtr();
     // A loaded component whose game object does not list it is listed: the game object's
     // destruction then takes it along instead of leaving it a dangling owner.
-    if ((mode & kDidLoadFromDisk) != 0 && gameObject != nullptr && gameObject->FindComponentIndex(this) == -1)
+    if ((mode & kDidLoadFromDisk) != 0 && gameObject != nullptr && !gameObject->ListsComponent(*this))
     {
         ErrorStringObject(FormatString("CheckConsistency: GameObject does not reference component %s. Fixing.", GetClassName()),
                           gameObject->GetInstanceID());
@@ -56,7 +56,7 @@ void Component::CheckConsistency()
 {
     Super::CheckConsistency();
     GameObject* gameObject = GetGameObjectPtr();
-    if (gameObject == nullptr || gameObject->FindComponentIndex(this) != -1)
+    if (gameObject == nullptr || gameObject->ListsComponent(*this))
         return;
     ErrorStringObject(FormatString("CheckConsistency: GameObject does not reference component %s. Fixing.", GetClassName()),
                       gameObject->GetInstanceID());

@@ -39,7 +39,7 @@ Component* ResolveEntry(GameObject::ComponentPair& pair)
 // the list (the single-transform rule keeps it there).
 Component* FirstTransform(GameObject& gameObject)
 {
-    GameObject::Container& components = gameObject.GetComponentContainer();
+    const GameObject::Container& components = gameObject.GetComponentContainer();
     if (!components.empty() && IsTransformLike(components[0].classID))
         if (Object* transform = components[0].component.GetResolvedObject())
             return static_cast<Component*>(transform);
@@ -274,7 +274,10 @@ void GameObject::AwakeFromLoad(AwakeFromLoadMode mode)
     // The player runs no consistency pass on load, but the links to the components are
     // checked from both sides: the destroy walks follow them.
     if ((mode & kDidLoadFromDisk) != 0)
+    {
+        RepairLayer();
         RepairComponentLinks();
+    }
     RefreshSupportedMessages();
     RelinkActiveNode();
 }
@@ -321,6 +324,36 @@ int GameObject::FindComponentIndex(Component* component)
     return -1;
 }
 
+bool GameObject::ListsComponent(const Component& component)
+{
+    // Short lists (all that a sound file makes) are walked.
+    const size_t kIndexedLength = 32;
+    const InstanceID id = component.GetInstanceID();
+    if (m_Component.size() < kIndexedLength)
+    {
+        for (const ComponentPair& pair : m_Component)
+            if (pair.component.GetInstanceID() == id)
+                return true;
+        return false;
+    }
+    if (m_ListedIndex == nullptr || m_ListedIndexVersion != m_ComponentListVersion)
+    {
+        if (m_ListedIndex == nullptr)
+            m_ListedIndex = std::make_unique<std::unordered_set<InstanceID>>();
+        m_ListedIndex->clear();
+        for (const ComponentPair& pair : m_Component)
+            m_ListedIndex->insert(pair.component.GetInstanceID());
+        m_ListedIndexVersion = m_ComponentListVersion;
+    }
+    return m_ListedIndex->count(id) != 0;
+}
+
+void GameObject::EraseComponentEntry(size_t index)
+{
+    m_Component.erase(m_Component.begin() + static_cast<std::ptrdiff_t>(index));
+    ++m_ComponentListVersion;
+}
+
 int GameObject::CountComponentsDerivedFrom(int classID)
 {
     int count = 0;
@@ -352,6 +385,14 @@ void GameObject::AppendComponentEntry(Component& component)
     pair.classID = component.GetClassID();
     pair.component.SetObject(&component);
     m_Component.push_back(pair);
+    // An index that was up to date stays so.
+    const bool indexed = m_ListedIndex != nullptr && m_ListedIndexVersion == m_ComponentListVersion;
+    ++m_ComponentListVersion;
+    if (indexed)
+    {
+        m_ListedIndex->insert(component.GetInstanceID());
+        m_ListedIndexVersion = m_ComponentListVersion;
+    }
     gComponentListEpoch.Bump();
     component.SetGameObjectInternal(this);
 }
@@ -369,7 +410,7 @@ void GameObject::AttachComponent(Component& component)
 void GameObject::RemoveComponentAtIndex(int index)
 {
     Component* component = ResolveEntry(m_Component[index]);
-    m_Component.erase(m_Component.begin() + index);
+    EraseComponentEntry(size_t(index));
     gComponentListEpoch.Bump();
     if (component != nullptr)
         component->SetGameObjectInternal(nullptr);
@@ -1050,27 +1091,42 @@ void GameObject::RefreshSupportedMessages()
 void GameObject::CheckConsistency()
 {
     Super::CheckConsistency();
+    RepairLayer();
     RepairComponentLinks();
     EnsureSingleTransformFirst(false, false);
+}
+
+void GameObject::RepairLayer()
+{
+    // The layer becomes a shift of a 32-bit mask.
+    if (m_Layer <= 31u)
+        return;
+    ErrorStringObject(FormatString("Game object is in layer %u, outside 0 to 31. Moving it to layer 0!", m_Layer),
+                      GetInstanceID());
+    m_Layer = 0;
 }
 
 void GameObject::RepairComponentLinks()
 {
     const InstanceID selfID = GetInstanceID();
     gComponentListEpoch.Bump();
+    ++m_ComponentListVersion;
 
-    for (size_t i = 0; i < m_Component.size();)
+    // Each pass keeps the entries it accepts in order, so that a list of any length is
+    // repaired in one walk per pass.
+    size_t kept = 0;
+    for (size_t i = 0; i < m_Component.size(); i++)
     {
         if (!IsObjectAvailable(m_Component[i].component.GetInstanceID()))
         {
             ErrorStringObject(FormatString("Component %s could not be loaded when loading game object. Cleaning up!",
                                            ClassIDToString(m_Component[i].classID).c_str()),
                               selfID);
-            m_Component.erase(m_Component.begin() + i);
+            continue;
         }
-        else
-            i++;
+        m_Component[kept++] = m_Component[i];
     }
+    m_Component.resize(kept);
 
     for (size_t i = 0; i < m_Component.size(); i++)
     {
@@ -1090,42 +1146,41 @@ void GameObject::RepairComponentLinks()
         m_Component[i].component.SetObject(listed);
     }
 
-    for (size_t i = 0; i < m_Component.size();)
+    std::unordered_set<InstanceID> seen;
+    kept = 0;
+    for (size_t i = 0; i < m_Component.size(); i++)
     {
         Component* component = ResolveEntry(m_Component[i]);
         if (component == nullptr)
         {
             ErrorStringObject("Failed to load component (" + ClassIDToString(m_Component[i].classID) + ")! Removing it!", selfID);
-            m_Component.erase(m_Component.begin() + i);
             continue;
         }
         GameObject* owner = component->GetGameObjectPtr();
-        if (FindComponentIndex(component) < static_cast<int>(i))
+        if (seen.count(component->GetInstanceID()) != 0)
         {
             // Destroying the game object would delete the component once per entry.
             ErrorStringObject(std::string("Component (") + component->GetClassName() +
                                   ") is listed twice by its game object. Removing the second entry!",
                               selfID);
-            m_Component.erase(m_Component.begin() + i);
+            continue;
         }
-        else if (owner == this)
-        {
-            i++;
-        }
-        else if (owner == nullptr)
+        if (owner == nullptr)
         {
             component->SetGameObjectInternal(this);
             ErrorStringObject(
                 std::string("Component (") + component->GetClassName() + ") has a broken GameObject reference. Fixing!", selfID);
-            i++;
         }
-        else
+        else if (owner != this)
         {
             ErrorStringObject(std::string("Failed to load component (") + component->GetClassName() + ")! Removing it!", selfID);
             component->SetHideFlags(13);
-            m_Component.erase(m_Component.begin() + i);
+            continue;
         }
+        seen.insert(component->GetInstanceID());
+        m_Component[kept++] = m_Component[i];
     }
+    m_Component.resize(kept);
 }
 
 void GameObject::EnsureSingleTransformFirst(bool preferTransform, bool force)
@@ -1162,7 +1217,7 @@ void GameObject::EnsureSingleTransformFirst(bool preferTransform, bool force)
         if (m_Component[i].classID == m_Component[keptIndex].classID || differentClassesMet)
         {
             CopyTransformLinks(*duplicate, *kept, false);
-            m_Component.erase(m_Component.begin() + i);
+            EraseComponentEntry(size_t(i));
             DestroyObject(duplicate);
             continue;
         }
@@ -1171,13 +1226,13 @@ void GameObject::EnsureSingleTransformFirst(bool preferTransform, bool force)
         if (m_Component[keptIndex].classID == kClassRectTransform && !preferTransform)
         {
             CopyTransformLinks(*duplicate, *kept, true);
-            m_Component.erase(m_Component.begin() + i);
+            EraseComponentEntry(size_t(i));
             DestroyObject(duplicate);
         }
         else
         {
             CopyTransformLinks(*kept, *duplicate, true);
-            m_Component.erase(m_Component.begin() + keptIndex);
+            EraseComponentEntry(size_t(keptIndex));
             DestroyObject(kept);
             kept = duplicate;
             keptIndex = i - 1;
@@ -1274,6 +1329,8 @@ void GameObject::Transfer(TransferFunction& transfer)
     if ((transfer.GetFlags() & kCopyObjectStateInMemory) == 0)
     {
         TransferComponentList(m_Component, transfer);
+        // Reading and remapping change the entries.
+        ++m_ComponentListVersion;
         if constexpr (TransferFunction::IsReading())
             gComponentListEpoch.Bump();
     }

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <unordered_set>
 #include <vector>
 #include "Runtime/Objects/EditorExtension.h"
 #include "Runtime/Objects/InternedString.h"
@@ -85,6 +87,8 @@ public:
     // class that names this game object (one naming none is taken), the others are dropped
     // with an error.
     void RepairComponentLinks();
+    // A layer outside 0 to 31 (no layer mask has its bit) becomes 0, with an error.
+    void RepairLayer();
     void Reset() override;
     const char* GetName() const override { return m_Name.c_str(); }
     void SetName(const char* name) override;
@@ -100,12 +104,21 @@ public:
     Component* QueryComponentImplementation(int classID);
     Component* QueryTransform();
     int FindComponentIndex(Component* component);
+    // Whether an entry names the component: one look-up however long the list (a
+    // damaged file can give it 100,000 entries to repair).
+    bool ListsComponent(const Component& component);
     int CountComponentsDerivedFrom(int classID);
     Component* FindConflictingComponent(int classID);
     void AttachComponent(Component& component);
     void AppendComponentEntry(Component& component);
     void RemoveComponentAtIndex(int index);
-    Container& GetComponentContainer() { return m_Component; }
+    const Container& GetComponentContainer() const { return m_Component; }
+    // For a caller that changes the list: the look-up index is made again when next needed.
+    Container& EditComponentContainer()
+    {
+        ++m_ComponentListVersion;
+        return m_Component;
+    }
 
     // Activation.
     bool IsActive()
@@ -207,6 +220,12 @@ private:
     uint32_t m_SupportedMessages;
     Container m_Component;
     InternedString m_Name;
+    // The instance IDs of a long list's entries, for ListsComponent: kept up by appends,
+    // made again after any other change (which moves the list's version past the index's).
+    void EraseComponentEntry(size_t index);
+    std::unique_ptr<std::unordered_set<InstanceID>> m_ListedIndex;
+    uint32_t m_ComponentListVersion = 0;
+    uint32_t m_ListedIndexVersion = 0;
 };
 
 // Activation walks that followed the visiting order recorded by an earlier walk from the

@@ -2,6 +2,7 @@
 // that is not built reads an empty slot and is skipped (see PlayerLoopHooks.h).
 #include "Runtime/Player/PlayerLoop.h"
 
+#include <atomic>
 #include <cmath>
 #include <ctime>
 #include "Runtime/Input/InputEvent.h"
@@ -27,6 +28,8 @@ bool g_InPlayerLoop = false;
 PlayerLoopHook g_EarlyFrameHook = nullptr;
 bool g_MouseInsideWindow = false;
 FrameStats g_FrameStats = {};
+std::atomic<bool> g_InterruptRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from signal handlers");
 
 uint64_t ReadTicks()
 {
@@ -176,7 +179,7 @@ bool PlayerLoop()
 
     // 17. Fixed steps.
     int fixedSteps = 0;
-    while (time.StepFixedTime())
+    while (!IsPlayerLoopInterruptRequested() && time.StepFixedTime())
     {
         if (fixedSteps == 0)
             CallHook(physics.preFixedSync);
@@ -356,6 +359,10 @@ void UpdateMouseInsideWindow()
 }
 
 bool IsMouseInsideWindow() { return g_MouseInsideWindow; }
+
+void RequestPlayerLoopInterrupt() { g_InterruptRequested.store(true, std::memory_order_relaxed); }
+
+bool IsPlayerLoopInterruptRequested() { return g_InterruptRequested.load(std::memory_order_relaxed); }
 
 const FrameStats& GetFrameStats() { return g_FrameStats; }
 

@@ -29,6 +29,11 @@ void FinishPlayerFrame();
 void UpdateMouseInsideWindow();
 bool IsMouseInsideWindow();
 
+// A terminate request (safe to make from a signal handler): the running frame takes
+// no further fixed step, so a long fixed-step backlog does not delay the end.
+void RequestPlayerLoopInterrupt();
+bool IsPlayerLoopInterruptRequested();
+
 const FrameStats& GetFrameStats();
 bool IsInPlayerLoop();
 // Increments once per frame; the font system reads it.

@@ -26,6 +26,10 @@ double MonotonicNow()
 const float kNominalStep = 0.02f;
 const float kMinimumStep = 0.00001f;
 const uint32_t kTimeSettingMetaFlag = 0x800;
+// Far above what any sane setting asks of one frame (17 with the defaults), yet a
+// frame still ends when the clocks say otherwise: a fixed clock so far ahead that
+// adding a step no longer changes it, or a dynamic clock thrown far ahead.
+const int kMaxFixedStepsPerFrame = 1000;
 }
 
 void SetRealTimeClock(const RealTimeClock* clock) { g_RealTimeClock = clock; }
@@ -89,6 +93,7 @@ void TimeManager::SetTime(double t)
 
 void TimeManager::Update()
 {
+    m_FixedStepsThisFrame = 0;
     ++m_FrameCount;
     ++m_RenderedFrameCount;
 
@@ -138,6 +143,19 @@ bool TimeManager::StepFixedTime()
         m_InFixedStep = false;
         return false;
     }
+    if (m_FixedStepsThisFrame >= kMaxFixedStepsPerFrame)
+    {
+        // The steps this frame did not take are dropped: the fixed clock catches up.
+        if (!m_WarnedFixedStepBound)
+            WarningString(FormatString("More than %d fixed steps in one frame: the fixed clock skips ahead to the frame's time.",
+                                       kMaxFixedStepsPerFrame));
+        m_WarnedFixedStepBound = true;
+        m_FixedTime.curTime = std::max(m_FixedTime.curTime, m_DynamicTime.curTime);
+        m_ActiveTime = m_DynamicTime;
+        m_InFixedStep = false;
+        return false;
+    }
+    ++m_FixedStepsThisFrame;
     m_FixedTime.lastTime = m_FixedTime.curTime;
     if (!m_FirstFixedFrame)
         m_FixedTime.curTime = next;
@@ -191,7 +209,13 @@ void TimeManager::CheckConsistency()
     const float step = m_FixedTime.deltaTime;
     // NaN fails both comparisons and takes the smallest step.
     m_FixedTime.deltaTime = step >= 0.0001f ? std::min(step, 10.0f) : 0.0001f;
-    m_MaximumTimestep = std::max(m_MaximumTimestep, m_FixedTime.deltaTime);
+    // As the setters take them: NaN fails every comparison and falls back.
+    if (!(m_MaximumTimestep >= m_FixedTime.deltaTime))
+        m_MaximumTimestep = m_FixedTime.deltaTime;
+    if (!(m_TimeScale >= 0.0f))
+        m_TimeScale = std::isnan(m_TimeScale) ? 1.0f : 0.0f;
+    else if (m_TimeScale > 100.0f)
+        m_TimeScale = 100.0f;
 }
 
 template<class TransferFunction>

@@ -111,6 +111,9 @@ private:
     bool m_InFixedStep = false;
     float m_TimeScale = 1.0f;
     float m_MaximumTimestep = 1.0f / 3.0f;
+    // Fixed steps granted since the last Update, against the per-frame bound.
+    int m_FixedStepsThisFrame = 0;
+    bool m_WarnedFixedStepBound = false;
 };
 
 // The manager in slot 7 of the global manager table, or null.

@@ -71,7 +71,7 @@ Transform* CloneGameObjectAndComponents(GameObject& gameObject, CloneRemapTable&
     GameObject* clone = static_cast<GameObject*>(ProduceObject(kClassGameObject, 0, kMemBaseObject, kCreateObjectDefault));
     InsertPair(table, gameObject.GetInstanceID(), clone->GetInstanceID());
 
-    GameObject::Container& components = clone->GetComponentContainer();
+    GameObject::Container& components = clone->EditComponentContainer();
     components.reserve(gameObject.GetComponentCount());
     for (int i = 0; i < gameObject.GetComponentCount(); i++)
     {

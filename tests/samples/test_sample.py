@@ -29,6 +29,7 @@ import signal
 import struct
 import subprocess
 import sys
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "Classes"))
@@ -352,13 +353,24 @@ def case_data(player, data, scratch):
     expect_builtin(level1, f.pptr(), builtins, MESH, "New-Sphere.fbx", "the ball's mesh")
 
 
-def run(player, args, scratch, documents=None):
+def player_env(documents):
     env = dict(os.environ)
     env.pop("DISPLAY", None)
-    env["NORVA_DOCUMENTS_PATH"] = documents or scratch
+    env["NORVA_DOCUMENTS_PATH"] = documents
     # The preferences (the run count) live in the documents folder of the run.
-    env["NORVA_PREFERENCES_PATH"] = os.path.join(documents or scratch, "player.prefs")
-    return subprocess.run([player] + args, cwd=scratch, capture_output=True, text=True, timeout=240, env=env)
+    env["NORVA_PREFERENCES_PATH"] = os.path.join(documents, "player.prefs")
+    return env
+
+
+def run(player, args, scratch, documents=None):
+    return subprocess.run([player] + args, cwd=scratch, capture_output=True, text=True, timeout=240,
+                          env=player_env(documents or scratch))
+
+
+def start_long_run(player, data, scratch, documents):
+    """A headless run of many frames whose output is read while it runs."""
+    return subprocess.Popen([player, "--headless", "--frames", "100000", "--size", "40x60", data], cwd=scratch,
+                            env=player_env(documents), stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
 
 
 def run_sample(player, data, scratch, frames=FRAMES, extra=()):
@@ -633,15 +645,21 @@ def damage_file(folder, name, how):
         f.write(image)
 
 
-def retype_player_settings(folder):
-    """mainData's player settings listed as a text asset in the object table: the
-    preloaded global managers cannot all be loaded."""
+def read_manager(folder, class_id):
+    """mainData's path and image, its parse, the object entry of the global manager of
+    that class and the file's byte order."""
     path = os.path.join(folder, "mainData")
     with open(path, "rb") as f:
         image = bytearray(f.read())
     parsed = read_serialized_file(bytes(image))
-    entry = next(o for o in parsed["objects"] if o["class_id"] == PLAYER_SETTINGS)
-    order = ">" if parsed["endianness"] else "<"
+    entry = next(o for o in parsed["objects"] if o["class_id"] == class_id)
+    return path, image, parsed, entry, ">" if parsed["endianness"] else "<"
+
+
+def retype_player_settings(folder):
+    """mainData's player settings listed as a text asset in the object table: the
+    preloaded global managers cannot all be loaded."""
+    path, image, parsed, entry, order = read_manager(folder, PLAYER_SETTINGS)
     fields = (entry["path_id"], entry["start"] - parsed["data_offset"], entry["size"], entry["type_id"])
     found = image.find(struct.pack(order + "iiiiH", *fields, PLAYER_SETTINGS), 20, 20 + parsed["metadata_size"])
     if found < 0:
@@ -649,6 +667,17 @@ def retype_player_settings(folder):
     image[found + 16:found + 18] = struct.pack(order + "H", 49)
     with open(path, "wb") as f:
         f.write(image)
+
+
+def rename_engine_assembly(folder):
+    """mainData's script manager with the engine assembly's name changed in its last letter."""
+    path = os.path.join(folder, "mainData")
+    with open(path, "rb") as f:
+        image = f.read()
+    if image.count(b"NorvaEngine.dll") < 1:
+        fail("the script manager's assembly list has no NorvaEngine.dll")
+    with open(path, "wb") as f:
+        f.write(image.replace(b"NorvaEngine.dll", b"NorvaEngine.dlx"))
 
 
 def case_folders(player, data, scratch):
@@ -661,9 +690,12 @@ def case_folders(player, data, scratch):
         ("level0", "truncated", 3, "error lines (--strict)"),
         ("level0", "garbage", 3, "error lines (--strict)"),
         ("level0", "bitflip", 3, "error lines (--strict)"),
-        ("Managed/NorvaEngine.dll", "missing", 1, "'Managed/NorvaEngine.dll' is missing or cannot be loaded"),
-        ("Managed/NorvaEngine.dll", "garbage", 1, "'Managed/NorvaEngine.dll' is missing or cannot be loaded"),
+        ("Managed/NorvaEngine.dll", "missing", 1, "'Managed/NorvaEngine.dll' is missing"),
+        ("Managed/NorvaEngine.dll", "garbage", 1, "'Managed/NorvaEngine.dll' cannot be loaded"),
         ("mainData", "managers", 1, "global managers"),
+        # The script manager names another engine assembly: that one is missing, not the
+        # engine's own, which is there.
+        ("mainData", "assembly name", 1, "'Managed/NorvaEngine.dlx' is missing"),
         (None, "intact", 0, None),
     ]
     for name, how, status, text in cases:
@@ -671,6 +703,8 @@ def case_folders(player, data, scratch):
         copy = damaged_copy(data, scratch, "Folder")
         if how == "managers":
             retype_player_settings(copy)
+        elif how == "assembly name":
+            rename_engine_assembly(copy)
         elif name is not None:
             damage_file(copy, name, how)
         r = run(player, ["--headless", "--strict", "--frames", "100", "--size", "40x60", copy], scratch)
@@ -680,36 +714,79 @@ def case_folders(player, data, scratch):
 
 
 def case_interrupt(player, data, scratch):
-    # Ctrl-C ends the run after the frame: the application hears it terminate, the
-    # preferences are saved, so the next run counts on.
+    # Ctrl-C or a termination request ends the run after the frame: the application hears
+    # it terminate, the preferences are saved, so the next run counts on; the status says
+    # which signal ended it.
+    for number, (sent, status) in enumerate([(signal.SIGINT, 130), (signal.SIGTERM, 143)]):
+        interrupted_run(player, data, scratch, sent, status, number + 1)
+
+
+def interrupted_run(player, data, scratch, sent, status, run_number):
     documents = os.path.join(scratch, "documents-interrupted")
-    os.makedirs(documents)
-    env = dict(os.environ)
-    env.pop("DISPLAY", None)
-    env["NORVA_DOCUMENTS_PATH"] = documents
-    env["NORVA_PREFERENCES_PATH"] = os.path.join(documents, "player.prefs")
-    proc = subprocess.Popen([player, "--headless", "--frames", "100000", "--size", "40x60", data], cwd=scratch, env=env,
-                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    os.makedirs(documents, exist_ok=True)
+    proc = start_long_run(player, data, scratch, documents)
     try:
         lines = []
         for line in proc.stdout:
             lines.append(line.rstrip("\n"))
             if line.startswith("Pet: 1 second(s) in the garden"):
-                proc.send_signal(signal.SIGINT)
+                proc.send_signal(sent)
                 break
         out, err = proc.communicate(timeout=120)
     finally:
         if proc.poll() is None:
             proc.kill()
     lines += out.splitlines()
-    if proc.returncode != 0 or err:
-        fail("interrupted run: exit %d, stderr %r" % (proc.returncode, err))
-    expect_in_order(lines, ["RunCounter: this is run 1 of the sample", "-> applicationWillTerminate()"])
+    if proc.returncode != status or err:
+        fail("run interrupted by %s: exit %d (wanted %d), stderr %r" % (sent.name, proc.returncode, status, err))
+    expect_in_order(lines, ["RunCounter: this is run %d of the sample" % (2 * run_number - 1), "-> applicationWillTerminate()"])
     if not any(l.startswith("norva-player: presented ") for l in lines):
         fail("interrupted run: no summary line\n" + "\n".join(lines))
     r = run(player, ["--headless", "--frames", "2", data], scratch, documents)
-    if r.returncode != 0 or "RunCounter: this is run 2 of the sample" not in r.stdout.splitlines():
+    if r.returncode != 0 or "RunCounter: this is run %d of the sample" % (2 * run_number) not in r.stdout.splitlines():
         fail("run after the interrupted one: exit %d\n%s%s" % (r.returncode, r.stdout, r.stderr))
+
+
+def set_time_scale(folder, value):
+    """mainData's time manager with its third float (m_TimeScale) set to value."""
+    path, image, _, entry, order = read_manager(folder, TIME_MANAGER)
+    at = entry["start"] + entry["size"] - 4
+    if abs(struct.unpack_from(order + "f", image, at)[0] - 1.0) > 1e-6:
+        fail("the time manager's last float is not the time scale 1.0")
+    struct.pack_into(order + "f", image, at, value)
+    with open(path, "wb") as f:
+        f.write(image)
+
+
+def case_timescale(player, data, scratch):
+    # A time scale that is no number, infinite or huge (one damaged word of mainData) is
+    # clamped on load: the run ends after its frames, and a termination request ends it
+    # within a second.
+    for what, value in [("nan", float("nan")), ("inf", float("inf")), ("huge", 1e30), ("negative", -1e30)]:
+        copy = damaged_copy(data, scratch, "TimeScale-" + what)
+        set_time_scale(copy, value)
+        try:
+            r = run(player, ["--headless", "--unpaced", "--frames", "60", "--size", "40x60", copy], scratch)
+        except subprocess.TimeoutExpired:
+            fail("time scale %s: the run did not end" % what)
+        if r.returncode != 0 or not any(l.startswith("norva-player: presented 61 frames") for l in r.stdout.splitlines()):
+            fail("time scale %s: exit %d\n%s%s" % (what, r.returncode, r.stdout[-2000:], r.stderr))
+    copy = damaged_copy(data, scratch, "TimeScale-term")
+    set_time_scale(copy, float("nan"))
+    proc = start_long_run(player, copy, scratch, copy)
+    try:
+        for line in proc.stdout:
+            if line.startswith("RunCounter: this is run"):
+                break
+        sent = time.monotonic()
+        proc.send_signal(signal.SIGTERM)
+        out, err = proc.communicate(timeout=30)
+        took = time.monotonic() - sent
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+    if proc.returncode != 143 or took > (10.0 if os.environ.get("NORVA_SANITIZED_PLAYER") else 1.0):
+        fail("time scale nan, terminated: exit %d after %.2f s, stderr %r" % (proc.returncode, took, err))
 
 
 CHAIN_LEVELS = 100000

@@ -185,6 +185,39 @@ enum
     kImageDataAlignment = 16
 };
 
+// The float settings the engine takes only within a range (it clamps what it loads):
+// "nan" and "inf", which the number syntax allows, are in no range.
+const struct
+{
+    int classID;
+    const char* field;
+} kRangedFloatFields[] = {
+    {kClassTimeManager, "Fixed Timestep"},
+    {kClassTimeManager, "Maximum Allowed Timestep"},
+    {kClassTimeManager, "m_TimeScale"},
+};
+
+bool CheckRangedFloat(int classID, ObjectFieldValues& values, const std::string& path, std::string& why)
+{
+    const std::string name =
+        path.size() >= 2 && path.front() == '"' && path.back() == '"' ? path.substr(1, path.size() - 2) : path;
+    for (const auto& ranged : kRangedFloatFields)
+    {
+        if (ranged.classID != classID || name != ranged.field)
+            continue;
+        const FieldValue* field = values.FindField(ranged.field);
+        float value = 0.0f;
+        if (field != nullptr && field->data.size() == sizeof(value))
+            std::memcpy(&value, field->data.data(), sizeof(value));
+        if (!std::isfinite(value))
+        {
+            why = FormatString("'%s' takes a number within its range, not %s", ranged.field, std::isnan(value) ? "nan" : "inf");
+            return false;
+        }
+    }
+    return true;
+}
+
 // One "FIELD = VALUE" line (or lines, while brackets are open) of a named object.
 struct FieldAssignment
 {
@@ -1342,7 +1375,8 @@ bool FillNamedObject(const std::vector<FileDescription>& files, size_t fileIndex
     for (size_t i = 0; ok && i < object.fields.size(); ++i)
     {
         line = object.fields[i].line;
-        ok = values.Assign(object.fields[i].path, object.fields[i].value, resolve, why);
+        ok = values.Assign(object.fields[i].path, object.fields[i].value, resolve, why) &&
+             CheckRangedFloat(object.classID, values, object.fields[i].path, why);
     }
     if (ok && !object.navMeshLevel.empty())
     {

@@ -5,139 +5,15 @@
 #pragma once
 
 #include <cstdint>
+#include "Runtime/Animation/Kinemo/Human.h"
 #include "Runtime/Animation/Kinemo/KinemoTransfer.h"
+#include "Runtime/Animation/Kinemo/ValueArray.h"
+#include "Runtime/Animation/Kinemo/Xform.h"
 
 namespace kinemo
 {
-struct float4
-{
-    float x = 0.0f, y = 0.0f, z = 0.0f, w = 0.0f;
-
-    static const char* GetTypeString() { return "float4"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(x, "x");
-        transfer.Transfer(y, "y");
-        transfer.Transfer(z, "z");
-        transfer.Transfer(w, "w");
-    }
-};
-
-// Translation (w 0), rotation quaternion, scale (w 1).
-struct xform
-{
-    float4 t;
-    float4 q{0.0f, 0.0f, 0.0f, 1.0f};
-    float4 s{1.0f, 1.0f, 1.0f, 1.0f};
-
-    static const char* GetTypeString() { return "xform"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(t, "t");
-        transfer.Transfer(q, "q");
-        transfer.Transfer(s, "s");
-    }
-};
-
-struct HumanGoal
-{
-    xform m_X;
-    float m_WeightT = 0.0f;
-    float m_WeightR = 0.0f;
-
-    static const char* GetTypeString() { return "HumanGoal"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(m_X, "m_X");
-        transfer.Transfer(m_WeightT, "m_WeightT");
-        transfer.Transfer(m_WeightR, "m_WeightR");
-    }
-};
-
-const uint32_t kHandDoFCount = 20;
-const uint32_t kHumanGoalCount = 4;
-const uint32_t kBodyDoFCount = 52;
 // Motion, root, four goals, 52 body and 2 x 20 hand muscles.
 const uint32_t kClipMuscleSlotCount = 134;
-
-struct HandPose
-{
-    xform m_GrabX;
-    StaticArray<float, kHandDoFCount> m_DoFArray;
-    float m_Override = 0.0f;
-    float m_CloseOpen = 0.0f;
-    float m_InOut = 0.0f;
-    float m_Grab = 0.0f;
-
-    static const char* GetTypeString() { return "HandPose"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(m_GrabX, "m_GrabX");
-        transfer.Transfer(m_DoFArray, "m_DoFArray");
-        transfer.Transfer(m_Override, "m_Override");
-        transfer.Transfer(m_CloseOpen, "m_CloseOpen");
-        transfer.Transfer(m_InOut, "m_InOut");
-        transfer.Transfer(m_Grab, "m_Grab");
-    }
-};
-
-struct HumanPose
-{
-    xform m_RootX;
-    float4 m_LookAtPosition;
-    float4 m_LookAtWeight;
-    StaticArray<HumanGoal, kHumanGoalCount> m_GoalArray;
-    HandPose m_LeftHandPose;
-    HandPose m_RightHandPose;
-    StaticArray<float, kBodyDoFCount> m_DoFArray;
-
-    static const char* GetTypeString() { return "HumanPose"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(m_RootX, "m_RootX");
-        transfer.Transfer(m_LookAtPosition, "m_LookAtPosition");
-        transfer.Transfer(m_LookAtWeight, "m_LookAtWeight");
-        transfer.Transfer(m_GoalArray, "m_GoalArray");
-        transfer.Transfer(m_LeftHandPose, "m_LeftHandPose");
-        transfer.Transfer(m_RightHandPose, "m_RightHandPose");
-        transfer.Transfer(m_DoFArray, "m_DoFArray");
-    }
-};
-
-struct ValueConstant
-{
-    uint32_t m_ID = 0;
-    uint32_t m_TypeID = 0;
-    uint32_t m_Type = 10;
-    uint32_t m_Index = 0;
-
-    static const char* GetTypeString() { return "ValueConstant"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(m_ID, "m_ID");
-        transfer.Transfer(m_TypeID, "m_TypeID");
-        transfer.Transfer(m_Type, "m_Type");
-        transfer.Transfer(m_Index, "m_Index");
-    }
-};
-
-struct ValueArrayConstant
-{
-    OffsetArray<ValueConstant> m_ValueArray;
-
-    static const char* GetTypeString() { return "ValueArrayConstant"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(m_ValueArray, "m_ValueArray");
-    }
-};
 
 struct StreamedClip
 {

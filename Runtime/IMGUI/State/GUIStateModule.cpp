@@ -1,7 +1,8 @@
 // The GUI state module ("guistate"): the state's life, and the internal calls
-// of the managed Event and of the hot control, keyboard control and flags that
-// GUIUtility and GUI read and write.
+// of the managed Event and of the hot control, keyboard control, copy buffer and
+// flags that GUIUtility and GUI read and write.
 #include <cstdint>
+#include "Runtime/Core/Files/CopyBuffer.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/IMGUI/State/GUIState.h"
 #include "Runtime/Mono/NativeWrapper.h"
@@ -89,6 +90,12 @@ void GUIUtility_SetHotControl(int32_t id) { GetGUIState().persistent->hotControl
 int32_t GUIUtility_GetKeyboardControl() { return GetGUIState().keyboardControl; }
 void GUIUtility_SetKeyboardControl(int32_t id) { GetGUIState().keyboardControl = id; }
 
+ScriptingStringPtr GUIUtility_GetSystemCopyBuffer() { return CreateScriptingString(GetSystemCopyBuffer().c_str()); }
+void GUIUtility_SetSystemCopyBuffer(ICallString text)
+{
+    SetSystemCopyBuffer(text.str != nullptr ? text.ToStdString() : std::string());
+}
+
 bool GUI_GetChanged() { return GetGUIState().changed != 0; }
 void GUI_SetChanged(bool changed) { GetGUIState().changed = changed ? 1 : 0; }
 bool GUI_GetUsePageScrollbars() { return GetGUIState().usePageScrollbars; }
@@ -129,6 +136,8 @@ const InternalCallEntry kGUIStateInternalCalls[] = {
     NORVA_BINDING("NorvaEngine.GUIUtility::Internal_SetHotControl", GUIUtility_SetHotControl),
     NORVA_BINDING("NorvaEngine.GUIUtility::get_keyboardControl", GUIUtility_GetKeyboardControl),
     NORVA_BINDING("NorvaEngine.GUIUtility::set_keyboardControl", GUIUtility_SetKeyboardControl),
+    NORVA_BINDING("NorvaEngine.GUIUtility::get_systemCopyBuffer", GUIUtility_GetSystemCopyBuffer),
+    NORVA_BINDING("NorvaEngine.GUIUtility::set_systemCopyBuffer", GUIUtility_SetSystemCopyBuffer),
     NORVA_BINDING("NorvaEngine.GUI::get_changed", GUI_GetChanged),
     NORVA_BINDING("NorvaEngine.GUI::set_changed", GUI_SetChanged),
     NORVA_BINDING("NorvaEngine.GUI::get_usePageScrollbars", GUI_GetUsePageScrollbars),

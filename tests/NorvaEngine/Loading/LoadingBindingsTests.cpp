@@ -144,7 +144,7 @@ protected:
                 while (gameObject->GetComponentCount() > 0)
                 {
                     Component* component = gameObject->GetComponentAtIndex(0);
-                    gameObject->GetComponentContainer().erase(gameObject->GetComponentContainer().begin());
+                    gameObject->EditComponentContainer().erase(gameObject->EditComponentContainer().begin());
                     DestroyObject(component);
                 }
             }

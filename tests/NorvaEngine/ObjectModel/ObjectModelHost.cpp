@@ -63,7 +63,8 @@ const ModuleDescription kTestCallsModule = {
 };
 }
 
-bool StartObjectModelHost(const std::string& managedDir, const char* scriptAssembly, std::string& error)
+bool StartObjectModelHost(const std::string& managedDir, const char* scriptAssembly, std::string& error,
+                          const std::vector<std::string>& extraAssemblies)
 {
     EngineOptions options;
     options.standInModules = {&kTestCallsModule};
@@ -92,10 +93,21 @@ bool StartObjectModelHost(const std::string& managedDir, const char* scriptAssem
         if (file.extension() == ".dll" || file.extension() == ".mdb")
             std::filesystem::copy_file(file, managed + "/" + file.filename().string());
     }
+    std::vector<std::string> names = {"NorvaEngine.dll", "NorvaEditor.dll", gScriptAssembly};
+    for (const std::string& path : extraAssemblies)
+    {
+        const std::string file = std::filesystem::path(path).filename().string();
+        // The folder's own copy, if any, gives way to the one named.
+        const auto replace = std::filesystem::copy_options::overwrite_existing;
+        std::filesystem::copy_file(path, managed + "/" + file, replace);
+        std::filesystem::copy_file(path + ".mdb", managed + "/" + file + ".mdb", replace);
+        names.push_back(file);
+    }
     SetBaseDirectory(gDataFolder);
 
-    std::string description = "file mainData version 9\nobject 1 MonoManager\ncount 0\ncount 3\n";
-    for (const std::string& name : {std::string("NorvaEngine.dll"), std::string("NorvaEditor.dll"), gScriptAssembly})
+    std::string description =
+        "file mainData version 9\nobject 1 MonoManager\ncount 0\ncount " + std::to_string(names.size()) + "\n";
+    for (const std::string& name : names)
         description += "string \"" + name + "\"\n";
     if (!WriteDataFolder(description, gDataFolder, error))
         return false;

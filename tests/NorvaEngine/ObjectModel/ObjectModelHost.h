@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 #include <gtest/gtest.h>
 #include "Runtime/Core/Scripting/ScriptingTypes.h"
 
@@ -14,8 +15,11 @@ class GameObject;
 
 // Once per process. managedDir holds NorvaEngine.dll and <scriptAssembly>.dll
 // with their symbol files, and any libraries the script assembly references
-// (every .dll and .mdb of the folder is copied). False with the reason.
-bool StartObjectModelHost(const std::string& managedDir, const char* scriptAssembly, std::string& error);
+// (every .dll and .mdb of the folder is copied); extraAssemblies are paths of
+// further assemblies (symbol files beside them) that the MonoManager lists after
+// it. False with the reason.
+bool StartObjectModelHost(const std::string& managedDir, const char* scriptAssembly, std::string& error,
+                          const std::vector<std::string>& extraAssemblies = {});
 void StopObjectModelHost();
 
 // Starts the host before a process's tests and stops it after them:

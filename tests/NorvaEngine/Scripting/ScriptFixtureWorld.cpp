@@ -102,13 +102,13 @@ void UnloadScripts()
 ScriptingClassPtr FixtureClass(const char* name) { return gManager->GetClassInAssembly(kFixtureAssembly, "ScriptTests", name); }
 }
 
-bool StartScriptFixtureWorld(const char* builtManagedFolder, std::string& error)
+bool StartScriptFixtureWorld(const char* builtManagedFolder, std::string& error, const std::vector<std::string>& extraAssemblies)
 {
     gLog.emplace();
     SetRealTimeClock(&gClock);
     if (FindRegisteredModule(kTestModule.name) == nullptr)
         RegisterStandInModule(kTestModule);
-    if (!StartObjectModelHost(builtManagedFolder, "ScriptFixtures", error))
+    if (!StartObjectModelHost(builtManagedFolder, "ScriptFixtures", error, extraAssemblies))
         return false;
     // The script assets beside the host's "mainData".
     if (!WriteDataFolder(DescribeScripts(), GetBaseDirectory(), error))

@@ -15,8 +15,10 @@ class MonoScript;
 class Object;
 
 // Starts the engine, writes the data folder (with the managed files of the
-// built folder), starts the script runtime and the frame; once per process.
-bool StartScriptFixtureWorld(const char* builtManagedFolder, std::string& error);
+// built folder and the further assemblies given by path), starts the script
+// runtime and the frame; once per process.
+bool StartScriptFixtureWorld(const char* builtManagedFolder, std::string& error,
+                             const std::vector<std::string>& extraAssemblies = {});
 void StopScriptFixtureWorld();
 
 LogCapture& ScriptLog();

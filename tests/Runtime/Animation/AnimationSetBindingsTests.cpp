@@ -5,6 +5,7 @@
 #include "Runtime/Animation/AnimationSetBindings.h"
 #include "Runtime/Animation/GenericBindingCache.h"
 #include "tests/Runtime/Animation/AnimationTestEnvironment.h"
+#include "tests/Runtime/Animation/Kinemo/KinemoTestSupport.h"
 #include "tests/Support/LogCapture.h"
 
 namespace
@@ -35,6 +36,24 @@ GenericBinding Reference(const char* attribute)
     return binding;
 }
 
+template<class T>
+std::vector<T> Elements(const kinemo::OffsetArray<T>& array)
+{
+    return std::vector<T>(array.begin(), array.end());
+}
+
+// A clip's curve index array, as long as the set has values of its kind.
+std::vector<int16_t> CurveIndices(const kinemo::AnimationSet& set, uint32_t clip, kinemo::ClipCurveIndexArray which)
+{
+    static const uint32_t kTypes[] = {kinemo::kPositionValue, kinemo::kQuaternionValue, kinemo::kScaleValue, kinemo::kFloatValue,
+                                      kinemo::kIntValue};
+    size_t count = 0;
+    for (const kinemo::ValueConstant& value : set.m_OutputValues->m_ValueArray)
+        count += value.m_Type == kTypes[which] ? 1 : 0;
+    const int16_t* indices = set.m_ClipArray[clip].m_CurveIndexArray[which];
+    return indices != nullptr ? std::vector<int16_t>(indices, indices + count) : std::vector<int16_t>();
+}
+
 class AnimationSetBindingsTest : public AnimationTest
 {
 protected:
@@ -47,11 +66,12 @@ protected:
     AnimationSetBindings* Build(const std::vector<AnimationClip*>& clips)
     {
         DestroyAnimationSetBindings(set);
-        set = BuildAnimationSetBindings(&controller, clips);
+        set = BuildAnimationSetBindings(controller, clips);
         return set;
     }
 
-    kinemo::ControllerConstant controller;
+    kinemo_test::ConstantFactory factory;
+    kinemo::ControllerConstant* controller = factory.Controller({}, {}, factory.Parameters({}));
     AnimationSetBindings* set = nullptr;
 };
 }
@@ -84,29 +104,29 @@ TEST_F(AnimationSetBindingsTest, ChannelsConstantAtOneValueInEveryClipMoveLast)
     ASSERT_EQ(set->transformBindings.size(), 4u);
     EXPECT_EQ(set->animatedTransformCount, 3u);
     EXPECT_EQ(set->transformBindings[3].path, Crc32("leg"));
-    EXPECT_EQ(set->defaultValues, (kinemo::RuntimeArray<float>{1, 2, 3}));
+    EXPECT_EQ(set->defaultValues, (AnimationArray<float>{1, 2, 3}));
     EXPECT_TRUE(set->floatBindings.empty());
 
     // Every transform slot maps to the clip's curve position.
-    const kinemo::ClipBindings& clip = set->controllerBindings->m_ClipBindings[0];
-    EXPECT_EQ(clip.m_ClipIndex, 0);
-    EXPECT_EQ(set->controllerBindings->m_ClipBindings[2].m_ClipIndex, 2);
-    const auto& positions = clip.m_Maps[kinemo::ClipBindings::kPositions];
-    const auto& scales = clip.m_Maps[kinemo::ClipBindings::kScales];
+    const kinemo::AnimationSetClip& clip = set->animationSet->m_ClipArray[0];
+    EXPECT_EQ(clip.m_ClipID, 0u);
+    EXPECT_EQ(set->animationSet->m_ClipArray[2].m_ClipID, 2u);
+    const std::vector<int16_t> positions = CurveIndices(*set->animationSet, 0, kinemo::kPositionCurveIndices);
+    const std::vector<int16_t> scales = CurveIndices(*set->animationSet, 0, kinemo::kScaleCurveIndices);
     ASSERT_EQ(scales.size(), 1u);
     EXPECT_EQ(scales[0], 6);
     ASSERT_EQ(positions.size(), 3u);
     // The animated positions (arm and tail, in merge order), then leg.
     EXPECT_EQ(positions[2], 3);
     // Curves up to the last animated binding are evaluated.
-    EXPECT_EQ(clip.m_CurvesToEvaluate, 12u);
+    EXPECT_EQ(clip.m_BoundCurveCount, 12u);
 
     // With only the first clip, hip and tail are constant too.
     Build({&first});
     EXPECT_EQ(set->animatedTransformCount, 1u);
     EXPECT_EQ(set->transformBindings[0].path, Crc32("arm"));
     EXPECT_EQ(set->defaultValues.size(), 9u);
-    EXPECT_EQ(set->controllerBindings->m_ClipBindings[0].m_CurvesToEvaluate, 3u);
+    EXPECT_EQ(set->animationSet->m_ClipArray[0].m_BoundCurveCount, 3u);
 }
 
 TEST_F(AnimationSetBindingsTest, OtherBindingsAreAnimatedAndGetSlotsByValueType)
@@ -129,66 +149,70 @@ TEST_F(AnimationSetBindingsTest, OtherBindingsAreAnimatedAndGetSlotsByValueType)
     ASSERT_EQ(set->floatBindings.size(), 2u);
     ASSERT_EQ(set->objectReferenceBindings.size(), 1u);
     EXPECT_TRUE(set->transformBindings.empty());
-    const kinemo::ControllerBindings& bindings = *set->controllerBindings;
+    const kinemo::AnimationSet& bindings = *set->animationSet;
     EXPECT_EQ(bindings.m_ClipCount, 4u);
-    EXPECT_EQ(bindings.m_Further, 4);
-    EXPECT_EQ(bindings.m_ClipBindings[1].m_Clip, nullptr);
-    EXPECT_EQ(bindings.m_ClipBindings[2].m_Clip, nullptr);
-    EXPECT_EQ(bindings.m_ClipBindings[2].m_ClipIndex, -1);
+    EXPECT_EQ(bindings.m_IntegerStride, 4);
+    EXPECT_EQ(bindings.m_ClipArray[1].m_Clip, nullptr);
+    EXPECT_EQ(bindings.m_ClipArray[2].m_Clip, nullptr);
+    EXPECT_EQ(bindings.m_ClipArray[2].m_ClipID, 0xFFFFFFFFu);
 
     // The set's float order is the merge order: Animation (111) before RectTransform (224).
     EXPECT_EQ(set->floatBindings[0].classID, kClassAnimation);
     EXPECT_EQ(set->floatBindings[1].classID, kClassRectTransform);
-    const auto& floatsOfA = bindings.m_ClipBindings[0].m_Maps[kinemo::ClipBindings::kFloats];
-    const auto& floatsOfB = bindings.m_ClipBindings[3].m_Maps[kinemo::ClipBindings::kFloats];
-    EXPECT_EQ(floatsOfA, (kinemo::RuntimeArray<int16_t>{0, -1}));
-    EXPECT_EQ(floatsOfB, (kinemo::RuntimeArray<int16_t>{1, 0}));
-    EXPECT_EQ(bindings.m_ClipBindings[0].m_Maps[kinemo::ClipBindings::kObjectReferences], (kinemo::RuntimeArray<int16_t>{1}));
-    EXPECT_EQ(bindings.m_ClipBindings[3].m_Maps[kinemo::ClipBindings::kObjectReferences], (kinemo::RuntimeArray<int16_t>{-1}));
+    EXPECT_EQ(CurveIndices(bindings, 0, kinemo::kFloatCurveIndices), (std::vector<int16_t>{0, -1}));
+    EXPECT_EQ(CurveIndices(bindings, 3, kinemo::kFloatCurveIndices), (std::vector<int16_t>{1, 0}));
+    EXPECT_EQ(CurveIndices(bindings, 0, kinemo::kIntCurveIndices), (std::vector<int16_t>{1}));
+    EXPECT_EQ(CurveIndices(bindings, 3, kinemo::kIntCurveIndices), (std::vector<int16_t>{-1}));
     // One more than the last human curve wins over the bound curves.
-    EXPECT_EQ(bindings.m_ClipBindings[0].m_CurvesToEvaluate, 10u);
-    EXPECT_EQ(bindings.m_ClipBindings[0].m_ObjectTable, &a.GetBindingConstant().pptrCurveMapping);
+    EXPECT_EQ(bindings.m_ClipArray[0].m_BoundCurveCount, 10u);
+    EXPECT_EQ(bindings.m_ClipArray[0].m_IntegerTable, a.GetBindingConstant().pptrCurveMapping.data());
 
     // The value constant: floats, then object references.
-    const kinemo::ValueArrayConstant& values = bindings.m_Values->constant;
+    const kinemo::ValueArrayConstant& values = *bindings.m_OutputValues;
     ASSERT_EQ(values.m_ValueArray.size, 3u);
     EXPECT_EQ(values.m_ValueArray[0].m_ID, glow.attribute);
     EXPECT_EQ(values.m_ValueArray[1].m_Type, uint32_t(kinemo::kFloatValue));
     EXPECT_EQ(values.m_ValueArray[1].m_Index, 1u);
-    EXPECT_EQ(values.m_ValueArray[2].m_Type, uint32_t(kinemo::kObjectReferenceValue));
+    EXPECT_EQ(values.m_ValueArray[2].m_Type, uint32_t(kinemo::kIntValue));
     EXPECT_EQ(values.m_ValueArray[2].m_Index, 0u);
 }
 
 TEST_F(AnimationSetBindingsTest, LayerMasksParametersAndGravityWeight)
 {
-    kinemo::ValueConstant parameters[] = {{Crc32("Speed"), 0, kinemo::kFloatValue, 0},
-                                          {Crc32("Jump"), 0, kinemo::kTriggerValue, 0}};
-    controller.m_Values.m_ValueArray.data = parameters;
-    controller.m_Values.m_ValueArray.size = 2;
-    controller.m_LayerArray.resize(2);
-    controller.m_LayerArray[1].m_SkeletonMask = {{Crc32("arm"), 1.0f}, {Crc32("leg"), 0.0f}};
+    kinemo::LayerConstant* open = factory.Layer(kinemo::kNoStateMachine);
+    kinemo::LayerConstant* masked = factory.Layer(kinemo::kNoStateMachine);
+    kinemo::SkeletonMask* mask = kinemo::NewInAllocator<kinemo::SkeletonMask>(factory.Allocator());
+    mask->m_Data.size = 2;
+    kinemo::SkeletonMaskElement* elements = kinemo::NewArrayInAllocator<kinemo::SkeletonMaskElement>(factory.Allocator(), 2);
+    elements[0] = {Crc32("arm"), 1.0f};
+    elements[1] = {Crc32("leg"), 0.0f};
+    mask->m_Data.data.Set(elements);
+    masked->m_SkeletonMask.Set(mask);
+    controller = factory.Controller({open, masked}, {},
+                                    factory.Parameters({{"Speed", kinemo::kFloatValue}, {"Jump", kinemo::kTriggerValue}}));
+    ASSERT_NE(controller, nullptr);
 
     AnimationClip& clip = MakeAnimatorClip({Channel("arm", kRotationChannel), Channel("leg", kRotationChannel),
                                             Float(kClassAnimator, "Speed"), Float(kClassAnimator, "GravityWeight")},
                                            2, {});
     ASSERT_NE(Build({&clip}), nullptr);
-    const kinemo::ControllerBindings& bindings = *set->controllerBindings;
+    const kinemo::AnimationSet& bindings = *set->animationSet;
     EXPECT_EQ(bindings.m_ParameterCount, 2u);
     // "Speed" sorts after "GravityWeight" or before it by hash; its float position is named.
-    const uint32_t speedPosition = set->floatBindings[0].attribute == Crc32("Speed") ? 0u : 1u;
-    EXPECT_EQ(bindings.m_ParameterToFloat[0], speedPosition);
-    EXPECT_EQ(bindings.m_ParameterToFloat[1], uint32_t(-1));
-    EXPECT_EQ(bindings.m_GravityWeightIndex, int32_t(1 - speedPosition));
+    const int32_t speedPosition = set->floatBindings[0].attribute == Crc32("Speed") ? 0 : 1;
+    EXPECT_EQ(bindings.m_ParameterMap[0], speedPosition);
+    EXPECT_EQ(bindings.m_ParameterMap[1], -1);
+    EXPECT_EQ(bindings.m_GravityWeightIndex, 1 - speedPosition);
 
-    ASSERT_EQ(bindings.m_LayerMasks.size(), 2u);
-    const kinemo::ValueArrayMask& open = *bindings.m_LayerMasks[0];
-    EXPECT_EQ(open.rotationValues, (kinemo::RuntimeArray<uint8_t>{1, 1}));
-    EXPECT_EQ(open.floatValues, (kinemo::RuntimeArray<uint8_t>{1, 1}));
-    const kinemo::ValueArrayMask& masked = *bindings.m_LayerMasks[1];
-    EXPECT_EQ(masked.floatValues, (kinemo::RuntimeArray<uint8_t>{1, 1}));
+    ASSERT_EQ(bindings.m_LayerCount, 2u);
+    const kinemo::ValueArrayMask& openMask = *bindings.m_LayerMaskArray[0];
+    EXPECT_EQ(Elements(openMask.m_QuaternionValues), (std::vector<bool>{true, true}));
+    EXPECT_EQ(Elements(openMask.m_FloatValues), (std::vector<bool>{true, true}));
+    const kinemo::ValueArrayMask& maskedMask = *bindings.m_LayerMaskArray[1];
+    EXPECT_EQ(Elements(maskedMask.m_FloatValues), (std::vector<bool>{true, true}));
     // Rotation slots follow the merge order of the two paths.
     const bool armFirst = set->transformBindings[0].path == Crc32("arm");
-    EXPECT_EQ(masked.rotationValues, (kinemo::RuntimeArray<uint8_t>{uint8_t(armFirst ? 1 : 0), uint8_t(armFirst ? 0 : 1)}));
+    EXPECT_EQ(Elements(maskedMask.m_QuaternionValues), (std::vector<bool>{armFirst, !armFirst}));
 }
 
 TEST_F(AnimationSetBindingsTest, RefusalsAndAbsentInputs)
@@ -201,7 +225,7 @@ TEST_F(AnimationSetBindingsTest, RefusalsAndAbsentInputs)
     LogCapture log;
     ASSERT_NE(Build({&huge, &fine}), nullptr);
     EXPECT_TRUE(log.Contains("has 32770 curves; at most 32767 curves of a clip can be bound."));
-    EXPECT_EQ(set->controllerBindings->m_ClipBindings[0].m_Clip, nullptr);
+    EXPECT_EQ(set->animationSet->m_ClipArray[0].m_Clip, nullptr);
     EXPECT_EQ(set->transformBindings.size(), 0u);
     ASSERT_EQ(set->floatBindings.size(), 1u);
 

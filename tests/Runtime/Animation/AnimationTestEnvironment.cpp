@@ -161,13 +161,13 @@ AnimationClip& AnimationTest::MakeAnimatorClip(const std::vector<GenericBinding>
     clip.SetAnimationType(kGenericAnimationType);
     kinemo::ClipMuscleConstant& muscle = clip.PrepareMuscleClip(1024);
     kinemo::Clip* runtime = kinemo::NewInAllocator<kinemo::Clip>(clip.GetMuscleAllocator(), 16);
-    muscle.m_Clip.target = runtime;
+    muscle.m_Clip.Set(runtime);
     runtime->m_StreamedClip.curveCount = streamed;
     if (!constants.empty())
     {
         void* memory = clip.GetMuscleAllocator().Allocate(uint32_t(constants.size() * sizeof(float)), 4);
         std::memcpy(memory, constants.data(), constants.size() * sizeof(float));
-        runtime->m_ConstantClip.data.data = static_cast<float*>(memory);
+        runtime->m_ConstantClip.data.data.Set(static_cast<float*>(memory));
         runtime->m_ConstantClip.data.size = uint32_t(constants.size());
     }
     if (lastHumanCurve >= 0)

@@ -6,6 +6,7 @@
 #include "Runtime/Scene/AddComponent.h"
 #include "Runtime/Scene/DestroyRules.h"
 #include "tests/Runtime/Animation/AnimationTestEnvironment.h"
+#include "tests/Runtime/Animation/Kinemo/KinemoTestSupport.h"
 
 namespace
 {
@@ -25,6 +26,16 @@ GenericBinding ProbeField(const char* path, const char* field)
     binding.attribute = Crc32(field);
     binding.classID = uint16_t(kClassAnimatedProbe);
     return binding;
+}
+
+template<class T>
+void SetArray(kinemo::OffsetArray<T>& array, const std::vector<T>& values, kinemo::memory::Allocator& allocator)
+{
+    array.size = uint32_t(values.size());
+    T* data = kinemo::NewArrayInAllocator<T>(allocator, array.size, 4);
+    for (uint32_t i = 0; i < array.size; ++i)
+        data[i] = values[i];
+    array.data.Set(data);
 }
 
 class AnimatorSceneBindingTest : public AnimationTest
@@ -65,6 +76,7 @@ protected:
     Transform* body = nullptr;
     Transform* head = nullptr;
     Transform* tail = nullptr;
+    kinemo_test::ConstantFactory factory;
     kinemo::ControllerConstant controller;
     kinemo::AvatarConstant avatar;
     AnimationSetBindings* set = nullptr;
@@ -89,7 +101,7 @@ TEST_F(AnimatorSceneBindingTest, PathsHashTheSlashJoinedNamesBelowTheRoot)
         EXPECT_EQ(entries[i].pathHash, expected[i].hash);
         EXPECT_EQ(entries[i].skeletonIndex, -1);
     }
-    avatar.m_SkeletonNameIDArray = {Crc32("Tail"), Crc32("Body/Head")};
+    SetArray(avatar.m_SkeletonNameIDArray, {Crc32("Tail"), Crc32("Body/Head")}, factory.Allocator());
     entries.clear();
     CollectTransformPaths(*root, entries, avatar, kPathsByNameIDs);
     EXPECT_EQ(entries[2].skeletonIndex, 1);
@@ -106,7 +118,7 @@ TEST_F(AnimatorSceneBindingTest, ConstantChannelsMatchingTheSceneAreTrimmed)
     bound = BindAnimatorHierarchy(*set, *root, avatar, controller, true);
     EXPECT_TRUE(bound->constantsMatchScene);
     EXPECT_EQ(bound->transformBindings.size(), 1u);
-    EXPECT_EQ(bound->evaluationData->values->constant.m_ValueArray.size, 1u);
+    EXPECT_EQ(bound->evaluationData->m_OutputValues->m_ValueArray.size, 1u);
     DestroyBoundBindingSet(bound);
 
     // Without trimming, or with the scene off the constant, the channel stays.
@@ -120,7 +132,7 @@ TEST_F(AnimatorSceneBindingTest, ConstantChannelsMatchingTheSceneAreTrimmed)
     EXPECT_FALSE(bound->constantsMatchScene);
     EXPECT_EQ(bound->transformBindings.size(), 2u);
     // Scene defaults: the body's position and the head's scale.
-    EXPECT_EQ(bound->evaluationData->defaultValues.scaleValues[0].z, 2.0001f);
+    EXPECT_EQ(bound->evaluationData->m_DefaultValues->m_ScaleValues[0].z, 2.0001f);
 }
 
 TEST_F(AnimatorSceneBindingTest, WriteBackSkipsTheRootUntilRootMotionWritesIt)
@@ -133,13 +145,12 @@ TEST_F(AnimatorSceneBindingTest, WriteBackSkipsTheRootUntilRootMotionWritesIt)
     EXPECT_EQ(bound->rootRotationSlot, -1);
     ASSERT_NE(bound->rootPositionSlot, -1);
     // Defaults come from the scene.
-    EXPECT_EQ(bound->evaluationData->defaultValues.positionValues[size_t(bound->rootPositionSlot)].x, 1.0f);
+    EXPECT_EQ(bound->evaluationData->m_DefaultValues->m_PositionValues[uint32_t(bound->rootPositionSlot)].x, 1.0f);
 
-    kinemo::ValueArray values;
-    kinemo::CreateValueArray(bound->evaluationData->values->constant, values);
-    for (size_t i = 0; i < values.positionValues.size(); ++i)
-        values.positionValues[i] = kinemo::float4{float(i) + 5.0f, 0, 0, 0};
-    values.rotationValues[0] = kinemo::float4{0, 0, 2, 0};
+    kinemo::ValueArray& values = *kinemo::CreateValueArray(bound->evaluationData->m_OutputValues, factory.Allocator());
+    for (uint32_t i = 0; i < values.m_PositionValues.size; ++i)
+        values.m_PositionValues[i] = kinemo::float4{float(i) + 5.0f, 0, 0, 0};
+    values.m_QuaternionValues[0] = kinemo::float4{0, 0, 2, 0};
     WriteTransformBindings(*bound, values, root);
     EXPECT_EQ(root->GetLocalPosition().x, 1.0f);
     const size_t bodySlot = bound->rootPositionSlot == 0 ? 1 : 0;
@@ -163,10 +174,9 @@ TEST_F(AnimatorSceneBindingTest, FieldWritesNotifyOncePerRunOfOneObject)
     BuildSet({&clip});
     bound = BindAnimatorHierarchy(*set, *root, avatar, controller, false);
     ASSERT_EQ(bound->floatBindings.size(), 3u);
-    kinemo::ValueArray values;
-    kinemo::CreateValueArray(bound->evaluationData->values->constant, values);
+    kinemo::ValueArray& values = *kinemo::CreateValueArray(bound->evaluationData->m_OutputValues, factory.Allocator());
     // The set orders by path: whichever of Body and Tail sorts first, Body's two stay together.
-    for (float& value : values.floatValues)
+    for (float& value : values.m_FloatValues)
         value = 1.0f;
     WriteFloatBindings(*bound, values);
     EXPECT_EQ(ProbeOf(*body).m_First, 1.0f);
@@ -183,7 +193,7 @@ TEST_F(AnimatorSceneBindingTest, FieldWritesNotifyOncePerRunOfOneObject)
     set->floatBindings[0] = ProbeField("Body", "m_First");
     set->floatBindings[2] = ProbeField("Body", "m_Second");
     bound = BindAnimatorHierarchy(*set, *root, avatar, controller, false);
-    for (float& value : values.floatValues)
+    for (float& value : values.m_FloatValues)
         value = 2.0f;
     ProbeOf(*body).animatedAwakes = 0;
     ProbeOf(*tail).animatedAwakes = 0;
@@ -202,8 +212,7 @@ TEST_F(AnimatorSceneBindingTest, DestroyedTargetsAreUnboundBeforeTheyGo)
     EXPECT_EQ(bound->floatBindings[0].kind, kGenericUnbound);
     EXPECT_EQ(bound->floatBindings[0].targetObject, nullptr);
     EXPECT_EQ(bound->transformBindings[0].targetObject, tail);
-    kinemo::ValueArray values;
-    kinemo::CreateValueArray(bound->evaluationData->values->constant, values);
+    kinemo::ValueArray& values = *kinemo::CreateValueArray(bound->evaluationData->m_OutputValues, factory.Allocator());
     WriteFloatBindings(*bound, values);
     DestroyObjectHighLevel(&tail->GetGameObject(), true);
     EXPECT_EQ(bound->transformBindings[0].targetObject, nullptr);
@@ -212,11 +221,9 @@ TEST_F(AnimatorSceneBindingTest, DestroyedTargetsAreUnboundBeforeTheyGo)
 
 TEST_F(AnimatorSceneBindingTest, SkeletonNodesTieHumanBonesAndTheirAncestors)
 {
-    kinemo::Skeleton bones;
-    bones.m_IDs = {0, Crc32("Body"), Crc32("Body/Head"), Crc32("Tail")};
-    bones.m_Parents = {-1, 0, 1, 0};
-    avatar.m_AvatarSkeleton = &bones;
-    avatar.m_HumanSkeletonIndexArray = {2, -1};
+    kinemo::Skeleton& bones = *factory.MakeSkeleton({-1, 0, 1, 0}, {0, Crc32("Body"), Crc32("Body/Head"), Crc32("Tail")});
+    avatar.m_AvatarSkeleton.Set(&bones);
+    SetArray(avatar.m_HumanSkeletonIndexArray, {2, -1}, factory.Allocator());
     skeleton = BindSkeletonTransforms(*root, avatar);
     ASSERT_EQ(skeleton->nodes.size(), 4u);
     EXPECT_EQ(skeleton->nodes[0], root);
@@ -225,8 +232,7 @@ TEST_F(AnimatorSceneBindingTest, SkeletonNodesTieHumanBonesAndTheirAncestors)
     EXPECT_EQ(skeleton->nodes[3], nullptr);
     EXPECT_EQ(skeleton->changeBits, 3u);
 
-    kinemo::SkeletonPose pose;
-    pose.m_X.resize(4);
+    kinemo::SkeletonPose& pose = *kinemo::CreateSkeletonPose(bones, factory.Allocator());
     pose.m_X[0].t = kinemo::float4{9, 9, 9, 0};
     pose.m_X[2].t = kinemo::float4{0, 3, 0, 0};
     pose.m_X[2].q = kinemo::float4{0, 0, 0, 2};
@@ -242,22 +248,18 @@ TEST_F(AnimatorSceneBindingTest, SkeletonNodesTieHumanBonesAndTheirAncestors)
 
 TEST_F(AnimatorSceneBindingTest, OptimizedModeDrivesDirectChildrenOnly)
 {
-    kinemo::Skeleton bones;
-    bones.m_IDs = {0, Crc32("Body"), Crc32("Body/Head"), Crc32("Tail")};
-    bones.m_Parents = {-1, 0, 1, 0};
-    kinemo::SkeletonPose bindPose;
-    bindPose.m_X.resize(4);
-    avatar.m_AvatarSkeleton = &bones;
-    avatar.m_AvatarSkeletonPose = &bindPose;
-    avatar.m_SkeletonNameIDArray = bones.m_IDs;
+    const std::vector<uint32_t> ids = {0, Crc32("Body"), Crc32("Body/Head"), Crc32("Tail")};
+    kinemo::Skeleton& bones = *factory.MakeSkeleton({-1, 0, 1, 0}, ids);
+    avatar.m_AvatarSkeleton.Set(&bones);
+    avatar.m_AvatarSkeletonPose.Set(kinemo::CreateSkeletonPose(bones, factory.Allocator()));
+    SetArray(avatar.m_SkeletonNameIDArray, ids, factory.Allocator());
     skeleton = BindExposedTransforms(*root, avatar);
     ASSERT_EQ(skeleton->exposed.size(), 2u);
     EXPECT_EQ(skeleton->exposed[0].transform, body);
     EXPECT_EQ(skeleton->exposed[1].transform, tail);
     EXPECT_EQ(skeleton->exposed[1].poseIndex, 3);
 
-    kinemo::SkeletonPose global;
-    global.m_X.resize(4);
+    kinemo::SkeletonPose& global = *kinemo::CreateSkeletonPose(bones, factory.Allocator());
     global.m_X[3].t = kinemo::float4{4, 5, 6, 0};
     WriteExposedTransforms(*skeleton, global);
     EXPECT_EQ(tail->GetPosition(), Vector3f(4, 5, 6));
@@ -268,6 +270,6 @@ TEST_F(AnimatorSceneBindingTest, OptimizedModeDrivesDirectChildrenOnly)
     bound = BindAnimatorOptimized(*set, *root, avatar, controller, false);
     EXPECT_TRUE(bound->transformBindings.empty());
     EXPECT_EQ(bound->floatBindings[0].targetObject, &ProbeOf(*tail));
-    ASSERT_EQ(bound->evaluationData->skeletonSlots.size(), 4u);
-    EXPECT_EQ(bound->evaluationData->skeletonSlots[3].position, 0);
+    ASSERT_EQ(bound->transformValueBindingCount, 4u);
+    EXPECT_EQ(bound->evaluationData->m_TransformValueBindings[3].position, 0);
 }

@@ -15,6 +15,7 @@
 #include "tests/Runtime/Loading/LoadingTestSupport.h"
 #include "tests/Runtime/Loading/LoopbackServer.h"
 #include "tests/Support/LogCapture.h"
+#include "tools/DataWriter/BundleWriter.h"
 #include "tools/DataWriter/SampleClasses.h"
 
 namespace
@@ -232,7 +233,7 @@ TEST_F(CacheTest, NamesThatLeaveTheirFolderAreRefused)
     WriteBufferToFile("-1\n5\n1\n../x\n", 12, folder + "/__info");
     std::vector<std::string> names;
     EXPECT_FALSE(ReadEntryInfo(folder, nullptr, &names));
-    for (const char* name : {"/", "..", "../Shared", ""})
+    for (const char* name : {"/", "..", "../Shared", "", ".", "Shared/.", "./Shared"})
         EXPECT_FALSE(CleanNamedCache(name)) << name;
     EXPECT_TRUE(IsDirectoryCreated(m_Library + "/NorvaCache/Shared"));
     EXPECT_TRUE(CleanNamedCache("Shared"));
@@ -254,5 +255,86 @@ TEST_F(CacheTest, ACacheWithoutRoomFallsBackToMemory)
         // Nothing cached: the next run downloads again.
         EXPECT_EQ(DownloadValue(name, 9), 11);
         EXPECT_EQ(m_Server->Requests().size(), before + 2);
+    }
+}
+
+// Without a Library folder there is no cache: nothing in the engine's working folder
+// (the base that relative paths resolve against) is read, written or deleted, and
+// downloads decode into memory.
+TEST_F(CacheTest, WithoutALibraryFolderNothingOutsideIsTouched)
+{
+    ReleaseCachingManager();
+    unsetenv("NORVA_LIBRARY_PATH");
+    const char* home = std::getenv("HOME");
+    const std::string savedHome = home != nullptr ? home : "";
+    unsetenv("HOME");
+    for (const char* folder : {"/x", "/Temp/old", "/Shared"})
+        CreateDirectoryWithParents(m_Folder + folder);
+    const std::string cacheInfo = "-1\n1\n0\n";
+    WriteBufferToFile(cacheInfo.data(), cacheInfo.size(), m_Folder + "/__info");
+    // The server's request log grows beside them.
+    const auto listing = [&] {
+        std::set<std::string> entries;
+        ListDirectory(m_Folder, entries);
+        entries.erase(m_Folder + "/requests.log");
+        return entries;
+    };
+    const std::set<std::string> before = listing();
+
+    EXPECT_EQ(GetCacheFolderPath("x", false), "");
+    EXPECT_EQ(GetCacheFolderPath("", false), "");
+    EXPECT_FALSE(CleanNamedCache("x"));
+    EXPECT_FALSE(CleanNamedCache("Shared"));
+    GetCachingManager().GetCurrentCache().WaitForScan();
+    EXPECT_FALSE(GetCachingManager().GetCurrentCache().Clean());
+    EXPECT_TRUE(GetCacheList().empty());
+    EXPECT_EQ(DownloadValue("cached.web", 3), 11) << m_Log.Console();
+    EXPECT_FALSE(MarkAsUsed(m_Server->URL("/files/cached.web"), 3));
+
+    EXPECT_EQ(listing(), before);
+    for (const char* folder : {"/x", "/Temp/old", "/Shared"})
+        EXPECT_TRUE(IsDirectoryCreated(m_Folder + folder)) << folder;
+    std::string info;
+    EXPECT_TRUE(ReadWholeFileToString(info, m_Folder + "/__info"));
+    EXPECT_EQ(info, cacheInfo);
+    if (!savedHome.empty())
+        setenv("HOME", savedHome.c_str(), 1);
+    ReleaseCachingManager();
+    setenv("NORVA_LIBRARY_PATH", m_Library.c_str(), 1);
+}
+
+// A bundle refused while it decodes, or once cached, keeps no disk space, and the
+// download ends with the reason.
+TEST_F(CacheTest, RefusedBundlesLeaveNothingInTheCacheAndSayWhy)
+{
+    std::vector<uint8_t> large;
+    std::string error;
+    ASSERT_TRUE(EncodeWebStreamBundle({{"CAB-large", std::vector<uint8_t>(3u << 20, 1)}}, true, large, error)) << error;
+    WriteBufferToFile(large.data(), large.size(), m_Folder + "/large.web");
+    std::vector<uint8_t> junk;
+    ASSERT_TRUE(EncodeWebStreamBundle({{"CAB-junk", std::vector<uint8_t>(5000, 0x5A)}}, true, junk, error)) << error;
+    WriteBufferToFile(junk.data(), junk.size(), m_Folder + "/junk.web");
+    ScopedSetting limit("NORVA_DOWNLOAD_LIMIT_MB", "2");
+    const struct
+    {
+        const char* name;
+        const char* error;
+    } cases[] = {
+        {"large.web", "bytes, more than the limit of 2097152 bytes (NORVA_DOWNLOAD_LIMIT_MB))."},
+        {"junk.web", "URL: "},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WWWCached* download = new WWWCached(m_Server->URL(std::string("/files/") + c.name).c_str(), 4, 0);
+        ASSERT_TRUE(Finish(*download));
+        EXPECT_EQ(GetDownloadAssetBundle(*download), nullptr);
+        ASSERT_NE(download->GetError(), nullptr) << m_Log.Console();
+        EXPECT_NE(std::string(download->GetError()).find(c.error), std::string::npos) << download->GetError();
+        download->Release();
+        EXPECT_FALSE(IsDirectoryCreated(EntryFolder(c.name, 4)));
+        std::set<std::string> temporary;
+        ListDirectory(m_Library + "/NorvaCache/Temp", temporary);
+        EXPECT_TRUE(temporary.empty());
     }
 }

@@ -69,7 +69,7 @@ void DestroyHierarchyNow(Object* object, bool)
     while (gameObject->GetComponentCount() > 0)
     {
         Component* component = gameObject->GetComponentAtIndex(0);
-        gameObject->GetComponentContainer().erase(gameObject->GetComponentContainer().begin());
+        gameObject->EditComponentContainer().erase(gameObject->EditComponentContainer().begin());
         DestroyObject(component);
     }
     DestroyObject(gameObject);

@@ -3,6 +3,7 @@
 // stepping helper.
 #pragma once
 
+#include <cstdlib>
 #include <optional>
 #include <thread>
 #include "Runtime/Loading/PreloadManager.h"
@@ -53,3 +54,20 @@ inline std::string SampleAssetLines(int pathID, const std::string& name, int val
     return "object " + std::to_string(pathID) + " SampleAsset\nstring \"" + name + "\"\nint " + std::to_string(value) +
            "\nfloat 0\nbool 1\nalign\npptr null\ncount 0\nstring \"\"\n";
 }
+
+// A setting (environment variable) for the scope of a test.
+class ScopedSetting
+{
+public:
+    ScopedSetting(const char* name, const char* value)
+        : m_Name(name)
+    {
+        setenv(name, value, 1);
+    }
+    ~ScopedSetting() { unsetenv(m_Name); }
+    ScopedSetting(const ScopedSetting&) = delete;
+    ScopedSetting& operator=(const ScopedSetting&) = delete;
+
+private:
+    const char* m_Name;
+};

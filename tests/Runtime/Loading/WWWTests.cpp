@@ -6,6 +6,7 @@
 #include "Runtime/Loading/AssetBundle.h"
 #include "Runtime/Loading/WWW.h"
 #include "Runtime/Loading/WebStream.h"
+#include "Runtime/Loading/WebStreamHeader.h"
 #include "tests/Runtime/Loading/LoadingTestSupport.h"
 #include "tests/Runtime/Loading/LoopbackServer.h"
 #include "tests/Support/LogCapture.h"
@@ -133,6 +134,8 @@ TEST_F(WWWTest, PlainDataHasNoStreamAndProgressGrows)
 
 TEST_F(WWWTest, EveryFaultEndsWithItsErrorAndARetrySucceeds)
 {
+    // No response may stall a download for longer than the setting, nor grow it past the limit.
+    ScopedSetting stall("NORVA_DOWNLOAD_STALL_SECONDS", "1");
     struct Case
     {
         const char* path;
@@ -142,6 +145,12 @@ TEST_F(WWWTest, EveryFaultEndsWithItsErrorAndARetrySucceeds)
         {"/missing/hero.web", "404: not found"},
         {"/cut/hero.web", ""},
         {"/wronglength/hero.web", ""},
+        {"/stall/hero.web", "The transfer received nothing for 1 seconds."},
+        {"/announce/hero.web", "The response announces 5368709120 bytes, more than the limit of 33554432 bytes"},
+        {"/short/plain.txt", "Transferred a partial file"},
+        {"/short/hero.web", "Transferred a partial file"},
+        // Last: the server makes it while the others run.
+        {"/gzipbomb/hero.web", "The response holds more than the limit of 33554432 bytes (NORVA_DOWNLOAD_LIMIT_MB)."},
     };
     for (const Case& c : cases)
     {
@@ -150,6 +159,7 @@ TEST_F(WWWTest, EveryFaultEndsWithItsErrorAndARetrySucceeds)
         ASSERT_TRUE(Finish(*download));
         ASSERT_NE(download->GetError(), nullptr);
         EXPECT_EQ(std::string(download->GetError()).rfind(c.error, 0), 0u) << download->GetError();
+        EXPECT_LE(download->GetSize(), size_t(32) << 20);
         EXPECT_EQ(GetDownloadAssetBundle(*download), nullptr);
         download->Release();
 
@@ -211,4 +221,58 @@ TEST_F(WWWTest, PostsSendTheirBodyAndCancelStopsTheTransfer)
     EXPECT_FALSE(slow->IsDone());
     EXPECT_LT(slow->GetSize(), 20u);
     slow->Release();
+}
+
+TEST_F(WWWTest, ABundleThatDeclaresMoreThanTheLimitFailsAtOnce)
+{
+    // The header says 4 GiB; the server sends half the file and then nothing.
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFileToString(bytes, m_Folder + "/hero.raw"));
+    WebStreamHeader header;
+    const uint8_t* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    ASSERT_EQ(ParseWebStreamHeader(header, data, data + bytes.size()), kWebStreamHeaderParsed);
+    ASSERT_EQ(header.completeFileSize, bytes.size());
+    const uint32_t size = header.completeFileSize;
+    const char word[4] = {char(size >> 24), char(size >> 16), char(size >> 8), char(size)};
+    const size_t sizeAt = bytes.rfind(std::string(word, 4), header.headerSize);
+    ASSERT_NE(sizeAt, std::string::npos);
+    bytes.replace(sizeAt, 4, "\xff\xff\xff\xff", 4);
+    WriteBufferToFile(bytes.data(), bytes.size(), m_Folder + "/huge.raw");
+    WWW* download = Get(m_Server->URL("/stall/huge.raw"));
+    ASSERT_TRUE(Finish(*download));
+    ASSERT_NE(download->GetError(), nullptr);
+    EXPECT_EQ(std::string(download->GetError()),
+              "Invalid Norva Web File (the header declares 4294967295 bytes, more than the limit of 33554432 bytes "
+              "(NORVA_DOWNLOAD_LIMIT_MB)).");
+    EXPECT_EQ(download->GetWebStream(), nullptr);
+    EXPECT_EQ(GetDownloadAssetBundle(*download), nullptr);
+    download->Release();
+}
+
+namespace
+{
+// The process's peak resident memory so far, in bytes (VmHWM).
+[[maybe_unused]] size_t PeakResidentBytes()
+{
+    std::string status;
+    ReadWholeFileToString(status, "/proc/self/status");
+    const size_t at = status.find("VmHWM:");
+    return at == std::string::npos ? 0 : size_t(std::strtoull(status.c_str() + at + 6, nullptr, 10)) << 10;
+}
+}
+
+// A gzip body of 1 MiB that expands to 1 GiB: the download stops at the limit, and its
+// buffer never moves from more than half of it, so the peak stays below 64 MiB more.
+// (Under the address sanitizer freed memory is held back and shadowed: no measure there.)
+TEST_F(WWWTest, ACompressedBombStaysWithinItsMemory)
+{
+#if !defined(__SANITIZE_ADDRESS__)
+    const size_t before = PeakResidentBytes();
+    WWW* download = Get(m_Server->URL("/gzipbomb/plain.txt"));
+    ASSERT_TRUE(Finish(*download));
+    ASSERT_NE(download->GetError(), nullptr);
+    download->Release();
+    const size_t after = PeakResidentBytes();
+    EXPECT_LT(after - before, size_t(64) << 20) << before << " -> " << after;
+#endif
 }

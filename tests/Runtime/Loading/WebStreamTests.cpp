@@ -201,6 +201,46 @@ TEST(WebStream, PayloadFailuresGiveTheirMessages)
         std::vector<uint8_t> bytes = MakeHeader("NorvaRax", 3);
         cases.push_back({"header", bytes, "Invalid Norva Web File (Can't parse header)."});
     }
+    // Sizes beyond the download limit fail before anything is decoded.
+    {
+        // 512 MiB declared by a payload of a few bytes.
+        std::vector<uint8_t> bytes = MakeHeader("NorvaWeb", 3);
+        const uint8_t lzma[13] = {0x5d, 0, 0, 0x80, 0, 0, 0, 0, 0x20, 0, 0, 0, 0};
+        bytes.insert(bytes.end(), lzma, lzma + 13);
+        bytes.insert(bytes.end(), 64, 0);
+        cases.push_back({"decoded size", bytes,
+                         "Invalid Norva Web File (the data declares 536870912 decoded bytes, more than the limit of 33554432 "
+                         "bytes (NORVA_DOWNLOAD_LIMIT_MB))."});
+    }
+    {
+        // Version 3: the complete file size is the header's last word but one, the last
+        // level's data end the word before.
+        std::vector<uint8_t> bytes = MakeHeader("NorvaRaw", 3);
+        std::memset(bytes.data() + bytes.size() - 8, 0xff, 4);
+        cases.push_back({"complete size", bytes,
+                         "Invalid Norva Web File (the header declares 4294967295 bytes, more than the limit of 33554432 bytes "
+                         "(NORVA_DOWNLOAD_LIMIT_MB))."});
+    }
+    {
+        std::vector<uint8_t> bytes = MakeHeader("NorvaRaw", 3);
+        std::memset(bytes.data() + bytes.size() - 12, 0x7f, 4);
+        cases.push_back({"level end", bytes,
+                         "Invalid Norva Web File (the header declares 2139062143 bytes, more than the limit of 33554432 bytes "
+                         "(NORVA_DOWNLOAD_LIMIT_MB))."});
+    }
+    std::string unreachable;
+    {
+        // Within the limit but past the data: the level can never arrive.
+        std::vector<uint8_t> bytes = MakeHeader("NorvaRaw", 3);
+        const size_t header = bytes.size();
+        const uint32_t end = 5000;
+        for (int i = 0; i < 4; ++i)
+            bytes[header - 12 + i] = static_cast<uint8_t>(end >> (24 - 8 * i));
+        bytes.resize(1000, 0);
+        unreachable = FormatString("Invalid Norva Web File (level 0 ends at byte 5000 of the data, which has %zu bytes).",
+                                   bytes.size() - header);
+        cases.push_back({"unreachable level", bytes, unreachable.c_str()});
+    }
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -238,4 +278,18 @@ TEST(WebStream, ProgressFollowsTheLevelTable)
     EXPECT_EQ(empty->GetProgress(), 0.0f);
     EXPECT_TRUE(log.Contains("GetProgressForLevel level index is out of range"));
     empty->Release();
+}
+
+TEST(WebStream, TheLimitIsASetting)
+{
+    const std::vector<uint8_t> bytes = Bundle({{"CAB-big", std::vector<uint8_t>(1536u << 10, 3)}}, false);
+    for (const char* limit : {"1", "2"})
+    {
+        SCOPED_TRACE(limit);
+        setenv("NORVA_DOWNLOAD_LIMIT_MB", limit, 1);
+        WebStream* stream = Decode(bytes);
+        EXPECT_EQ(stream->HasError(), limit[0] == '1') << stream->GetErrorMessage();
+        stream->Release();
+    }
+    unsetenv("NORVA_DOWNLOAD_LIMIT_MB");
 }

@@ -11,6 +11,11 @@ the Host, Authorization and X-Norva-Version headers. Paths:
   /cut/NAME          the full length announced, half the body sent, then closed
   /wronglength/NAME  a length 100 bytes longer than the body announced, then closed
   /slow/NAME         the file one byte per 50 ms
+  /short/NAME        the full length announced, all but the last 10 bytes sent, then closed
+  /stall/NAME        the full length announced, the first half sent, then nothing until
+                     the client hangs up (at most 60 s)
+  /announce/NAME     5 GiB announced, the file sent, then nothing as for /stall/
+  /gzipbomb/NAME     "Content-Encoding: gzip" of 1 GiB of zero bytes (about 1 MiB sent)
   /redirect/NAME     302 to the same file on "localhost" (another host name)
   /auth/NAME         401 with a Basic challenge unless the request carries credentials
   /typed/NAME?type=T the file with the Content-Type T
@@ -27,7 +32,34 @@ import socketserver
 import sys
 import threading
 import time
+import struct
 import urllib.parse
+import zlib
+
+GZIP_BOMB_SIZE = 1 << 30
+_gzip_bomb = []
+_gzip_ready = threading.Event()
+
+
+def make_gzip_bomb():
+    """1 GiB of zero bytes as one gzip member of about 1 MiB: after a full flush each
+    further MiB of zeros compresses to the same bytes, so the body is made by repeating them."""
+    packer = zlib.compressobj(9, zlib.DEFLATED, 31)
+    zeros = bytes(1 << 20)
+    first = packer.compress(zeros) + packer.flush(zlib.Z_FULL_FLUSH)
+    middle = packer.compress(zeros) + packer.flush(zlib.Z_FULL_FLUSH)
+    last = packer.compress(zeros) + packer.flush()
+    crc = 0
+    for _ in range(GZIP_BOMB_SIZE >> 20):
+        crc = zlib.crc32(zeros, crc)
+    trailer = struct.pack("<II", crc, GZIP_BOMB_SIZE & 0xFFFFFFFF)
+    _gzip_bomb.append(first + middle * ((GZIP_BOMB_SIZE >> 20) - 2) + last[:-8] + trailer)
+    _gzip_ready.set()
+
+
+def gzip_bomb():
+    _gzip_ready.wait()
+    return _gzip_bomb[0]
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -95,6 +127,30 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.write(body[: len(body) // 2])
             self.wfile.flush()
             self.close_connection = True
+        elif kind == "short":
+            self.send_response(200)
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body[:-10])
+            self.wfile.flush()
+            self.close_connection = True
+        elif kind in ("stall", "announce"):
+            self.send_response(200)
+            self.send_header("Content-Length", str(5 << 30 if kind == "announce" else len(body)))
+            self.end_headers()
+            self.wfile.write(body if kind == "announce" else body[: len(body) // 2])
+            self.wfile.flush()
+            self.stall()
+        elif kind == "gzipbomb":
+            bomb = gzip_bomb()
+            self.send_response(200)
+            self.send_header("Content-Encoding", "gzip")
+            self.send_header("Content-Length", str(len(bomb)))
+            self.end_headers()
+            try:
+                self.wfile.write(bomb)
+            except OSError:
+                pass  # the client stopped reading at its limit
         elif kind == "wronglength":
             self.send_response(200)
             self.send_header("Content-Length", str(len(body) + 100))
@@ -124,6 +180,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
         else:
             self.send_plain(404, b"missing")
 
+    def stall(self):
+        """Sends nothing more until the client hangs up, for at most a minute."""
+        self.connection.settimeout(60)
+        try:
+            while self.connection.recv(1024):
+                pass
+        except OSError:
+            pass
+        self.close_connection = True
+
     def do_GET(self):
         self.handle_any()
 
@@ -145,6 +211,7 @@ def main():
     server.folder = folder
     server.log_path = log_path
     server.log_lock = threading.Lock()
+    threading.Thread(target=make_gzip_bomb, daemon=True).start()
     threading.Thread(target=server.serve_forever, daemon=True).start()
     print("PORT %d" % server.server_address[1], flush=True)
     sys.stdin.read()

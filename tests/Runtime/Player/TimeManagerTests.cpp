@@ -236,3 +236,57 @@ TEST_F(TimeManagerTest, ConnectedClocksReadTheTimeManager)
     SetManagerInContext(kDelayedCallManager, nullptr);
     DestroyObject(delayed);
 }
+
+TEST_F(TimeManagerTest, LoadedSettingsAreClampedAsTheSettersClampThem)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        float loaded[3]; // fixed step, maximum step, time scale
+        float step, maximum, scale;
+    } cases[] = {
+        {{0.02f, 1.0f / 3.0f, nan}, 0.02f, 1.0f / 3.0f, 1.0f},
+        {{0.02f, 1.0f / 3.0f, inf}, 0.02f, 1.0f / 3.0f, 100.0f},
+        {{0.02f, 1.0f / 3.0f, 1e30f}, 0.02f, 1.0f / 3.0f, 100.0f},
+        {{0.02f, 1.0f / 3.0f, -inf}, 0.02f, 1.0f / 3.0f, 0.0f},
+        {{0.02f, 1.0f / 3.0f, -3.0f}, 0.02f, 1.0f / 3.0f, 0.0f},
+        {{0.02f, 1.0f / 3.0f, 100.0f}, 0.02f, 1.0f / 3.0f, 100.0f},
+        {{0.02f, nan, 1.0f}, 0.02f, 0.02f, 1.0f},
+        {{nan, nan, nan}, 0.0001f, 0.0001f, 1.0f},
+        {{0.02f, inf, 2.0f}, 0.02f, inf, 2.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.loaded[0] << " " << c.loaded[1] << " " << c.loaded[2]);
+        std::vector<uint8_t> bytes(sizeof(c.loaded));
+        std::memcpy(bytes.data(), c.loaded, sizeof(c.loaded));
+        DeserializeObjectFromBytes(*time, bytes, 0);
+        time->AwakeFromLoad(kDidLoadFromDisk);
+        EXPECT_EQ(time->GetFixedDeltaTime(), c.step);
+        EXPECT_EQ(time->GetMaximumDeltaTime(), c.maximum);
+        EXPECT_EQ(time->GetTimeScale(), c.scale);
+    }
+}
+
+TEST_F(TimeManagerTest, AFrameEndsItsFixedStepsWhateverTheClocksSay)
+{
+    LogCapture log;
+    // The smallest step under the largest scale after a long stall asks for 33,333 steps;
+    // a frame takes at most 1000 and the fixed clock skips the rest.
+    time->SetFixedDeltaTime(0.0001f);
+    time->SetTimeScale(100.0f);
+    Frame(0);
+    Frame(0);
+    EXPECT_EQ(Frame(10.0), 1000);
+    EXPECT_GE(time->GetFixedTimeRecord().curTime, time->GetDynamicTime().curTime);
+    EXPECT_TRUE(log.Contains("More than 1000 fixed steps in one frame"));
+    // The next frames take what their own time asks for again.
+    EXPECT_NEAR(Frame(0.0001), 100, 1);
+
+    // A clock so far ahead that adding a step does not move it.
+    time->SetFixedDeltaTime(0.02f);
+    time->SetTime(1e18);
+    EXPECT_EQ(Frame(0.05), 1000);
+    EXPECT_EQ(Frame(0.05), 1000);
+}

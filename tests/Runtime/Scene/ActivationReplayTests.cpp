@@ -309,7 +309,7 @@ TEST_F(ActivationReplayTest, AComponentListLongerThanAnEntryCountsIsReadEveryWal
     EXPECT_EQ(GetReplayedActivationWalks(), before);
 
     // From the end: the usual teardown erases from the front of the list.
-    GameObject::Container& components = many.GetComponentContainer();
+    GameObject::Container& components = many.EditComponentContainer();
     while (components.size() > 1)
     {
         Component* last = static_cast<Component*>(components.back().component.GetResolvedObject());

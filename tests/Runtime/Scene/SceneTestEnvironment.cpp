@@ -96,7 +96,7 @@ void DestroySceneObject(GameObject* gameObject)
     while (gameObject->GetComponentCount() > 0)
     {
         Component* component = gameObject->GetComponentAtIndex(0);
-        gameObject->GetComponentContainer().erase(gameObject->GetComponentContainer().begin());
+        gameObject->EditComponentContainer().erase(gameObject->EditComponentContainer().begin());
         DestroyObject(component);
     }
     DestroyObject(gameObject);

@@ -170,7 +170,7 @@ TEST_F(TransformHierarchyTest, RectTransformsGoThroughTheCanvasHooksWhenFilled)
     m_Roots.push_back(go);
     // Swap the plain transform for the rect transform stand-in.
     Component* plain = go->GetComponentAtIndex(0);
-    go->GetComponentContainer().erase(go->GetComponentContainer().begin());
+    go->EditComponentContainer().erase(go->EditComponentContainer().begin());
     DestroyObject(plain);
     Transform* rect = static_cast<Transform*>(ProduceObject(kRectTransformClassID, 0, kMemBaseObject, kCreateObjectDefault));
     rect->Reset();

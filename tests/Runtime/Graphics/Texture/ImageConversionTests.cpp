@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 #include <vector>
+#include <zlib.h>
 #include "Runtime/GfxDevice/ImageCodecs.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Graphics/Texture/ImageConversion.h"
@@ -309,4 +310,94 @@ TEST(ImageCodecs, LibraryVersionsComeFromTheHeaders)
 {
     EXPECT_EQ(std::string(GetPNGLibraryVersion()).substr(0, 3), "1.6");
     EXPECT_GE(GetJPEGLibraryVersion(), 62);
+}
+
+namespace
+{
+// One PNG chunk: length, type, data, CRC.
+void AppendChunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& data, uint32_t declared)
+{
+    const uint8_t length[4] = {uint8_t(declared >> 24), uint8_t(declared >> 16), uint8_t(declared >> 8), uint8_t(declared)};
+    png.insert(png.end(), length, length + 4);
+    const size_t body = png.size();
+    png.insert(png.end(), type, type + 4);
+    png.insert(png.end(), data.begin(), data.end());
+    const uint32_t crc = uint32_t(crc32(0, png.data() + body, uInt(png.size() - body)));
+    const uint8_t tail[4] = {uint8_t(crc >> 24), uint8_t(crc >> 16), uint8_t(crc >> 8), uint8_t(crc)};
+    png.insert(png.end(), tail, tail + 4);
+}
+
+std::vector<uint8_t> PNGHeader(uint32_t width, uint32_t height)
+{
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    // Width and height, 8-bit grey, no interlace.
+    std::vector<uint8_t> header;
+    for (uint32_t value : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            header.push_back(uint8_t(value >> shift));
+    header.insert(header.end(), {8, 0, 0, 0, 0});
+    AppendChunk(png, "IHDR", header, 13);
+    return png;
+}
+}
+
+TEST_F(ImageConversionTest, DeclaredSizesBeyondTheLimitsAreRefusedBeforeAnyPixelIsAsked)
+{
+    // A text chunk that declares 2 GiB in a file of 141 bytes.
+    std::vector<uint8_t> textBomb = PNGHeader(1, 1);
+    AppendChunk(textBomb, "tEXt", std::vector<uint8_t>(100, 'a'), 0x7FFFFFF0u);
+    textBomb.resize(141);
+    ASSERT_EQ(Python("from PIL import Image\n"
+                     "Image.new('L', (8193, 1), 5).save('side.png')\n"
+                     "Image.new('L', (1, 8193), 5).save('side.jpg')\n"
+                     "Image.new('L', (8192, 1), 5).save('edge.png')\n"),
+              0);
+    const struct
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool decodes;
+    } cases[] = {
+        {"text chunk of 2 GiB", textBomb, false},
+        {"2 MiB text chunk, present", {}, true},
+        {"side 8193 png", ReadFile(Path("side.png")), false},
+        {"side 8193 jpg", ReadFile(Path("side.jpg")), false},
+        {"side 8192 png", ReadFile(Path("edge.png")), true},
+    };
+    std::vector<uint8_t> bigText = PNGHeader(1, 1);
+    AppendChunk(bigText, "tEXt", std::vector<uint8_t>(2u << 20, 'a'), 2u << 20);
+    // One grey pixel after the oversized text, which is skipped.
+    const uint8_t row[2] = {0, 200};
+    std::vector<uint8_t> pixel(64);
+    uLongf packed = pixel.size();
+    ASSERT_EQ(compress(pixel.data(), &packed, row, sizeof(row)), Z_OK);
+    pixel.resize(packed);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> bytes = c.bytes;
+        if (bytes.empty())
+        {
+            bytes = bigText;
+            AppendChunk(bytes, "IDAT", pixel, uint32_t(pixel.size()));
+            AppendChunk(bytes, "IEND", {}, 0);
+        }
+        int asked = 0;
+        std::vector<uint8_t> pixels;
+        const ImageDestination destination = [&](int width, int height, int format) {
+            ++asked;
+            pixels.assign(size_t(width) * size_t(height) * 4, 0);
+            ImageReference target;
+            target.width = width;
+            target.height = height;
+            target.format = format;
+            target.rowBytes = width * (format == kTexFormatARGB32 ? 4 : 3);
+            target.pixels = pixels.data();
+            return target;
+        };
+        const bool decoded =
+            DecodeJPEGImage(bytes.data(), bytes.size(), destination) || DecodePNGImage(bytes.data(), bytes.size(), destination);
+        EXPECT_EQ(decoded, c.decodes);
+        EXPECT_EQ(asked, c.decodes ? 1 : 0);
+    }
 }

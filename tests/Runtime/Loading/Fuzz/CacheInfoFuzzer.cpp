@@ -53,7 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     IsVersionCached(std::string(kURL) + "?query", kVersion);
     MarkAsUsed(kURL, kVersion);
     GetCacheList();
-    cache.FreeSpace(cache.GetSpaceFree() + 1);
+    // One byte more than is free; an unlimited cache has no byte more to ask for.
+    const int64_t free = cache.GetSpaceFree();
+    cache.FreeSpace(free < INT64_MAX ? free + 1 : free);
     ReleaseCachingManager();
     DeleteFileOrDirectory(library);
     return 0;

@@ -9,7 +9,6 @@
 #include <vector>
 #include "Runtime/Loading/AssetBundle.h"
 #include "Runtime/Loading/PreloadManager.h"
-#include "Runtime/Loading/WebStreamHeader.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Serialization/PersistentManager.h"
 #include "tests/Support/DestroyGameObjects.h"
@@ -18,23 +17,6 @@
 
 namespace
 {
-// A dictionary the decoder would allocate for the LZMA properties: inputs asking for
-// gigabytes only measure the machine's memory.
-const uint32_t kMaxFuzzDictionary = 64u << 20;
-
-bool AsksForHugeDictionary(const uint8_t* data, size_t size)
-{
-    WebStreamHeader header;
-    if (ParseWebStreamHeader(header, data, data + size) != kWebStreamHeaderParsed || !header.compressed)
-        return false;
-    const size_t at = header.headerSize;
-    if (size < at + 5)
-        return false;
-    const uint32_t dictionary =
-        uint32_t(data[at + 1]) | (uint32_t(data[at + 2]) << 8) | (uint32_t(data[at + 3]) << 16) | (uint32_t(data[at + 4]) << 24);
-    return dictionary > kMaxFuzzDictionary;
-}
-
 // Every asset of the container and the main asset, read as the bundle's callers read them.
 void Exercise(AssetBundle& bundle)
 {
@@ -67,8 +49,6 @@ std::string ScratchFile()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     StartQuietDataWriterEngine();
-    if (AsksForHugeDictionary(data, size))
-        return 0;
     if (AssetBundle* bundle = CreateAssetBundleFromMemoryImmediate(data, size))
     {
         Exercise(*bundle);

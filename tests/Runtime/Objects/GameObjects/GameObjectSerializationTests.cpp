@@ -253,7 +253,7 @@ TEST_F(GameObjectSerializationTest, RepairOfADamagedComponentList)
     GameObject::ComponentPair missing;
     missing.classID = kCameraClassID;
     missing.component.SetInstanceID(file.IDOf(99)); // in no file: nothing can load it
-    go->GetComponentContainer().insert(go->GetComponentContainer().begin(), missing);
+    go->EditComponentContainer().insert(go->EditComponentContainer().begin(), missing);
     go->AppendComponentEntry(*camera);
     camera->SetGameObjectInternal(other);
     go->AppendComponentEntry(*filter);
@@ -418,7 +418,7 @@ TEST_F(GameObjectSerializationTest, AComponentListedUnderAnotherClassStaysListed
     Component* transform = file.Make<Component>(4, 2);
     go->AppendComponentEntry(*transform);
     transform->SetGameObjectInternal(go);
-    go->GetComponentContainer()[0].classID = kMeshFilterClassID;
+    go->EditComponentContainer()[0].classID = kMeshFilterClassID;
     const InstanceID goID = go->GetInstanceID();
     const InstanceID transformID = transform->GetInstanceID();
     file.WriteAndUnload();
@@ -485,8 +485,8 @@ TEST_F(GameObjectSerializationTest, RemappingWritesNewIDsBackUnresolved)
     camera->TransferRemapPPtrs(remap);
     EXPECT_EQ(camera->GetGameObjectInstanceID(), go->GetInstanceID() - 1000);
     // Put the real references back before clean-up.
-    go->GetComponentContainer()[0].component.SetInstanceID(transformID);
-    go->GetComponentContainer()[1].component.SetObject(camera);
+    go->EditComponentContainer()[0].component.SetInstanceID(transformID);
+    go->EditComponentContainer()[1].component.SetObject(camera);
     camera->SetGameObjectInternal(go);
     DestroyGameObjectAndComponents(go);
 }

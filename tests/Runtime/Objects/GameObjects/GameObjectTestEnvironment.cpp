@@ -172,7 +172,7 @@ void DestroyGameObjectAndComponents(GameObject* go)
     while (go->GetComponentCount() > 0)
     {
         Component* component = go->GetComponentAtIndex(0);
-        go->GetComponentContainer().erase(go->GetComponentContainer().begin());
+        go->EditComponentContainer().erase(go->EditComponentContainer().begin());
         DestroyObject(component);
     }
     DestroyObject(go);

@@ -425,7 +425,7 @@ TEST_F(GameObjectTest, FanOutSkipsRemovedComponentsAndReachesAppendedOnes)
 TEST_F(GameObjectTest, ComponentsOfClassesWithoutTheBitAreNotResolved)
 {
     GameObject* go = Make("U", {4, kCameraClassID, kMeshRendererClassID});
-    GameObject::Container& entries = go->GetComponentContainer();
+    GameObject::Container& entries = go->EditComponentContainer();
     entries[1].component.SetInstanceID(entries[1].component.GetInstanceID());
     entries[2].component.SetInstanceID(entries[2].component.GetInstanceID());
     MessageArgs args;

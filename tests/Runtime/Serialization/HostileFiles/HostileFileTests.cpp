@@ -4,6 +4,7 @@
 // leaves the file's other objects intact.
 #include <algorithm>
 #include <cstring>
+#include <set>
 #include <tuple>
 #include <gtest/gtest.h>
 #include "Runtime/Mono/TextAsset.h"
@@ -452,4 +453,61 @@ TEST_F(HostileFileTest, ExternalFilesOutsideTheDataFolderAreNotFollowed)
                                  "', which is outside the data folder; those references are not followed."));
         UnloadFileObjects();
     }
+}
+
+TEST_F(HostileFileTest, ALayerOutsideTheMaskIsRepairedAtLoad)
+{
+    for (const char* layer : {"32", "4294967295", "31"})
+    {
+        SCOPED_TRACE(layer);
+        WriteLevel("object 1 GameObject\n" + Components({{4, 2}}) + "uint " + layer + "\nstring \"layered\"\nuint16 0\nbool 1\n" +
+                   TransformLines(2, 1, {}, 0));
+        LogCapture log;
+        GameObject* gameObject = Load<GameObject>(1);
+        ASSERT_NE(gameObject, nullptr);
+        const bool outside = std::string(layer) != "31";
+        EXPECT_EQ(gameObject->GetLayer(), outside ? 0u : 31u);
+        EXPECT_EQ(gameObject->GetLayerMask(), outside ? 1u : 0x80000000u);
+        EXPECT_EQ(log.Contains("outside 0 to 31. Moving it to layer 0!"), outside);
+        DestroyAllGameObjects();
+        UnloadFileObjects();
+    }
+}
+
+TEST_F(HostileFileTest, ManyTransformsNamingOneGameObjectAreRepairedOnce)
+{
+    // Game object 1 lists transform 2; transforms 3 .. 100002 name it too. Each is
+    // repaired with the work of one (the load of 100,000 takes a few seconds, not minutes).
+    const int count = 100000;
+    std::string objects = GameObjectLines(1, "crowded", Components({{4, 2}})) + TransformLines(2, 1, {}, 0);
+    for (int i = 0; i < count; i++)
+        objects += TransformLines(3 + i, 1, {}, 0);
+    WriteLevel(objects);
+    LogCapture log;
+    std::vector<int32_t> localIDs;
+    std::vector<InstanceID> instanceIDs;
+    GetPersistentManager().LoadFileCompletelyThreaded("level", localIDs, instanceIDs, -1, false, nullptr);
+    GetPersistentManager().AwakeAllThreadLoadedObjects();
+    GameObject* gameObject = static_cast<GameObject*>(Find(1));
+    ASSERT_NE(gameObject, nullptr);
+    // Each is listed once, with its repair reported, and names the game object.
+    ASSERT_EQ(gameObject->GetComponentCount(), count + 1);
+    std::set<Component*> listed;
+    for (int i = 0; i < gameObject->GetComponentCount(); i++)
+    {
+        Component* component = gameObject->GetComponentAtIndex(i);
+        ASSERT_NE(component, nullptr);
+        EXPECT_EQ(component->GetGameObjectPtr(), gameObject);
+        EXPECT_TRUE(listed.insert(component).second);
+    }
+    const std::vector<CapturedLogEntry> entries = log.Entries();
+    EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
+                            [](const CapturedLogEntry& e) {
+                                return e.message ==
+                                       "CheckConsistency: GameObject does not reference component Transform. Fixing.";
+                            }),
+              count);
+    DestroyAllGameObjects();
+    EXPECT_EQ(Find(1), nullptr);
+    UnloadFileObjects();
 }

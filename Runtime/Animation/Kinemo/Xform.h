@@ -1,0 +1,76 @@
+// Kinemo's four-lane vectors and transforms: float4, quaternion products and
+// rotations, the clamped reciprocal every division goes through, and the two
+// compositions of xform (child in parent, and child relative to parent).
+#pragma once
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+
+namespace kinemo
+{
+struct alignas(16) float4
+{
+    float x = 0.0f, y = 0.0f, z = 0.0f, w = 0.0f;
+
+    static const char* GetTypeString() { return "float4"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(x, "x");
+        transfer.Transfer(y, "y");
+        transfer.Transfer(z, "z");
+        transfer.Transfer(w, "w");
+    }
+};
+
+inline float4 operator+(const float4& a, const float4& b) { return {a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w}; }
+inline float4 operator-(const float4& a, const float4& b) { return {a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w}; }
+inline float4 operator*(const float4& a, const float4& b) { return {a.x * b.x, a.y * b.y, a.z * b.z, a.w * b.w}; }
+inline float4 operator*(const float4& a, float s) { return {a.x * s, a.y * s, a.z * s, a.w * s}; }
+inline bool operator==(const float4& a, const float4& b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
+
+// 1/x clamped to the finite range, so that a zero divisor gives the largest
+// finite value of its sign instead of an infinity.
+inline float Reciprocal(float x)
+{
+    const float r = 1.0f / x;
+    return r > FLT_MAX ? FLT_MAX : (r < -FLT_MAX ? -FLT_MAX : r);
+}
+inline float4 Reciprocal(const float4& v) { return {Reciprocal(v.x), Reciprocal(v.y), Reciprocal(v.z), Reciprocal(v.w)}; }
+
+inline float Dot(const float4& a, const float4& b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
+
+// The Hamilton product a × b.
+inline float4 QuatMul(const float4& a, const float4& b)
+{
+    return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+            a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+}
+inline float4 QuatConj(const float4& q) { return {-q.x, -q.y, -q.z, q.w}; }
+inline float4 QuatNormalize(const float4& q) { return q * (1.0f / std::sqrt(Dot(q, q))); }
+// The vector part of q × (v, 0) × conj(q); the w lane of the result is 0.
+float4 QuatRotate(const float4& q, const float4& v);
+
+// Translation (w 0), rotation quaternion, scale (w 1).
+struct alignas(16) xform
+{
+    float4 t;
+    float4 q{0.0f, 0.0f, 0.0f, 1.0f};
+    float4 s{1.0f, 1.0f, 1.0f, 1.0f};
+
+    static const char* GetTypeString() { return "xform"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(t, "t");
+        transfer.Transfer(q, "q");
+        transfer.Transfer(s, "s");
+    }
+};
+
+// a ∘ b: b given in a's frame, the result in a's parent frame.
+xform XformMul(const xform& a, const xform& b);
+// a⁻¹ ∘ b: b's frame relative to a.
+xform XformInvMul(const xform& a, const xform& b);
+}

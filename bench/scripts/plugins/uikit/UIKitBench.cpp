@@ -1,0 +1,217 @@
+// The UI kit in the engine, taking turns with its anchors in each iteration:
+// the panels' idle pass over 5,000 unchanged widgets against a C# loop reading
+// Transform.hasChanged and the same fields of the same widgets, refilling a
+// 1,000-quad batch against a C# loop writing the same arrays through the same
+// Mesh setters, and filling a 10,000-character wrapped label in DejaVu Sans 16
+// (its glyphs requested beforehand) against a C# loop that calls
+// GetCharacterInfo for each character, wraps at the same width and writes the
+// same quads through the same setters. Each idle pass and each label fill
+// runs in a frame of its own (the frame count moves on first), so the kit's
+// per-frame caches are recomputed as in a game.
+// "managed_bytes" is what the idle pass allocated on the script heap per pass.
+// Run with repetitions:
+//     UIKitBench --benchmark_repetitions=5 [--benchmark_enable_random_interleaving=true]
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <stdlib.h>
+#include <string>
+#include <vector>
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/object.h>
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Mono/MonoManager/MonoManager.h"
+#include "Runtime/Mono/ScriptingHelpers.h"
+#include "Runtime/Mono/ScriptingObjectWrapper.h"
+#include "Runtime/Player/TimeManager.h"
+#include "Runtime/Graphics/Texture/Texture2D.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Text/Font.h"
+#include "Runtime/Text/SystemFontLookup.h"
+#include "bench/Support/TakingTurns.h"
+#include "tests/NorvaEngine/Scripting/ScriptFixtureWorld.h"
+#include "tests/Runtime/Text/FontTestSupport.h"
+
+extern "C" size_t GC_get_total_bytes(void);
+
+namespace
+{
+struct World
+{
+    MonoClass* scripts = nullptr;
+
+    World()
+    {
+        std::string error;
+        if (!StartScriptFixtureWorld(NORVA_SCRIPT_FIXTURES_DIR, error,
+                                     {NORVA_PLUGINS_DLL, NORVA_UIKIT_TEST_DLL, NORVA_UIKIT_BENCH_DLL}))
+        {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            std::abort();
+        }
+        InitScreenManager(new ScreenManager());
+        GetScreenManager().SetSizeFromFloats(1024.0f, 768.0f);
+        scripts = GetMonoManager().GetClassInAssembly("UIKitBenchScripts.dll", "", "UIKitBenchScripts");
+        if (scripts == nullptr)
+            std::abort();
+        Call("Build");
+        std::printf("UIKitBench: %s\n", Text(Call("BuildText", ObjectToScriptingObject(MakeDynamicFont()))).c_str());
+        // Start, the first geometry and the batches, then frames with nothing changing.
+        for (int i = 0; i < 4; ++i)
+            StepFrame();
+        std::printf("UIKitBench: %s\n", Text(Call("Describe")).c_str());
+        std::printf("UIKitBench: %s\n", Text(Call("DescribeText")).c_str());
+    }
+
+    // The benchmark's own scene alone, settled: batches rebuilt, then frames
+    // with nothing changing.
+    void Show(int scene)
+    {
+        Call("Show", &scene);
+        for (int i = 0; i < 4; ++i)
+            StepFrame();
+    }
+
+    // An object argument is passed as itself, a value one by its address.
+    MonoObject* Call(const char* method, void* argument = nullptr)
+    {
+        MonoObject* exception = nullptr;
+        void* arguments[1] = {argument};
+        MonoObject* result = mono_runtime_invoke(mono_class_get_method_from_name(scripts, method, argument != nullptr ? 1 : 0),
+                                                 nullptr, argument != nullptr ? arguments : nullptr, &exception);
+        if (exception != nullptr)
+        {
+            std::fprintf(stderr, "%s raised %s\n", method,
+                         ScriptingStringToStdString(mono_object_to_string(exception, nullptr)).c_str());
+            std::abort();
+        }
+        return result;
+    }
+
+    std::string Text(MonoObject* result) { return ScriptingStringToStdString(reinterpret_cast<MonoString*>(result)); }
+
+    // DejaVu Sans at 16, dynamic, from a folder of its own.
+    Font* MakeDynamicFont()
+    {
+        fonts = std::make_unique<TempFontFolder>(DejaVuSansLinks());
+        setenv("NORVA_FONT_DIRECTORIES", fonts->path.c_str(), 1);
+        ClearSystemFontFamilyIndex();
+        Texture2D* texture = static_cast<Texture2D*>(NewObjectForFactory<Texture2D>(kMemTexture, kCreateObjectDefault));
+        AllocateAndAssignInstanceID(texture);
+        texture->Reset();
+        texture->AwakeFromLoad(kDefaultAwakeFromLoad);
+        Font* font = static_cast<Font*>(NewObjectForFactory<Font>(kMemFont, kCreateObjectDefault));
+        AllocateAndAssignInstanceID(font);
+        font->Reset();
+        font->SetConvertCase(kDynamicFont);
+        font->SetFontSize(16);
+        font->SetAscent(15.0f);
+        font->SetSerializedFontNames({"DejaVu Sans"});
+        font->SetTexture(PPtr<Texture>(texture));
+        font->AwakeFromLoad(kDidLoadFromDisk);
+        return font;
+    }
+
+    std::unique_ptr<TempFontFolder> fonts;
+
+    // The next frame for the panels' global pass, without the rest of the
+    // player loop (whose updates of 6,000 rectangles are not the idle pass).
+    void NextFrame() { GetTimeManager().Update(); }
+};
+
+World& GetWorld()
+{
+    static World world;
+    return world;
+}
+
+double Seconds(std::chrono::steady_clock::time_point from)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+}
+
+// The machine's load and the Mesa thread setting, printed beside each figure.
+std::string Conditions()
+{
+    double load[3] = {-1.0, -1.0, -1.0};
+    getloadavg(load, 3);
+    char text[96];
+    std::snprintf(text, sizeof text, "load %.2f %.2f %.2f", load[0], load[1], load[2]);
+    const char* given = std::getenv("LP_NUM_THREADS");
+    return std::string(text) + " LP_NUM_THREADS=" + (given != nullptr ? given : "unset");
+}
+
+// Runs own and anchor once each per iteration, in alternating order; the
+// iteration's time is both, the counters their medians and ratio.
+// Before is run untimed ahead of every turn.
+template<class Before, class Own, class Anchor>
+void TakeTurns(benchmark::State& state, Before before, const char* ownName, Own own, const char* anchorName, Anchor anchor)
+{
+    std::vector<double> ownTimes, anchorTimes;
+    bool ownFirst = true;
+    for (auto _ : state)
+    {
+        for (int turn = 0; turn < 2; ++turn)
+        {
+            const bool runOwn = (turn == 0) == ownFirst;
+            before();
+            const auto start = std::chrono::steady_clock::now();
+            if (runOwn)
+                own();
+            else
+                anchor();
+            (runOwn ? ownTimes : anchorTimes).push_back(Seconds(start) * 1e6);
+        }
+        ownFirst = !ownFirst;
+    }
+    SetTurnCounters(state, ownName, ownTimes, anchorName, anchorTimes);
+    state.SetLabel(Conditions());
+}
+}
+
+static void BM_IdlePass5000(benchmark::State& state)
+{
+    World& world = GetWorld();
+    world.Show(0);
+    size_t bytes = 0;
+    size_t passes = 0;
+    TakeTurns(
+        state, [&] { world.NextFrame(); }, "pass_us",
+        [&] {
+            const size_t before = GC_get_total_bytes();
+            world.Call("IdlePass");
+            bytes += GC_get_total_bytes() - before;
+            ++passes;
+        },
+        "read_loop_us", [&] { world.Call("ReadLoop"); });
+    state.counters["managed_bytes"] = passes != 0 ? static_cast<double>(bytes) / static_cast<double>(passes) : 0.0;
+}
+BENCHMARK(BM_IdlePass5000)->Unit(benchmark::kMicrosecond);
+
+static void BM_RefillBatch1000(benchmark::State& state)
+{
+    World& world = GetWorld();
+    world.Show(1);
+    TakeTurns(
+        state, [] {}, "refill_us", [&] { world.Call("Refill"); }, "mesh_loop_us", [&] { world.Call("WriteLoop"); });
+}
+BENCHMARK(BM_RefillBatch1000)->Unit(benchmark::kMicrosecond);
+
+static void BM_FillLabel10000(benchmark::State& state)
+{
+    World& world = GetWorld();
+    world.Show(2);
+    TakeTurns(
+        state,
+        [&] {
+            world.NextFrame();
+            world.Call("MarkLabel");
+        },
+        "fill_us", [&] { world.Call("FillLabel"); }, "glyph_loop_us", [&] { world.Call("WriteTextLoop"); });
+}
+BENCHMARK(BM_FillLabel10000)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();

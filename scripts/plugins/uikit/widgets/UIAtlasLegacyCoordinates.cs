@@ -1,0 +1,6 @@
+// The unit of an atlas's older sprite rectangles.
+public enum UIAtlasLegacyCoordinates
+{
+    Pixels = 0,
+    TextureCoordinates = 1,
+}
