@@ -164,8 +164,8 @@ const InternalCallEntry kAppShellInternalCalls[] = {
 };
 
 const HookSlotAccessor kFilledHooks[] = {
-    &FilledHook<&AppShellLoopHooksSlot>, &FilledHook<&PlayerPrefsStringStoreSlot>, &FilledHook<&QualityPreferenceStoreSlot>,
-    &FilledHook<&GLESPresentHooksSlot>,  &FilledHook<&CameraCaptureHooksSlot>,     &FilledHook<&GfxDeviceClientFactorySlot>,
+    &FilledHook<&AppShellLoopHooksSlot>,   &FilledHook<&PlayerPrefsStringStoreSlot>,     &FilledHook<&QualityPreferenceStoreSlot>,
+    &FilledHook<&GLESPresentHooksSlot>,    &FilledHook<&CameraCaptureHooksSlot>,         &FilledHook<&GfxDeviceClientFactorySlot>,
     &FilledHook<&PlatformSensorHooksSlot>, &FilledHook<&PlatformAuthorizationHooksSlot>,
 };
 

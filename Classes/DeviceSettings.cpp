@@ -283,7 +283,8 @@ const char* GetDeviceUniqueIdentifier()
 {
     if (s_UniqueIdentifier.empty())
     {
-        if (!g_iOS70OrLater)
+        // The device's own version decides, also before the app environment was read.
+        if (!IsVersionAtLeast(GetSystemVersion(), "7.0"))
             s_UniqueIdentifier = HardwareAddressDigest();
         if (s_UniqueIdentifier.empty())
             s_UniqueIdentifier = GetVendorIdentifier();

@@ -66,8 +66,8 @@ void GetJoystickName(int index, char* buffer, int size)
     const GameController& controller = *controllers[size_t(index)];
     const std::string& vendor = controller.vendorName();
     const char* connection = vendor.empty() || vendor.find("Forwarded") != std::string::npos ? "unknown"
-                             : controller.isAttachedToDevice()                                 ? "wired"
-                                                                                               : "wireless";
+                             : controller.isAttachedToDevice()                               ? "wired"
+                                                                                             : "wireless";
     std::snprintf(buffer, size_t(size), "[%s,%s] joystick %d by %s", controller.hasExtendedGamepad() ? "extended" : "basic",
                   connection, index + 1, vendor.c_str());
 }

@@ -63,8 +63,8 @@ void TouchScreenKeyboard_InternalConstructorHelper(ScriptingObjectPtr self, cons
 }
 
 void iPhoneKeyboard_InternalConstructorHelper(ScriptingObjectPtr self, ICallString text, ICallString placeholder,
-                                              uint32_t keyboardType, uint32_t autocorrection, uint32_t multiline,
-                                              uint32_t secure, uint32_t alert)
+                                              uint32_t keyboardType, uint32_t autocorrection, uint32_t multiline, uint32_t secure,
+                                              uint32_t alert)
 {
     Open(self, int(keyboardType), autocorrection != 0, multiline != 0, secure != 0, alert != 0, Text(text), Text(placeholder));
 }
@@ -134,7 +134,8 @@ const InternalCallEntry kKeyboardInternalCalls[] = {
     NORVA_BINDING("NorvaEngine.TouchScreenKeyboard::get_area", Keyboard_get_area),
     NORVA_BINDING("NorvaEngine.TouchScreenKeyboard::get_visible", Keyboard_get_visible),
     NORVA_BINDING("NorvaEngine.iPhoneKeyboard::Destroy", Keyboard_Destroy),
-    NORVA_BINDING("NorvaEngine.iPhoneKeyboard::iPhoneKeyboard_InternalConstructorHelper", iPhoneKeyboard_InternalConstructorHelper),
+    NORVA_BINDING("NorvaEngine.iPhoneKeyboard::iPhoneKeyboard_InternalConstructorHelper",
+                  iPhoneKeyboard_InternalConstructorHelper),
     NORVA_BINDING("NorvaEngine.iPhoneKeyboard::get_text", Keyboard_get_text),
     NORVA_BINDING("NorvaEngine.iPhoneKeyboard::set_text", Keyboard_set_text),
     NORVA_BINDING("NorvaEngine.iPhoneKeyboard::get_hideInput", Keyboard_get_hideInput),

@@ -59,8 +59,8 @@ void DeliverScriptMessage(const QueuedScriptMessage& message, void*)
         return;
     }
     ScriptingStringPtr text = CreateScriptingStringWithLength(message.text(), int(message.textLength()));
-    const bool received = target->IsActive() &&
-                          SendMessageToGameObject(*target, message.methodName(), reinterpret_cast<ScriptingObjectPtr>(text));
+    const bool received =
+        target->IsActive() && SendMessageToGameObject(*target, message.methodName(), reinterpret_cast<ScriptingObjectPtr>(text));
     if (!received)
         PrintConsole("SendMessage: object %s does not have receiver for function %s!\n", message.objectName(),
                      message.methodName());

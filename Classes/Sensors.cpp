@@ -173,7 +173,10 @@ void SetGyroUpdateInterval(float seconds)
 
 float GetGyroUpdateInterval() { return s_GyroUpdateInterval; }
 
-bool IsGyroEnabled() { return s_MotionManager != nullptr && s_MotionManager->isGyroAvailable() && s_MotionManager->isGyroActive(); }
+bool IsGyroEnabled()
+{
+    return s_MotionManager != nullptr && s_MotionManager->isGyroAvailable() && s_MotionManager->isGyroActive();
+}
 bool IsGyroAvailable() { return s_MotionManager != nullptr && s_MotionManager->isGyroAvailable(); }
 
 void SetGyroEnabled(bool on)

@@ -154,13 +154,11 @@ void DeliverCameraFrames()
     }
 }
 
-int GetAVCapturePermission(int mediaType)
-{
-    return mediaType == 1 || mediaType == 2 ? GetCaptureAccessStatus(mediaType) : 2;
-}
+int GetAVCapturePermission(int mediaType) { return mediaType == 1 || mediaType == 2 ? GetCaptureAccessStatus(mediaType) : 2; }
 
 void RequestAVCapturePermission(int mediaType)
 {
     if (mediaType == 1 || mediaType == 2)
-        RequestCaptureAccess(mediaType, [](void*, bool) { OnUserAuthorizationAnswered(); }, nullptr);
+        RequestCaptureAccess(
+            mediaType, [](void*, bool) { OnUserAuthorizationAnswered(); }, nullptr);
 }

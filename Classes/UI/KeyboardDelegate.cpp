@@ -86,14 +86,17 @@ KeyboardDelegate::KeyboardDelegate()
     m_ViewToolbar.items() = {{kBarButtonDone, [this] { textInputDone(); }}, {kBarButtonCancel, [this] { textInputCancel(); }}};
     m_FieldToolbar.setHidden(true);
     m_FieldToolbar.addSubview(&m_TextField);
-    m_FieldToolbar.items() = {
-        {kBarButtonCustomView, nullptr}, {kBarButtonDone, [this] { textInputDone(); }}, {kBarButtonCancel, [this] { textInputCancel(); }}};
+    m_FieldToolbar.items() = {{kBarButtonCustomView, nullptr},
+                              {kBarButtonDone, [this] { textInputDone(); }},
+                              {kBarButtonCancel, [this] { textInputCancel(); }}};
     m_TextView.delegate = this;
     m_TextField.delegate = this;
     RegisterOverlayView(&m_FieldToolbar, 0);
     NotificationCenter& center = NotificationCenter::Default();
-    center.AddObserver("UIKeyboardDidShowNotification", nullptr, [this](const Notification& n) { keyboardDidShow(n); }, this);
-    center.AddObserver("UIKeyboardWillHideNotification", nullptr, [this](const Notification& n) { keyboardWillHide(&n); }, this);
+    center.AddObserver(
+        "UIKeyboardDidShowNotification", nullptr, [this](const Notification& n) { keyboardDidShow(n); }, this);
+    center.AddObserver(
+        "UIKeyboardWillHideNotification", nullptr, [this](const Notification& n) { keyboardWillHide(&n); }, this);
     center.AddObserver(
         "UIKeyboardDidChangeFrameNotification", nullptr, [this](const Notification& n) { keyboardDidChangeFrame(n); }, this);
 }
@@ -154,10 +157,7 @@ void KeyboardDelegate::hide()
     _done = true;
 }
 
-void KeyboardDelegate::shouldHideInput(bool hide)
-{
-    _inputHidden = hide && (keyboardType <= 3 || keyboardType == 7);
-}
+void KeyboardDelegate::shouldHideInput(bool hide) { _inputHidden = hide && (keyboardType <= 3 || keyboardType == 7); }
 
 void KeyboardDelegate::updateInputHidden()
 {

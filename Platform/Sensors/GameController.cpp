@@ -48,7 +48,8 @@ struct GameControllerDevices
     {
         SDL_GameControllerClose(static_cast<SDL_GameController*>(controller->m_Device));
         connected.erase(std::remove(connected.begin(), connected.end(), controller), connected.end());
-        owned.erase(std::remove_if(owned.begin(), owned.end(), [&](const auto& c) { return c.get() == controller; }), owned.end());
+        owned.erase(std::remove_if(owned.begin(), owned.end(), [&](const auto& c) { return c.get() == controller; }),
+                    owned.end());
     }
 
     static float Axis(SDL_GameController* device, SDL_GameControllerAxis axis)
@@ -117,7 +118,6 @@ struct GameControllerDevices
         SDL_FlushEvents(SDL_JOYAXISMOTION, SDL_CONTROLLERSENSORUPDATE);
     }
 };
-
 
 namespace GameControllers
 {

@@ -170,7 +170,10 @@ void Gyroscope_setEnabled_Internal(int, bool enabled)
         Services().setGyroEnabled(enabled);
 }
 
-float Gyroscope_getUpdateInterval_Internal(int) { return Services().getGyroUpdateInterval ? Services().getGyroUpdateInterval() : 0.0f; }
+float Gyroscope_getUpdateInterval_Internal(int)
+{
+    return Services().getGyroUpdateInterval ? Services().getGyroUpdateInterval() : 0.0f;
+}
 
 void Gyroscope_setUpdateInterval_Internal(int, float seconds)
 {

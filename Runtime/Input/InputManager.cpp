@@ -2,7 +2,6 @@
 // default axes, its serialized form and its class registration.
 #include "Runtime/Input/InputManager.h"
 
-
 #include <cmath>
 #include <type_traits>
 #include "Runtime/Input/InputEvent.h"

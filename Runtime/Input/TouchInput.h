@@ -33,7 +33,7 @@ struct TouchRecord
 // One finger: the script's record first, then what follows the system touch.
 struct TouchSlot
 {
-    TouchRecord record; // record.fingerId is the slot's index, never changed
+    TouchRecord record;                // record.fingerId is the slot's index, never changed
     const void* nativeTouch = nullptr; // the system touch followed; null when free
     uint32_t updateFrame = 0;          // input frame of the last change
     float lastTimestamp = 0.0f;        // of the last event, never negative

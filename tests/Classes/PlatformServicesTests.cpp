@@ -1,11 +1,13 @@
 // The platform layer's services to scripts: readings turned into the content
 // orientation, the gyroscope's interval and rates, the on-screen keyboard's
-// state, user-authorization requests and the shell's frame rate.
+// state, user-authorization requests, game controllers and the shell's frame rate.
 #include <gtest/gtest.h>
 
+#include <SDL2/SDL.h>
 #include <string>
 #include "Classes/AppLayerHooks.h"
 #include "Classes/EngineHooks.h"
+#include "Classes/GameControllers.h"
 #include "Classes/ScriptCallbacks.h"
 #include "Classes/Sensors.h"
 #include "Classes/UI/KeyboardDelegate.h"
@@ -13,8 +15,12 @@
 #include "Platform/Sensors/LocationManager.h"
 #include "Platform/Sensors/MotionManager.h"
 #include "Platform/Services/SystemServices.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/InputSensors.h"
+#include "Runtime/Input/KeyNames.h"
 #include "Runtime/Loading/AsyncOperation.h"
+#include "Runtime/Objects/EngineStart.h"
+#include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Player/PlayerState.h"
 
 namespace
@@ -49,10 +55,8 @@ TEST_F(Sensors, HeadingAndRawFieldTurnWithTheContentOrientation)
         Vector3f raw;
     } cases[] = {
         {3, true, 30.0f, Vector3f(-0.2f, 0.5f, -0.9f)}, // landscape left
-        {1, true, 300.0f, Vector3f(0.5f, 0.2f, -0.9f)},
-        {2, true, 120.0f, Vector3f(-0.5f, -0.2f, -0.9f)},
-        {4, true, 210.0f, Vector3f(0.2f, -0.5f, -0.9f)},
-        {3, false, 300.0f, Vector3f(0.5f, 0.2f, -0.9f)},
+        {1, true, 300.0f, Vector3f(0.5f, 0.2f, -0.9f)},  {2, true, 120.0f, Vector3f(-0.5f, -0.2f, -0.9f)},
+        {4, true, 210.0f, Vector3f(0.2f, -0.5f, -0.9f)}, {3, false, 300.0f, Vector3f(0.5f, 0.2f, -0.9f)},
     };
     for (const auto& c : cases)
     {
@@ -260,6 +264,59 @@ TEST_F(Authorization, StatusOfTheRequestedKinds)
         SetCaptureAccessStatus(2, c.microphone);
         EXPECT_EQ(UserAuthorizationStatus(c.mode), c.status) << c.camera << c.microphone << c.mode;
     }
+}
+
+// A virtual pad attached through SDL2: its name, its sticks as joystick axes
+// (y pointing down) and its buttons as keys.
+TEST(GameControllers, AVirtualPadsNameAxesAndButtons)
+{
+    ASSERT_TRUE(InitializeEngine());
+    Object* object = ProduceObject(InputManager::GetClassIDStatic(), 0, kMemBaseObject, kCreateObjectDefault);
+    SetManagerInContext(kInputManager, object);
+    InputManager& input = GetInputManager();
+
+    ASSERT_TRUE(InitGameControllers()) << SDL_GetError();
+    SDL_VirtualJoystickDesc desc;
+    SDL_zero(desc);
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.vendor_id = 0x045e;
+    desc.product_id = 0x028e;
+    desc.name = "Test Pad";
+    const int device = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    SDL_Joystick* joystick = SDL_JoystickOpen(device);
+    ASSERT_NE(joystick, nullptr) << SDL_GetError();
+    UpdateJoysticks();
+    ASSERT_EQ(GetJoystickCount(), 1);
+    char name[128];
+    GetJoystickName(0, name, int(sizeof(name)));
+    EXPECT_NE(std::string(name).find("[extended,"), std::string::npos) << name;
+    EXPECT_NE(std::string(name).find("joystick 1 by "), std::string::npos) << name;
+    GetJoystickName(1, name, int(sizeof(name)));
+    EXPECT_STREQ(name, "unknown");
+
+    SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_LEFTX, 32767);
+    SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_LEFTY, 32767);
+    SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_A, 1);
+    SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_START, 1);
+    SDL_JoystickUpdate();
+    UpdateJoysticks();
+    EXPECT_NEAR(input.GetJoystickAxis(1, 0), 1.0f, 1e-3f);
+    // Down on the stick reads as a negative y, turned to the engine's downward axis.
+    EXPECT_NEAR(input.GetJoystickAxis(1, 1), 1.0f, 1e-3f);
+    EXPECT_TRUE(input.GetKey(StringToKey("joystick 1 button 14")));
+    EXPECT_TRUE(input.GetKey(StringToKey("joystick button 14")));
+    // A pause press holds button 0.
+    EXPECT_TRUE(input.GetKey(StringToKey("joystick 1 button 0")));
+
+    SDL_JoystickClose(joystick);
+    SDL_JoystickDetachVirtual(device);
+    ShutdownGameControllers();
+    DestroyObject(&input);
+    SetManagerInContext(kInputManager, nullptr);
 }
 
 TEST(EngineHooks, TargetFrameRateIsKeptBetweenThirtyAndSixty)

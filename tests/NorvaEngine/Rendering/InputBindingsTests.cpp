@@ -103,7 +103,7 @@ TEST_F(InputBindings, TouchesAndAccelerationOfTheFrame)
     touch.identity = &finger;
     touch.phase = kTouchBegan;
     touch.tapCount = 2;
-    touch.location = touch.previousLocation = Vector2f(10, 80);
+    touch.location = touch.previousLocation = Vector2f(10, 75);
     touch.viewSize = Vector2f(100, 100);
     const void* all[] = {&finger};
     HandleTouches(&touch, 1, all, 1, Vector2f(100, 100));

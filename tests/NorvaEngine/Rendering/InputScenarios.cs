@@ -76,8 +76,8 @@ namespace NorvaEngine.Tests
             Assert.AreEqual(1, Input.touchCount);
             Touch touch = Input.GetTouch(0);
             Assert.AreEqual(0, touch.fingerId);
-            Assert.AreEqual(new Vector2(10, 20), touch.position);
-            Assert.AreEqual(new Vector2(10, 80), touch.rawPosition);
+            Assert.AreEqual(new Vector2(10, 25), touch.position);
+            Assert.AreEqual(new Vector2(10, 75), touch.rawPosition);
             Assert.AreEqual(2, touch.tapCount);
             Assert.AreEqual(TouchPhase.Began, touch.phase);
             ExpectRaise("Index out of bounds.", () => Input.GetTouch(Input.touchCount));
