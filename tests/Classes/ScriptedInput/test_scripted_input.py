@@ -24,25 +24,28 @@ SCRIPT = """# a finger down, moved, held and lifted; a key; typed text; the mous
 3 text "h\u00e9llo \\"you\\""
 4 touch 0 ended 30 40
 
-4 mouse 0 down 5 6
-5 mouse 0 up 7 8
-5 key "left shift" down
-6 accel 0.5 -1 0
+5 mouse 0 down 5 6
+6 mouse 0 up 7 8
+6 key "left shift" down
+7 accel 0.5 -1 0
 """
 # What the script logs, by the frame after the event's tick (scripts log
-# positions from the bottom left), in the order its Update asks.
+# positions from the bottom left), in the order its Update asks. The finger
+# presses and releases mouse button 0 where it is; the mouse comes after it.
 EXPECTED = [
     (1, "touch 0 Began at (10, 40)"),
+    (1, "mouse 0 down at (10, 40)"),
     (2, "touch 0 Moved at (30, 40)"),
     (2, "key space down"),
     (3, "touch 0 Stationary at (30, 40)"),
     (3, "key space up"),
     (3, 'text "h\u00e9llo "you""'),
     (4, "touch 0 Ended at (30, 20)"),
-    (4, "mouse 0 down at (5, 54)"),
-    (5, "key left shift down"),
-    (5, "mouse 0 up at (7, 52)"),
-    (6, "accel (0.50, -1.00, 0.00)"),
+    (4, "mouse 0 up at (30, 20)"),
+    (5, "mouse 0 down at (5, 54)"),
+    (6, "key left shift down"),
+    (6, "mouse 0 up at (7, 52)"),
+    (7, "accel (0.50, -1.00, 0.00)"),
 ]
 LOGGED = re.compile(r"^InputLogger: frame (\d+) (.*)$")
 SUMMARY = "norva-player: presented %d frames; %d error and %d warning lines logged"
