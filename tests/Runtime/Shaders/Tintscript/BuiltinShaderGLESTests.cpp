@@ -256,7 +256,15 @@ TEST_P(BuiltinResourceFileTest, StartUpLoadsAndParsesEveryShaderOfTheFile)
                                             "Hidden/Shadow-ScreenBlur",
                                             "Hidden/Shadow-ScreenBlurRotated",
                                             "Hidden/Internal-Flare",
-                                            "Hidden/Internal-Halo"};
+                                            "Hidden/Internal-Halo",
+                                            // The UI kit's batch shaders and their clipped forms.
+                                            "UIKit/Plain",
+                                            "UIKit/Premultiplied",
+                                            "Hidden/UIKit/Plain 1",
+                                            "Hidden/UIKit/Plain 2",
+                                            "Hidden/UIKit/Plain 3",
+                                            "Hidden/UIKit/Plain 4",
+                                            "UIKit/Plain (SoftClip)"};
     for (const char* name : names)
     {
         ASSERT_EQ(shaders.count(name), 1u) << name;
