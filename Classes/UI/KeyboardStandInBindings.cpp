@@ -72,7 +72,10 @@ void TouchScreenKeyboard_Set_Custom_PropText(ScriptingObjectPtr self, ScriptingS
 bool TouchScreenKeyboard_Get_Custom_PropHideInput() { return IsKeyboardInputHidden(); }
 void TouchScreenKeyboard_Set_Custom_PropHideInput(bool value) { SetKeyboardInputHidden(value); }
 
-bool TouchScreenKeyboard_Get_Custom_PropActive(ScriptingObjectPtr self) { return RecordOf(self) != nullptr && IsKeyboardActive(); }
+bool TouchScreenKeyboard_Get_Custom_PropActive(ScriptingObjectPtr self)
+{
+    return RecordOf(self) != nullptr && IsKeyboardActive();
+}
 
 // Shown again with its settings and an empty text, or hidden.
 void TouchScreenKeyboard_Set_Custom_PropActive(ScriptingObjectPtr self, bool value)

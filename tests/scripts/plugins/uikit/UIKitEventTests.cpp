@@ -1,0 +1,233 @@
+// The UI kit's events and motion in the real engine: touches written into the
+// engine's touch table reach the event camera; the keyboard stand-in types
+// into a text field; tweens, the byte reader, localization and the text log
+// give the values worked out by hand from the rules.
+#include <string>
+#include "Classes/UI/KeyboardStandIn.h"
+#include "Runtime/Input/InputSensors.h"
+#include "Runtime/Mono/ScriptingHelpers.h"
+#include "tests/NorvaEngine/Scripting/ScriptFixtureWorld.h"
+#include "tests/scripts/plugins/uikit/UIKitFixture.h"
+
+namespace
+{
+std::string Case(const char* name, const char* argument = nullptr)
+{
+    return RunCase("UIKitEventCases", name, argument != nullptr ? CreateScriptingString(argument) : nullptr);
+}
+
+// Screen pixels from the bottom left: A is at the centre, B 300 px right of it.
+const Vector2f kOnA(512.0f, 384.0f);
+const Vector2f kOnB(812.0f, 384.0f);
+
+// One finger's event, then one frame that reads it.
+void Touch(int finger, int phase, const Vector2f& at)
+{
+    UpdateTouch(finger, phase, at, CurrentTime());
+    StepFrame();
+    EndSensorFrame();
+}
+
+class UIKitEvents : public UIKit
+{
+protected:
+    void SetUp() override
+    {
+        UIKit::SetUp();
+        ResetInputSensors();
+    }
+    void TearDown() override
+    {
+        Case("Finish");
+        ResetInputSensors();
+        if (KeyboardDelegate::Exists())
+            KeyboardDelegate::Instance().Hide();
+        UIKit::TearDown();
+    }
+};
+
+TEST_F(UIKitEvents, TapWithinToleranceClicksAndSelects)
+{
+    Case("BuildPointerScene");
+    Steps(1);
+    Touch(0, kTouchBegan, kOnA);
+    // 30 px is within the 40 px of a touch.
+    Touch(0, kTouchEnded, Vector2f(kOnA.x + 30.0f, kOnA.y));
+    EXPECT_EQ(Case("Events"), "A:press(True) A:select(True) A:press(False) A:click") << LogText();
+}
+
+TEST_F(UIKitEvents, SecondReleaseWithinTheIntervalAddsADoubleClick)
+{
+    Case("BuildPointerScene");
+    Steps(1);
+    Touch(0, kTouchBegan, kOnA);
+    Touch(0, kTouchEnded, kOnA);
+    Case("Events");
+    // The releases are two frames of 0.125 s apart: 0.25 s < 0.35 s.
+    Touch(0, kTouchBegan, kOnA);
+    Touch(0, kTouchEnded, kOnA);
+    EXPECT_EQ(Case("Events"), "A:press(True) A:press(False) A:click A:double") << LogText();
+    // Far later, a single click again.
+    Steps(4);
+    Touch(0, kTouchBegan, kOnA);
+    Touch(0, kTouchEnded, kOnA);
+    EXPECT_EQ(Case("Events"), "A:press(True) A:press(False) A:click");
+}
+
+TEST_F(UIKitEvents, DragReleasedElsewhereEndsThenDrops)
+{
+    Case("BuildPointerScene");
+    Steps(1);
+    Touch(0, kTouchBegan, kOnA);
+    Touch(0, kTouchMoved, kOnB);
+    const std::string moving = Case("Events");
+    EXPECT_NE(moving.find("A:dragstart"), std::string::npos) << moving;
+    EXPECT_NE(moving.find("B:over(A)"), std::string::npos) << moving;
+    EXPECT_NE(moving.find("A:drag"), std::string::npos) << moving;
+    Touch(0, kTouchEnded, kOnB);
+    EXPECT_EQ(Case("Events"), "B:out(A) A:dragend A:press(False) B:drop(A)") << LogText();
+}
+
+TEST_F(UIKitEvents, WithoutMultiTouchOnlyTheFirstTouchCountsAsOne)
+{
+    Case("BuildPointerScene");
+    Case("SingleTouch");
+    Steps(1);
+    UpdateTouch(0, kTouchBegan, kOnA, CurrentTime());
+    UpdateTouch(1, kTouchBegan, kOnB, CurrentTime());
+    StepFrame();
+    EndSensorFrame();
+    const std::string events = Case("Events");
+    EXPECT_EQ(events.find("B:"), std::string::npos) << events;
+    EXPECT_NE(events.find("A:press(True)"), std::string::npos) << events;
+}
+
+TEST_F(UIKitEvents, TwoSelectionsInAFrameSelectTheSecondOnce)
+{
+    Case("BuildPointerScene");
+    Steps(1);
+    Case("SelectTwice");
+    Steps(2);
+    EXPECT_EQ(Case("Events"), "B:select(True)") << LogText();
+}
+
+TEST_F(UIKitEvents, FieldValidationAndLimit)
+{
+    // -1- keeps one leading minus; -1.5.2- one point; the name rules as typed.
+    EXPECT_EQ(Case("Validation"), "-1|-1.52|aB9|ab9|John O'neil|abcde");
+}
+
+TEST_F(UIKitEvents, FieldSavesUnlessPasswordAndDeletesAnEmptyValue)
+{
+    // Saved once, the same value again changes nothing, "" deletes the key;
+    // a password is neither saved by a change nor by a submit.
+    EXPECT_EQ(Case("Persistence"), "saved 1 2 False False");
+}
+
+TEST_F(UIKitEvents, KeyboardOpensTheFrameAfterSelectionAndSubmitsOnReturn)
+{
+    Case("BuildKeyboardField", "plain");
+    Steps(1);
+    Case("SelectField");
+    EXPECT_EQ(Case("KeyboardState"), "closed value= label= submitted=");
+    Steps(1);
+    ASSERT_TRUE(KeyboardDelegate::Exists());
+    KeyboardDelegate& keyboard = KeyboardDelegate::Instance();
+    EXPECT_TRUE(keyboard.IsActive());
+    EXPECT_FALSE(keyboard.IsSecure());
+    EXPECT_EQ(keyboard.GetPlaceholder(), "Name");
+    keyboard.TypeText("Bob");
+    Steps(1);
+    EXPECT_EQ(Case("KeyboardState"), "open value=Bob label=Bob submitted=");
+    keyboard.PressReturn();
+    Steps(1);
+    EXPECT_EQ(Case("KeyboardState"), "closed value=Bob label=Bob submitted=Bob;");
+}
+
+TEST_F(UIKitEvents, CancelledKeyboardDoesNotSubmit)
+{
+    Case("BuildKeyboardField", "plain");
+    Steps(1);
+    Case("SelectField");
+    Steps(1);
+    KeyboardDelegate& keyboard = KeyboardDelegate::Instance();
+    keyboard.TypeText("x");
+    keyboard.PressCancel();
+    Steps(1);
+    EXPECT_EQ(Case("KeyboardState"), "closed value= label= submitted=");
+}
+
+TEST_F(UIKitEvents, PasswordShowsOneMaskPerCharacterOnASecureKeyboard)
+{
+    Case("BuildKeyboardField", "password");
+    Steps(1);
+    EXPECT_EQ(Case("Masked"), "*****");
+    Case("SelectField");
+    Steps(1);
+    EXPECT_TRUE(KeyboardDelegate::Instance().IsSecure());
+}
+
+TEST_F(UIKitEvents, OneSecondTweenSteppedByQuartersEndsOnTheFifthUpdate)
+{
+    Case("BuildSteppedTween");
+    // The first frame updates twice: once from Start, once from Update.
+    const char* expected[] = {"True 0.5", "True 0.75", "True 1", "False 1"};
+    for (const char* state : expected)
+    {
+        StepFrame(0.25f);
+        EXPECT_EQ(Case("SteppedTween"), state);
+    }
+}
+
+TEST_F(UIKitEvents, LoopingTweensReflectOrWrapPastTheEnd)
+{
+    struct Row
+    {
+        const char* style;
+        float step;
+        const char* expected;
+    };
+    // From 1: Alternate turns 1.2 into 0.8 going back; Repeat 2.3 into 0.3.
+    for (const Row& row : {Row{"Alternate", 0.2f, "0.8 -1"}, Row{"Repeat", 1.3f, "0.3 1"}})
+    {
+        Case("BuildLoopingTween", row.style);
+        Steps(1);
+        Case("LoopingAtEnd");
+        StepFrame(row.step);
+        EXPECT_EQ(Case("Looping"), row.expected) << row.style;
+    }
+}
+
+TEST_F(UIKitEvents, EasingsAndWidthTween)
+{
+    // 100 -> 200: 125 at 0.25 and 220 at 1.2; 1 - sin(pi / 4) and 7.5625 x 0.2².
+    EXPECT_EQ(Case("TweenMath"), "125 220 0.2929 0.3025");
+}
+
+TEST_F(UIKitEvents, ByteReaderAgreesWithPythonsCsv)
+{
+    // The rows Python's csv.reader gives for the same text read with universal
+    // newlines (a quoted CR LF is one line feed).
+    const char* data =
+        "KEY,English,French\r\n"
+        "hello,\"Hello, you\",\"Bonjour\"\r\n"
+        "quote,\"say \"\"hi\"\"\",dis\r\n"
+        "multi,\"line one\r\nline two\",x\r\n"
+        "plain,a,b\r\n";
+    EXPECT_EQ(Case("CsvRows", data),
+              "KEY|English|French/hello|Hello, you|Bonjour/quote|say \"hi\"|dis/multi|line one\nline two|x/plain|a|b");
+}
+
+TEST_F(UIKitEvents, LanguageSwitchBroadcastsOnceAndUnknownKeysReadAsThemselves)
+{
+    // An unknown language keeps the table: its keys read as themselves, and
+    // English translates again afterwards.
+    EXPECT_EQ(Case("Localization"), "Hello Bonjour L:language hello Hello no.such.key") << LogText();
+}
+
+TEST_F(UIKitEvents, TextLogHalfwayShowsTheMiddleLines)
+{
+    // 12 lines, 80 px of 16 px lines: 5 shown, 7 hidden, 0.5 skips 4 (3.5 to even).
+    EXPECT_EQ(Case("TextLog"), "line 5,line 6,line 7,line 8,line 9");
+}
+}
