@@ -149,6 +149,8 @@ public static class UILocalization
         table.Clear();
         for (GrowList<string> row = header; row != null; row = reader.ReadCsvRow())
             AddRow(row);
+        // A table given directly is the loaded one: a lookup does not load the asset over it.
+        loaded = true;
         return true;
     }
 

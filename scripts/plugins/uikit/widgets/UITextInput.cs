@@ -383,9 +383,11 @@ public partial class UITextInput : MonoBehaviour
             return;
         if (needsInit)
             Initialize();
+        // A keyboard closed before it was ever seen active ends the wait too,
+        // or the field would wait for it for ever.
         if (waitingForKeyboard)
         {
-            if (keyboard != null && !keyboard.active)
+            if (keyboard != null && !keyboard.active && !keyboard.done && !keyboard.wasCanceled)
                 return;
             waitingForKeyboard = false;
         }

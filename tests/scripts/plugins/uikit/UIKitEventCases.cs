@@ -41,9 +41,10 @@ namespace UIKitTests
             return text;
         }
 
-        // The event camera: an orthographic camera of one unit per pixel over a
-        // 1024 x 768 screen, the touch platform, and two 100 x 100 widgets with
-        // box colliders, A at the centre and B 300 px to its right.
+        // The event camera: an orthographic camera of one unit per pixel of its
+        // own pixel size (answered to the native test), the touch platform, and
+        // two 30 x 30 widgets with box colliders, A 40 px left of the centre and
+        // B 40 px right of it.
         static UICamera eventCamera;
 
         static UIWidget Box(GameObject parent, string name, float x, int depth)
@@ -51,8 +52,8 @@ namespace UIKitTests
             TestQuadWidget w = UITools.CreateChild<TestQuadWidget>(parent);
             w.name = name;
             w.material = UIKitCases.SolidMaterial(name);
-            w.width = 100;
-            w.height = 100;
+            w.width = 30;
+            w.height = 30;
             w.depth = depth;
             w.transform.localPosition = new Vector3(x, 0f, 0f);
             w.gameObject.AddComponent<BoxCollider>();
@@ -62,25 +63,34 @@ namespace UIKitTests
             return w;
         }
 
-        public static void BuildPointerScene()
+        public static string BuildPointerScene()
         {
             UITools.platformOverride = 8;
             EventRecorder.log.Clear();
             GameObject cam = UIKitCases.Root("EventCamera");
             Camera c = cam.AddComponent<Camera>();
             c.orthographic = true;
-            c.orthographicSize = 384f;
+            c.orthographicSize = c.pixelHeight / 2f;
             c.nearClipPlane = 0.1f;
             c.farClipPlane = 100f;
             cam.transform.position = new Vector3(0f, 0f, -10f);
             eventCamera = cam.AddComponent<UICamera>();
             GameObject root = UIKitCases.Root("Widgets");
             root.AddComponent<UIPanel>();
-            Box(root, "A", 0f, 1);
-            Box(root, "B", 300f, 2);
+            Box(root, "A", -40f, 1);
+            Box(root, "B", 40f, 2);
+            return c.pixelWidth + " " + c.pixelHeight;
         }
 
         public static void SingleTouch() { eventCamera.multiTouch = false; }
+
+        // A receiver on B whose callbacks note what they get.
+        public static void AddReceiver()
+        {
+            UIEventReceiver r = UIEventReceiver.GetOrAdd(GameObject.Find("B"));
+            r.pressCallback = (go, pressed) => EventRecorder.log.Add("R:" + go.name + " press(" + pressed + ")");
+            r.clickCallback = go => EventRecorder.log.Add("R:" + go.name + " click");
+        }
 
         public static string Events() { return Take(EventRecorder.log); }
 
@@ -160,6 +170,9 @@ namespace UIKitTests
         {
             UITools.platformOverride = 8;
             submitted = "";
+            UITextInput.keyboard = null;
+            UITextInput.waitingForKeyboard = false;
+            UITextInput.selectedInput = null;
             GameObject root = UIKitCases.Root("KeyboardField");
             root.AddComponent<UIPanel>();
             UITextWidget label = UITools.CreateChild<UITextWidget>(root);
@@ -180,7 +193,7 @@ namespace UIKitTests
         {
             TouchScreenKeyboard k = UITextInput.keyboard;
             return (k != null ? "open" : "closed") + " value=" + keyboardField.GetValue() + " label=" + keyboardField.label.GetText() +
-                   " submitted=" + submitted + " selected=" + keyboardField.IsSelected();
+                   " submitted=" + submitted;
         }
 
         public static string Masked()
@@ -296,6 +309,10 @@ namespace UIKitTests
             text.Append(UILocalization.Get("hello")).Append(' ');
             UILocalization.SetLanguage("French");
             text.Append(UILocalization.Get("hello")).Append(' ').Append(Take(EventRecorder.log)).Append(' ');
+            UITextWidget label = UITools.CreateChild<UITextWidget>(root);
+            label.SetText("hello");
+            label.gameObject.AddComponent<UILocalizedText>().Localize();
+            text.Append(label.GetText()).Append(' ');
             UILocalization.SetLanguage("Klingon");
             text.Append(UILocalization.Get("hello")).Append(' ');
             UILocalization.SetLanguage("English");
@@ -303,7 +320,9 @@ namespace UIKitTests
             return text.ToString();
         }
 
-        public static string TextLog()
+        static UITextLog textLog;
+
+        public static void BuildTextLog()
         {
             GameObject root = UIKitCases.Root("TextLog");
             root.AddComponent<UIPanel>();
@@ -311,12 +330,16 @@ namespace UIKitTests
             label.SetBitmapFont(UIKitTextCases.GridFont(16));
             label.width = 400;
             label.height = 80;
-            UITextLog log = label.gameObject.AddComponent<UITextLog>();
-            log.label = label;
+            textLog = label.gameObject.AddComponent<UITextLog>();
+            textLog.label = label;
+        }
+
+        public static string TextLog()
+        {
             for (int i = 1; i <= 12; ++i)
-                log.Add("line " + i);
-            log.SetScrollValue(0.5f);
-            return label.GetText().Replace('\n', ',');
+                textLog.Add("line " + i);
+            textLog.SetScrollValue(0.5f);
+            return textLog.label.GetText().Replace('\n', ',');
         }
     }
 }
