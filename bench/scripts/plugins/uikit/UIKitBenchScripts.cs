@@ -145,19 +145,21 @@ public static class UIKitBenchScripts
     }
 
     // The event camera's hit search: 200 widgets with box colliders stacked
-    // under the screen's centre, one unit a pixel, each at its own depth.
+    // under the centre of the camera's pixels, one unit a pixel, each at its
+    // own depth.
     public const int HitWidgets = 200;
     static UIPanel hitPanel;
     static Camera hitCamera;
     static UICamera hitEvents;
-    static readonly Vector3 HitPoint = new Vector3(512f, 384f, 0f);
+    static Vector3 HitPoint;
 
     static void BuildHits()
     {
         GameObject cam = new GameObject("HitCamera");
         hitCamera = cam.AddComponent<Camera>();
         hitCamera.orthographic = true;
-        hitCamera.orthographicSize = 384f;
+        hitCamera.orthographicSize = hitCamera.pixelHeight / 2f;
+        HitPoint = new Vector3(hitCamera.pixelWidth / 2f, hitCamera.pixelHeight / 2f, 0f);
         hitCamera.nearClipPlane = 0.1f;
         hitCamera.farClipPlane = 100f;
         cam.transform.position = new Vector3(0f, 0f, -10f);

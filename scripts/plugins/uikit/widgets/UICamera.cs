@@ -16,6 +16,18 @@ public partial class UICamera : MonoBehaviour
         public RaycastHit rayHit;
         public Vector3 hitPoint;
         public GameObject hitObject;
+        // Place in the physics order, which breaks depth ties.
+        public int order;
+    }
+
+    // Depth first, then the physics order: a stable ranking in n log n.
+    sealed class DepthThenOrder : System.Collections.Generic.IComparer<DepthEntry>
+    {
+        public int Compare(DepthEntry a, DepthEntry b)
+        {
+            int c = CompareEntriesByDepth(a, b);
+            return c != 0 ? c : a.order.CompareTo(b.order);
+        }
     }
 
     public string scrollAxis = UIKitTexts.ScrollAxis;
@@ -60,7 +72,7 @@ public partial class UICamera : MonoBehaviour
     static DepthEntry scratchEntry;
     static Plane plane2D = new Plane(new Vector3(0f, 0f, -1f), 0f);
     static readonly Comparison<UICamera> byCameraDepth = CompareByCameraDepth;
-    static readonly Comparison<DepthEntry> byEntryDepth = CompareEntriesByDepth;
+    static readonly DepthThenOrder byEntryDepth = new DepthThenOrder();
 
     public Camera GetCamera()
     {
@@ -192,15 +204,18 @@ public partial class UICamera : MonoBehaviour
             {
                 GameObject o = hits[i].collider.gameObject;
                 Vector3 point = hits[i].point;
-                if (!Accepts(o, point))
+                // The widget is looked up once for the test and the depth.
+                UIWidget w = o.GetComponent<UIWidget>();
+                if (w != null ? !AcceptsWidget(w, point) : !AcceptsOther(o))
                     continue;
-                int d = UITools.RaycastDepthOf(o);
+                int d = w != null ? w.raycastDepth : UITools.RaycastDepthOf(o);
                 if (d == NoDepth)
                     continue;
                 scratchEntry.drawDepth = d;
                 scratchEntry.rayHit = hits[i];
                 scratchEntry.hitPoint = point;
                 scratchEntry.hitObject = o;
+                scratchEntry.order = depthHits.count;
                 depthHits.Append(scratchEntry);
             }
             return TakeFrontmost(true);
@@ -234,6 +249,7 @@ public partial class UICamera : MonoBehaviour
                 scratchEntry.rayHit = default(RaycastHit);
                 scratchEntry.hitPoint = lastHitPoint;
                 scratchEntry.hitObject = o;
+                scratchEntry.order = depthHits.count;
                 depthHits.Append(scratchEntry);
             }
             return TakeFrontmost(false);
@@ -253,7 +269,7 @@ public partial class UICamera : MonoBehaviour
     // physics order (the sort is stable).
     static bool TakeFrontmost(bool withRayHit)
     {
-        depthHits.BubbleSort(byEntryDepth);
+        Array.Sort(depthHits.items, 0, depthHits.count, byEntryDepth);
         bool won = false;
         for (int i = 0; i < depthHits.count; ++i)
         {
@@ -281,8 +297,13 @@ public partial class UICamera : MonoBehaviour
     static bool Accepts(GameObject o, Vector3 point)
     {
         UIWidget w = o.GetComponent<UIWidget>();
-        if (w != null)
-            return w.IsVisible() && (w.hitTest == null || w.hitTest(point));
+        return w != null ? AcceptsWidget(w, point) : AcceptsOther(o);
+    }
+
+    static bool AcceptsWidget(UIWidget w, Vector3 point) { return w.IsVisible() && (w.hitTest == null || w.hitTest(point)); }
+
+    static bool AcceptsOther(GameObject o)
+    {
         UIRectBase rect = UITools.FindInParents<UIRectBase>(o);
         return rect == null || rect.GetFinalAlpha(Time.frameCount) >= 0.001f;
     }
