@@ -107,7 +107,20 @@ namespace UIKitTests
             UICamera.Select(GameObject.Find("B"));
         }
 
-        public static void Finish() { UITools.platformOverride = -1; }
+        // One key goes down in the next frame, as the camera's key query reads it.
+        public static void PressKey(string code)
+        {
+            int key = int.Parse(code);
+            UICamera.keyDownQuery = k => k == key;
+        }
+
+        public static void ReleaseKeys() { UICamera.keyDownQuery = k => false; }
+
+        public static void Finish()
+        {
+            UITools.platformOverride = -1;
+            UICamera.keyDownQuery = Input.GetKeyDown;
+        }
 
         // Text fields, without a label unless a case gives one.
 

@@ -134,6 +134,24 @@ TEST_F(UIKitEvents, TwoSelectionsInAFrameSelectTheSecondOnce)
     EXPECT_EQ(Case("Events"), "B:select(True)") << LogText();
 }
 
+TEST_F(UIKitEvents, EitherBackKeyReachesTheSelectionAsEscape)
+{
+    BuildPointerScene();
+    Steps(1);
+    Touch(0, kTouchBegan, kOnA);
+    Touch(0, kTouchEnded, kOnA);
+    Case("Events");
+    // Escape and the joystick's back button (331).
+    for (const char* key : {"27", "331"})
+    {
+        Case("PressKey", key);
+        StepFrame();
+        Case("ReleaseKeys");
+        StepFrame();
+        EXPECT_EQ(Case("Events"), "A:key(27)") << key;
+    }
+}
+
 TEST_F(UIKitEvents, FieldValidationAndLimit)
 {
     // -1- keeps one leading minus; -1.5.2- one point; the name rules as typed.
