@@ -116,10 +116,20 @@ namespace UIKitTests
 
         public static void ReleaseKeys() { UICamera.keyDownQuery = k => false; }
 
+        // The vertical stick held at the given value, on a camera that takes a
+        // pad (the touch platform's camera starts without one).
+        public static void HoldStick(string value)
+        {
+            eventCamera.acceptPad = true;
+            float v = float.Parse(value, System.Globalization.CultureInfo.InvariantCulture);
+            UICamera.axisQuery = axis => axis == UIKitTexts.VerticalAxis ? v : 0f;
+        }
+
         public static void Finish()
         {
             UITools.platformOverride = -1;
             UICamera.keyDownQuery = Input.GetKeyDown;
+            UICamera.axisQuery = Input.GetAxis;
         }
 
         // Text fields, without a label unless a case gives one.

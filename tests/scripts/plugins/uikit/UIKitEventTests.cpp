@@ -152,6 +152,31 @@ TEST_F(UIKitEvents, EitherBackKeyReachesTheSelectionAsEscape)
     }
 }
 
+TEST_F(UIKitEvents, StickPastTheThresholdRepeatsAKeyEveryQuarterSecond)
+{
+    BuildPointerScene();
+    Steps(1);
+    Touch(0, kTouchBegan, kOnA);
+    Touch(0, kTouchEnded, kOnA);
+    Case("Events");
+    // 0.7 stays below 0.75; 0.8 over ten frames of 0.1 s gives a key at 0,
+    // 0.3, 0.6 and 0.9 s: the first frame more than 0.25 s after the last.
+    const struct
+    {
+        const char* value;
+        const char* keys;
+    } rows[] = {{"0.7", ""}, {"0.8", "A:key(273) A:key(273) A:key(273) A:key(273)"}};
+    for (const auto& row : rows)
+    {
+        Case("HoldStick", row.value);
+        for (int i = 0; i < 10; ++i)
+            StepFrame(0.1f);
+        Case("HoldStick", "0");
+        Steps(4);
+        EXPECT_EQ(Case("Events"), row.keys) << row.value;
+    }
+}
+
 TEST_F(UIKitEvents, FieldValidationAndLimit)
 {
     // -1- keeps one leading minus; -1.5.2- one point; the name rules as typed.
