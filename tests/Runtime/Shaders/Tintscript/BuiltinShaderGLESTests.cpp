@@ -237,34 +237,15 @@ TEST_P(BuiltinResourceFileTest, StartUpLoadsAndParsesEveryShaderOfTheFile)
     for (Object* object : objects)
         if (object->IsPersistent())
             shaders[static_cast<Shader*>(object)->GetShaderName()] = static_cast<Shader*>(object);
-    const std::vector<const char*> names = {"Hidden/InternalErrorShader",
-                                            "Hidden/InternalClear",
-                                            "Diffuse",
-                                            "VertexLit",
-                                            "Unlit/Texture",
-                                            "Unlit/Transparent",
-                                            "Sprites/Default",
-                                            "GUI/Text Shader",
-                                            "Hidden/Internal-GUITexture",
-                                            "RenderFX/Skybox",
-                                            "RenderFX/Skybox Cubed",
-                                            "Hidden/Camera-DepthTexture",
-                                            "Hidden/Camera-DepthNormalTexture",
-                                            "Hidden/Internal-PrePassLighting",
-                                            "Hidden/Internal-CombineDepthNormals",
-                                            "Hidden/BlitCopy",
-                                            "Hidden/Shadow-ScreenBlur",
-                                            "Hidden/Shadow-ScreenBlurRotated",
-                                            "Hidden/Internal-Flare",
-                                            "Hidden/Internal-Halo",
-                                            // The UI kit's batch shaders and their clipped forms.
-                                            "UIKit/Plain",
-                                            "UIKit/Premultiplied",
-                                            "Hidden/UIKit/Plain 1",
-                                            "Hidden/UIKit/Plain 2",
-                                            "Hidden/UIKit/Plain 3",
-                                            "Hidden/UIKit/Plain 4",
-                                            "UIKit/Plain (SoftClip)"};
+    const std::vector<const char*> names = {
+        "Hidden/InternalErrorShader", "Hidden/InternalClear", "Diffuse", "VertexLit", "Unlit/Texture", "Unlit/Transparent",
+        "Sprites/Default", "GUI/Text Shader", "Hidden/Internal-GUITexture", "RenderFX/Skybox", "RenderFX/Skybox Cubed",
+        "Hidden/Camera-DepthTexture", "Hidden/Camera-DepthNormalTexture", "Hidden/Internal-PrePassLighting",
+        "Hidden/Internal-CombineDepthNormals", "Hidden/BlitCopy", "Hidden/Shadow-ScreenBlur", "Hidden/Shadow-ScreenBlurRotated",
+        "Hidden/Internal-Flare", "Hidden/Internal-Halo",
+        // The UI kit's batch shaders and their clipped forms.
+        "UIKit/Plain", "UIKit/Premultiplied", "Hidden/UIKit/Plain 1", "Hidden/UIKit/Plain 2", "Hidden/UIKit/Plain 3",
+        "Hidden/UIKit/Plain 4", "UIKit/Plain (SoftClip)"};
     for (const char* name : names)
     {
         ASSERT_EQ(shaders.count(name), 1u) << name;

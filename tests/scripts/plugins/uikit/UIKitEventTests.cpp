@@ -14,7 +14,8 @@ namespace
 {
 std::string Case(const char* name, const char* argument = nullptr)
 {
-    return RunCase("UIKitEventCases", name, argument != nullptr ? reinterpret_cast<ScriptingObjectPtr>(CreateScriptingString(argument)) : nullptr);
+    return RunCase("UIKitEventCases", name,
+                   argument != nullptr ? reinterpret_cast<ScriptingObjectPtr>(CreateScriptingString(argument)) : nullptr);
 }
 
 // Screen pixels from the bottom left of the event camera: A is 40 px left of
