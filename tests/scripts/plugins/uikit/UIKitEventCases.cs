@@ -82,6 +82,33 @@ namespace UIKitTests
             return c.pixelWidth + " " + c.pixelHeight;
         }
 
+        // A widget F in front of A, and E across the camera's left edge.
+        static UIWidget front;
+
+        public static void BuildFronts()
+        {
+            GameObject root = GameObject.Find("Widgets");
+            front = Box(root, "F", -40f, 5);
+            Box(root, "E", -eventCamera.GetCamera().pixelWidth / 2f, 3);
+        }
+
+        // What the hit search finds on A's centre and on the left edge's middle.
+        public static string Fronts()
+        {
+            Camera c = eventCamera.GetCamera();
+            string onA = UICamera.CastScreenPoint(new Vector3(c.pixelWidth / 2f - 40f, c.pixelHeight / 2f, 0f)) ? UICamera.lastHitObject.name : "none";
+            string onEdge = UICamera.CastScreenPoint(new Vector3(0f, c.pixelHeight / 2f, 0f)) ? UICamera.lastHitObject.name : "none";
+            return onA + " " + onEdge;
+        }
+
+        public static void FadeFront() { front.color = new Color(1f, 1f, 1f, 0f); }
+
+        public static void HideFront()
+        {
+            front.color = Color.white;
+            front.enabled = false;
+        }
+
         public static void SingleTouch() { eventCamera.multiTouch = false; }
 
         // A receiver on B whose callbacks note what they get.

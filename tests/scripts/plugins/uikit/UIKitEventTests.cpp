@@ -126,6 +126,20 @@ TEST_F(UIKitEvents, WithoutMultiTouchOnlyTheFirstTouchCountsAsOne)
     EXPECT_NE(events.find("A:press(True)"), std::string::npos) << events;
 }
 
+TEST_F(UIKitEvents, EdgePointHitsAndAHiddenFrontLetsTheOneBehindBeHit)
+{
+    BuildPointerScene();
+    Case("BuildFronts");
+    Steps(2);
+    EXPECT_EQ(Case("Fronts"), "F E");
+    Case("FadeFront");
+    Steps(1);
+    EXPECT_EQ(Case("Fronts"), "A E");
+    Case("HideFront");
+    Steps(1);
+    EXPECT_EQ(Case("Fronts"), "A E");
+}
+
 TEST_F(UIKitEvents, TwoSelectionsInAFrameSelectTheSecondOnce)
 {
     BuildPointerScene();
