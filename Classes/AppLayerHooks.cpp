@@ -61,3 +61,4 @@ void AbortOnUnhandledException() { __builtin_trap(); }
 
 bool IsGyroStartFlagSet() { return s_GyroAtStart; }
 void DisableGyroAtStart() { s_GyroAtStart = false; }
+void EnableGyroAtStart() { s_GyroAtStart = true; }

@@ -11,6 +11,8 @@ void InstallUncaughtExceptionHandler();
 [[noreturn]] void AbortOnUnhandledException();
 
 // The motion services' gyroscope start flag: gyroscope and device-motion
-// updates start only while it is set. Cleared at process start.
+// updates start only while it is set. Cleared at process start; a script that
+// enables the gyroscope sets it.
 bool IsGyroStartFlagSet();
 void DisableGyroAtStart();
+void EnableGyroAtStart();

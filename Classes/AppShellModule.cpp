@@ -1,11 +1,21 @@
 // The application shell as an engine module: it provides the player loop's
-// application-layer hooks, the preferences store behind the engine's
-// preference flags and the quality level, the present step of the GLES
-// devices, the camera the camera textures capture from and the
+// application-layer hooks (pending script callbacks, native-to-script messages
+// and the plug-ins' replies, the keyboard at level loads, the input tear-down),
+// the platform's sensor, controller and authorization services behind the script
+// API, the preferences store behind the engine's preference flags and the quality
+// level, the present step of the GLES devices, the camera the camera textures capture from and the
 // internal calls of the managed Handheld class.
+#include "Classes/GameControllers.h"
 #include "Classes/HandheldBindings.h"
+#include "Classes/NativeMessages.h"
 #include "Classes/Norva/CameraCapture.h"
 #include "Classes/NorvaAppController.h"
+#include "Classes/ScriptCallbacks.h"
+#include "Classes/Sensors.h"
+#include "Classes/ShellInput.h"
+#include "Classes/UI/KeyboardDelegate.h"
+#include "Classes/UserAuthorization.h"
+#include "Platform/App/Device.h"
 #include "Platform/Preferences/PreferenceStore.h"
 #include "Runtime/Core/Files/PlayerPrefsFlags.h"
 #include "Platform/GLES/GLESContext.h"
@@ -13,6 +23,9 @@
 #include "Runtime/GraphicsDevices/gles/ContextHandlersGLES.h"
 #include "Runtime/GraphicsDevices/gles/DisplayBuffersGLES.h"
 #include "Runtime/GraphicsDevices/threaded/GfxDeviceClient.h"
+#include "Runtime/Core/Utilities/UserAuthorizationManager.h"
+#include "Runtime/Input/InputSensors.h"
+#include "Runtime/Input/TouchInput.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Settings/QualitySettings.h"
@@ -64,12 +77,60 @@ void PresentToDisplays()
     NotifyPresent(stats);
 }
 
+// The player's clean-up: the touch table and acceleration queue emptied, the
+// device's orientation notifications stopped.
+void TeardownInput()
+{
+    ShutdownTouchInput();
+    ShellDevice& device = ShellDevice::Current();
+    while (device.isGeneratingDeviceOrientationNotifications())
+        device.endGeneratingDeviceOrientationNotifications();
+}
+
+// The frame's messages to scripts: those queued by native code, then the
+// plug-ins' replies that are due.
+void DispatchMessagesToScripts()
+{
+    DispatchScriptMessages();
+    DispatchNativeMessages();
+}
+
 void InitializeAppShell()
 {
     AppShellLoopHooksSlot().Fill({
+        .deliverNotifications = &DispatchPendingScriptCallbacks,
+        .dispatchScriptMessages = &DispatchMessagesToScripts,
         .savePreferences = &SavePlayerPreferences,
+        .teardownInput = &TeardownInput,
         .framerateChanged = &NotifyFramerateChange,
+        .hideKeyboard = &HideKeyboard,
     });
+    PlatformSensorHooksSlot().Fill({
+        .isCompensatingSensors = &IsCompensatingSensors,
+        .setCompensatingSensors = &SetCompensatingSensors,
+        .isGyroAvailable = &IsGyroAvailable,
+        .isGyroEnabled = &IsGyroEnabled,
+        .setGyroEnabled = &SetGyroEnabled,
+        .getGyroUpdateInterval = &GetGyroUpdateInterval,
+        .setGyroUpdateInterval = &SetGyroUpdateInterval,
+        .isLocationServiceEnabledByUser = &IsLocationServiceEnabledByUser,
+        .getLocationStatus = &GetLocationStatus,
+        .startLocationUpdates =
+            [](float desiredAccuracy, float distanceFilter) {
+                SetDesiredLocationAccuracy(desiredAccuracy);
+                SetLocationDistanceFilter(distanceFilter);
+                StartLocationUpdates();
+            },
+        .stopLocationUpdates = &StopLocationUpdates,
+        .isCompassEnabled = &IsCompassEnabled,
+        .setCompassEnabled = &SetCompassEnabled,
+        .getJoystickCount = &GetJoystickCount,
+        .getJoystickName = &GetJoystickName,
+        .getDeviceOrientation = &GetDeviceOrientation,
+        .getMultiTouchEnabled = &GetMultiTouchEnabled,
+        .setMultiTouchEnabled = &SetMultiTouchEnabled,
+    });
+    PlatformAuthorizationHooksSlot().Fill({.requestAuthorization = &RequestUserAuthorizationOperation});
     PlayerPrefsStringStoreSlot().Fill({.getString = &GetPreferenceString, .setString = &SetPreferenceString});
     QualityPreferenceStoreSlot().Fill({.getInteger = &GetPreferenceInteger, .setInteger = &SetPreferenceInteger});
     GLESPresentHooksSlot().Fill({.present = &PresentToDisplays});
@@ -96,6 +157,8 @@ void CleanupAppShell()
     PlayerPrefsStringStoreSlot().Clear();
     QualityPreferenceStoreSlot().Clear();
     GLESPresentHooksSlot().Clear();
+    PlatformAuthorizationHooksSlot().Clear();
+    PlatformSensorHooksSlot().Clear();
     AppShellLoopHooksSlot().Clear();
 }
 
@@ -110,8 +173,9 @@ const InternalCallEntry kAppShellInternalCalls[] = {
 };
 
 const HookSlotAccessor kFilledHooks[] = {
-    &FilledHook<&AppShellLoopHooksSlot>, &FilledHook<&PlayerPrefsStringStoreSlot>, &FilledHook<&QualityPreferenceStoreSlot>,
-    &FilledHook<&GLESPresentHooksSlot>,  &FilledHook<&CameraCaptureHooksSlot>,     &FilledHook<&GfxDeviceClientFactorySlot>,
+    &FilledHook<&AppShellLoopHooksSlot>,   &FilledHook<&PlayerPrefsStringStoreSlot>,     &FilledHook<&QualityPreferenceStoreSlot>,
+    &FilledHook<&GLESPresentHooksSlot>,    &FilledHook<&CameraCaptureHooksSlot>,         &FilledHook<&GfxDeviceClientFactorySlot>,
+    &FilledHook<&PlatformSensorHooksSlot>, &FilledHook<&PlatformAuthorizationHooksSlot>,
 };
 
 const ModuleDescription kAppShellModule = {

@@ -1,6 +1,10 @@
 // Device identification.
 #include "Classes/DeviceSettings.h"
 
+#include <ifaddrs.h>
+#include <linux/if_packet.h>
+#include <net/if.h>
+#include <sys/socket.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 #include <cctype>
@@ -8,13 +12,16 @@
 #include <cstring>
 #include <random>
 #include "Classes/EngineHooks.h"
+#include "Classes/NorvaAppController.h"
+#include "Platform/App/Device.h"
 #include "Runtime/Core/Files/FileUtilities.h"
 #include "Runtime/Core/Files/PathNameUtility.h"
 #include "Runtime/Core/Files/PlatformFolders.h"
+#include "Runtime/Text/IOSSystemFontTable.h"
 
 namespace
 {
-std::string s_Model, s_DeviceName, s_SystemName, s_SystemVersion, s_VendorIdentifier;
+std::string s_Model, s_DeviceName, s_SystemName, s_SystemVersion, s_VendorIdentifier, s_UniqueIdentifier;
 bool s_HaveModel = false, s_HaveNames = false;
 int s_Generation = 0;
 float s_DPI = -1.0f;
@@ -37,8 +44,9 @@ void ReadNames()
     {
         s_DeviceName = name.nodename;
         s_SystemName = name.sysname;
-        s_SystemVersion = name.release;
     }
+    // The version the shell reports (a setting), not the kernel's.
+    s_SystemVersion = ShellDevice::Current().systemVersion();
     s_HaveNames = true;
 }
 
@@ -242,7 +250,47 @@ const char* GetVendorIdentifier()
     return s_VendorIdentifier.c_str();
 }
 
-const char* GetDeviceUniqueIdentifier() { return GetVendorIdentifier(); }
+std::string HardwareAddressDigest()
+{
+    // The first interface with a hardware address that is not the loopback one.
+    ifaddrs* interfaces = nullptr;
+    if (getifaddrs(&interfaces) != 0)
+        return std::string();
+    std::string text;
+    for (const ifaddrs* entry = interfaces; entry != nullptr && text.empty(); entry = entry->ifa_next)
+    {
+        if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_PACKET || (entry->ifa_flags & IFF_LOOPBACK) != 0)
+            continue;
+        const sockaddr_ll* link = reinterpret_cast<const sockaddr_ll*>(entry->ifa_addr);
+        if (link->sll_halen != 6)
+            continue;
+        char address[18];
+        std::snprintf(address, sizeof(address), "%02X:%02X:%02X:%02X:%02X:%02X", link->sll_addr[0], link->sll_addr[1],
+                      link->sll_addr[2], link->sll_addr[3], link->sll_addr[4], link->sll_addr[5]);
+        text = address;
+    }
+    freeifaddrs(interfaces);
+    uint8_t digest[16];
+    if (text.empty() || !ComputeMD5(reinterpret_cast<const uint8_t*>(text.data()), uint32_t(text.size()), digest))
+        return std::string();
+    char hex[33];
+    for (int i = 0; i < 16; ++i)
+        std::snprintf(hex + 2 * i, 3, "%02x", digest[i]);
+    return hex;
+}
+
+const char* GetDeviceUniqueIdentifier()
+{
+    if (s_UniqueIdentifier.empty())
+    {
+        // The device's own version decides, also before the app environment was read.
+        if (!IsVersionAtLeast(GetSystemVersion(), "7.0"))
+            s_UniqueIdentifier = HardwareAddressDigest();
+        if (s_UniqueIdentifier.empty())
+            s_UniqueIdentifier = GetVendorIdentifier();
+    }
+    return s_UniqueIdentifier.c_str();
+}
 const char* GetAdvertisingIdentifier() { return nullptr; }
 bool IsAdvertisingTrackingEnabled() { return false; }
 
@@ -250,6 +298,7 @@ void ResetDeviceSettingsCache()
 {
     s_Model.clear();
     s_VendorIdentifier.clear();
+    s_UniqueIdentifier.clear();
     s_HaveModel = s_HaveNames = false;
     s_Generation = 0;
     s_DPI = -1.0f;

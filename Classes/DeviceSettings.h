@@ -19,11 +19,16 @@ void QueryTargetResolutionFor(int targetResolution, int generation, int screenWi
 void QueryTargetResolution(int& width, int& height);
 const char* GetDeviceName();
 const char* GetSystemName();
+// The shell's version (ShellDevice::systemVersion, a setting), not the kernel's.
 const char* GetSystemVersion();
 // A random UUID kept in the documents folder ("vendorIdentifier"); made on first use.
 const char* GetVendorIdentifier();
-// The vendor identifier: no hardware address is hashed into an identifier here.
+// From 7.0 the vendor identifier; before, the MD5 (32 lower-case hexadecimal
+// digits) of the first non-loopback interface's hardware address as
+// "%02X:%02X:%02X:%02X:%02X:%02X", else the vendor identifier.
 const char* GetDeviceUniqueIdentifier();
+// That digest alone; "" when no such interface has a hardware address.
+std::string HardwareAddressDigest();
 // No advertising service on this platform: null and false.
 const char* GetAdvertisingIdentifier();
 bool IsAdvertisingTrackingEnabled();

@@ -3,11 +3,15 @@
 
 #include <filesystem>
 
+#include "Classes/GameControllers.h"
 #include "Classes/NorvaAppController.h"
+#include "Classes/Sensors.h"
+#include "Runtime/Core/Files/CommandLine.h"
 #include "Runtime/Core/Files/FileUtilities.h"
 #include "Runtime/Core/Files/PathNameUtility.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Input/TouchInput.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/Player/PlayerState.h"
@@ -76,7 +80,7 @@ bool ResolveDataFolder(const std::string& given, std::string& resolved, std::str
     return true;
 }
 
-bool EngineStartNoGraphics(const std::string& dataFolder, std::string& error)
+bool StartEngineWithoutGraphics(const std::string& dataFolder, std::string& error)
 {
     // The engine resolves files against this absolute base folder.
     const std::string& absoluteFolder = dataFolder;
@@ -148,7 +152,7 @@ std::string DescribeEngineAssemblyFailure(const MonoManager* scripts)
 }
 }
 
-bool EngineStartGraphics(std::string& error)
+bool StartEngineGraphics(std::string& error)
 {
     const int api = GetSelectedRenderingAPI();
     // No Metal rendering device is built: a Metal surface has no device to draw it.
@@ -180,54 +184,51 @@ bool EngineStartGraphics(std::string& error)
         return false;
     }
     ReadAppDisplaySettings();
+    CoreMotionStart();
+    ResetTouchInput();
     return true;
 }
 
-void EngineLoadFirstLevel()
+int InitializeEngineProcess(int argc, const char* const* argv)
 {
-    if (s_ManagersLoaded)
-        PlayerLoadFirstLevel();
+    InitializeRuntime();
+    SetupArgv(argc, argv);
+    return 1;
 }
-void EngineSetFocus(bool focus) { SetPlayerFocus(focus); }
-void EngineSetPause(bool pause) { SetPlayerPause(pause ? kPlayerPaused : kPlayerRunning); }
-bool IsPlayerPausedInBackground() { return GetPlayerState() == kPlayerPaused; }
-void EnginePreFrame() {}
+
+void LoadFirstLevel()
+{
+    PlayerLoadFirstLevel();
+    if (IsGfxDevice())
+        GetGfxDevice().BeginFrameStats();
+}
+void SetEngineFocus(bool focus) { SetPlayerFocus(focus); }
+
+void SetEngineBackgroundPaused(bool background)
+{
+    SetPlayerPause(background ? kPlayerPaused : kPlayerRunning);
+    if (AppShellLoopHooks& app = AppShellLoopHooksSlot().Table(); app.savePreferences)
+        app.savePreferences();
+}
+
+bool IsEngineInBackground() { return GetPlayerState() == kPlayerPaused; }
+
+void PrepareFrameInput()
+{
+    if (GetPlayerState() != kPlayerRunning)
+        return;
+    UpdateMotionData();
+    UpdateTouchSnapshot(float(GetScreenState().renderingHeight));
+    UpdateJoysticks();
+}
+
 bool IsEngineGraphicsStarted() { return s_GraphicsStarted; }
 int GetPresentedFrameCount() { return s_Presented; }
 void CountPresentedFrame() { ++s_Presented; }
-namespace
-{
-// Without the global managers (time, input, settings) the player loop cannot
-// run: the frame begins, which clears the back buffer, and is presented.
-void EmptyFrame()
-{
-    if (!IsGfxDevice())
-        return;
-    GfxDevice& device = GetGfxDevice();
-    device.BeginFrame();
-    device.EndFrame();
-    PresentPlayerFrame();
-}
-}
 
-bool EnginePlayerLoopStep()
-{
-    if (s_ManagersLoaded)
-        return PlayerLoopStep();
-    if (GetPlayerState() == kPlayerRunning)
-        EmptyFrame();
-    return true;
-}
+void RunPlayerLoopOnce() { PlayerLoop(); }
 
-void RunOneFrameUnconditionally()
-{
-    if (s_ManagersLoaded)
-        PlayerLoop();
-    else
-        EmptyFrame();
-}
-
-void EngineCleanup()
+void ShutdownEngine()
 {
     // The player clean-up ends the script runtime through its hook when a module
     // fills it; otherwise the runtime ends here, after every object is gone.
@@ -243,7 +244,7 @@ void EngineCleanup()
     s_GraphicsStarted = false;
 }
 
-bool IsRenderingInterfaceAllowed(int api) { return s_Settings.targetIOSGraphics == -1 || s_Settings.targetIOSGraphics >= api; }
+bool IsRenderingAPIAllowed(int api) { return s_Settings.targetIOSGraphics == -1 || s_Settings.targetIOSGraphics >= api; }
 
 int GetRequestedOrientation()
 {
@@ -303,9 +304,19 @@ int GetAntiAliasingSamples(int defaultValue)
     return samples < 0 ? 0 : samples > 4 ? 4 : samples;
 }
 
-int GetShellTargetFrameRate() { return GetTargetFrameRate(); }
+int GetShellTargetFrameRate()
+{
+    const int rate = GetTargetFrameRate();
+    return rate <= 0 ? 30 : rate > 60 ? 60 : rate;
+}
 
-void FinishRenderingForReorientation()
+int GetAccelerometerFrequency()
+{
+    const PlayerSettings* player = GetPlayerSettingsPtr();
+    return player != nullptr ? player->accelerometerFrequency : 0;
+}
+
+void FinishGraphicsFrame()
 {
     if (IsGfxDevice())
         GetGfxDevice().FinishRendering();

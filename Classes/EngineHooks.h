@@ -36,26 +36,34 @@ void ReadAppDisplaySettings();
 // (a command-line folder is relative to the working folder) and normalised, and
 // an existing folder; false with the reason. The player resolves it once.
 bool ResolveDataFolder(const std::string& given, std::string& resolved, std::string& error);
+// The process's engine set-up before the application loop: the static
+// initialisation, then the command line (its "batchmode" and "automated"
+// switches). Answers 1.
+int InitializeEngineProcess(int argc, const char* const* argv);
 // Engine start without graphics on a resolved data folder; false with the reason.
-bool EngineStartNoGraphics(const std::string& dataFolder, std::string& error);
-// Creates the graphics device for the selected interface; false with the reason.
-bool EngineStartGraphics(std::string& error);
-void EngineLoadFirstLevel();
-void EngineSetFocus(bool focus);
-void EngineSetPause(bool pause);
-bool IsPlayerPausedInBackground();
-void EnginePreFrame();
-// A frame while the player runs; false once a quit request shut the player down.
-bool EnginePlayerLoopStep();
+bool StartEngineWithoutGraphics(const std::string& dataFolder, std::string& error);
+// Creates the graphics device for the selected interface, then starts the motion
+// sensors and resets touch input; false with the reason.
+bool StartEngineGraphics(std::string& error);
+// The first level, then the device's frame statistics.
+void LoadFirstLevel();
+void SetEngineFocus(bool focus);
+// Player state 2 (paused in the background) or 0, then the preferences are saved.
+void SetEngineBackgroundPaused(bool background);
+bool IsEngineInBackground();
+// Before each frame while the player runs: the motion sensors, the touch
+// snapshot with its mouse emulation, the game controllers.
+void PrepareFrameInput();
+// (The frame itself is the player's PlayerLoopStep, Runtime/Player/PlayerStartup.h.)
 // A frame whatever the player state.
-void RunOneFrameUnconditionally();
-void EngineCleanup();
+void RunPlayerLoopOnce();
+void ShutdownEngine();
 bool IsEngineGraphicsStarted();
 int GetPresentedFrameCount();
 void CountPresentedFrame();
 
 // Screen queries of the shell.
-bool IsRenderingInterfaceAllowed(int api);
+bool IsRenderingAPIAllowed(int api);
 int GetRequestedOrientation();
 // Orientations automatic rotation may take: bits 1 portrait, 2 upside down, 4 landscape left, 8 landscape right.
 int GetAutorotationAllowedMask();
@@ -67,7 +75,11 @@ void SetScreenSizeAndOrientation(unsigned width, unsigned height, int orientatio
 void SetRenderingSize(unsigned width, unsigned height);
 void GetScreenSize(int& width, int& height);
 int GetAntiAliasingSamples(int defaultValue);
+// The script-settable target frame rate: 30 for 0 or less, at most 60.
 int GetShellTargetFrameRate();
-void FinishRenderingForReorientation();
+// Updates per second (the accelerometer starts only above 0).
+int GetAccelerometerFrequency();
+// Asks the graphics device to finish all queued rendering.
+void FinishGraphicsFrame();
 // Clears the shell's engine state (tests).
 void ResetEngineHooks();

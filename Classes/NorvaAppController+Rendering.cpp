@@ -61,7 +61,7 @@ void NorvaAppController::selectRenderingAPI()
     } candidates[] = {{apiMetal, g_iOS80OrLater}, {apiOpenGLES3, g_iOS70OrLater}, {apiOpenGLES2, true}};
     for (const auto& candidate : candidates)
     {
-        if (!candidate.allowed || !IsRenderingInterfaceAllowed(candidate.api))
+        if (!candidate.allowed || !IsRenderingAPIAllowed(candidate.api))
             continue;
         const bool ok = candidate.api == apiMetal ? ProbeMetalDevice() : ProbeOpenGLES(candidate.api);
         if (ok)
@@ -107,20 +107,20 @@ void NorvaAppController::repaint()
     _norvaView->recreateGLESSurfaceIfNeeded();
     // Captured frames reach the camera textures on the main thread before the frame.
     DeliverCameraFrames();
-    if (!IsPlayerPausedInBackground())
+    if (!IsEngineInBackground())
         RunOneFrame(false);
 }
 
 void RunOneFrame(bool forcePlayerLoop)
 {
-    EnginePreFrame();
+    PrepareFrameInput();
     {
         MainThreadGraphics graphics;
         DisplayManager::Instance().prepareRendering();
     }
     if (forcePlayerLoop)
-        RunOneFrameUnconditionally();
-    else if (!EnginePlayerLoopStep())
+        RunPlayerLoopOnce();
+    else if (!PlayerLoopStep())
     {
         // A script asked to quit: the player has shut down.
         std::fflush(stdout);
@@ -133,7 +133,7 @@ void RunOneFrame(bool forcePlayerLoop)
 void RunOneFrameWithoutPresent()
 {
     g_SkipPresent = true;
-    if (!IsPlayerPausedInBackground())
+    if (!IsEngineInBackground())
         RunOneFrame(false);
     if (IsGfxDevice())
         GetGfxDevice().WaitOnCPUFence(GetGfxDevice().InsertCPUFence());

@@ -7,7 +7,9 @@
 #include <sstream>
 #include <vector>
 #include "Classes/Norva/DisplayManager.h"
+#include "Classes/Sensors.h"
 #include "Classes/SplashScreen.h"
+#include "Classes/UI/KeyboardDelegate.h"
 #include "Classes/UI/NorvaView.h"
 #include "Classes/UI/ViewController.h"
 #include "Platform/App/Device.h"
@@ -123,6 +125,7 @@ NorvaAppController::NorvaAppController(NorvaScreen* screen, const std::string& d
 
 NorvaAppController::~NorvaAppController()
 {
+    KeyboardDelegate::Destroy();
     releaseViewHierarchy();
     _rootController.reset();
     _displayLink.reset();
@@ -134,8 +137,8 @@ NorvaAppController::~NorvaAppController()
         ShellApplication::Shared().SetDelegate(nullptr);
 }
 
-bool NorvaAppController::paused() const { return IsPlayerPausedInBackground(); }
-void NorvaAppController::setPaused(bool paused) { EngineSetPause(paused); }
+bool NorvaAppController::paused() const { return IsEngineInBackground(); }
+void NorvaAppController::setPaused(bool paused) { SetEngineBackgroundPaused(paused); }
 
 bool NorvaAppController::applicationDidFinishLaunching(const LaunchOptions& options)
 {
@@ -146,7 +149,7 @@ bool NorvaAppController::applicationDidFinishLaunching(const LaunchOptions& opti
         didReceiveRemoteNotification(options.remoteNotification);
     if (!ShellDevice::Current().isGeneratingDeviceOrientationNotifications())
         ShellDevice::Current().beginGeneratingDeviceOrientationNotifications();
-    if (!EngineStartNoGraphics(m_DataFolder, m_StartError))
+    if (!StartEngineWithoutGraphics(m_DataFolder, m_StartError))
         return false;
     selectRenderingAPI();
     NorvaRenderingView::InitializeForAPI(renderingAPI());
@@ -154,6 +157,7 @@ bool NorvaAppController::applicationDidFinishLaunching(const LaunchOptions& opti
     _mainDisplay = DisplayManager::Instance().mainDisplay()->createView(true, false);
     _window = _mainDisplay->window();
     createViewHierarchy();
+    KeyboardDelegate::Initialize();
     preStartNorva();
     return true;
 }
@@ -164,8 +168,8 @@ void NorvaAppController::applicationDidBecomeActive()
     if (g_EngineStarted)
     {
         if (g_DidResignActive)
-            EngineSetPause(false);
-        EngineSetFocus(true);
+            SetEngineBackgroundPaused(false);
+        SetEngineFocus(true);
     }
     else
     {
@@ -179,8 +183,8 @@ void NorvaAppController::applicationWillResignActive()
     std::puts("-> applicationWillResignActive()");
     if (g_EngineStarted)
     {
-        EngineSetFocus(false);
-        EngineSetPause(true);
+        SetEngineFocus(false);
+        SetEngineBackgroundPaused(true);
         RunOneFrame(true);
     }
     g_DidResignActive = true;
@@ -207,7 +211,8 @@ void NorvaAppController::applicationWillTerminate()
     _norvaView = nullptr;
     _rootView = nullptr;
     _window = nullptr;
-    EngineCleanup();
+    ShutdownEngine();
+    CoreMotionStop();
 }
 
 void NorvaAppController::didReceiveLocalNotification(const std::map<std::string, std::string>& notification)
@@ -249,20 +254,20 @@ void NorvaAppController::startNorva()
         ShellAssertionFailed("[NorvaAppController startNorva:] called after Norva has been initialized",
                              "Classes/NorvaAppController", 82);
     std::string error;
-    if (!EngineStartGraphics(error))
+    if (!StartEngineGraphics(error))
     {
         // One line on the error stream; the process ends with status 1.
         std::fflush(stdout);
         std::fprintf(stderr, "norva-player: %s\n", error.c_str());
-        EngineCleanup();
+        ShutdownEngine();
         std::exit(1);
     }
     DisplayManager::Instance().updateDisplayListInNorva();
     // The splash's controller shows the orientation the launch ended in.
     ViewController* splash = SplashScreenController::Instance();
     updateOrientationFromController(splash ? splash : _rootController.get());
-    EngineLoadFirstLevel();
+    LoadFirstLevel();
     showGameUI();
     createDisplayLink();
-    EngineSetFocus(true);
+    SetEngineFocus(true);
 }

@@ -19,9 +19,14 @@ const unsigned kRenderTextureFormatCount = 21;
 // The device renders to textures and render textures are switched on.
 bool RenderTexturesUsable() { return RenderTexture::IsEnabled(); }
 
+// The kernel's name and release: the device's system version is the shell's
+// setting (what scripts of the device classes read), not the machine's.
 ScriptingStringPtr SystemInfo_Get_Custom_PropOperatingSystem()
 {
-    static const std::string text = std::string(GetSystemName()) + " " + GetSystemVersion();
+    static const std::string text = [] {
+        utsname name{};
+        return uname(&name) == 0 ? std::string(name.sysname) + " " + name.release : std::string();
+    }();
     return CreateScriptingString(text.c_str());
 }
 

@@ -8,12 +8,14 @@
 #include <time.h>
 #include "Classes/AppLayerHooks.h"
 #include "Classes/EngineHooks.h"
+#include "Classes/GameControllers.h"
 #include "Classes/InfoPlist.h"
 #include "Classes/MainThreadGraphics.h"
 #include "Classes/NorvaAppController.h"
 #include "Classes/Norva/DisplayManager.h"
 #include "Classes/Norva/GlesHelper.h"
 #include "Classes/PlayerCommandLine.h"
+#include "Classes/ScriptModules.h"
 #include "Classes/ShellInput.h"
 #include "Classes/UI/NorvaView.h"
 #include "Platform/App/Application.h"
@@ -22,7 +24,6 @@
 #include "Platform/GLES/GLESContext.h"
 #include "Platform/App/RunLoop.h"
 #include "Platform/App/DesktopWindow.h"
-#include "Runtime/Core/Files/CommandLine.h"
 #include "Runtime/Core/Files/FileUtilities.h"
 #include "Runtime/Core/Files/PathNameUtility.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -145,11 +146,13 @@ int main(int argc, char** argv)
     const char* home = std::getenv("HOME");
     ShellDevice::Current().SetSystemVersion(kShellSystemVersion);
     InitializeAppEnvironment(ShellDevice::Current().systemVersion(), home ? home : "");
+    InitGameControllers();
     InstallConsoleHookUnlessFile(stdout);
     CountLogLines();
     EndOnInterrupt();
-    InitializeRuntime();
-    SetupArgv(argc, argv);
+    InitializeEngineProcess(argc, argv);
+    if (!RegisterScriptModules(error))
+        return Fail(1, error);
     // The script assemblies load from the data folder's "Managed" folder when the
     // script runtime starts; internal calls come with the engine modules.
     DisableGyroAtStart();
@@ -187,7 +190,7 @@ int main(int argc, char** argv)
         ShellApplication& application = ShellApplication::Shared();
         if (!application.FinishLaunching(LaunchOptions()))
         {
-            EngineCleanup();
+            ShutdownEngine();
             status = Fail(1, app.startError());
         }
         else
@@ -200,7 +203,9 @@ int main(int argc, char** argv)
             ShellInput input(app);
             WindowEvents events;
             events.appEvent = [&](AppEvent e) { Deliver(ScriptedAppEvent{0, e}, terminated); };
-            events.touch = [&](int phase, float x, float y) { input.Touch(0, phase, x, y); };
+            events.touch = [&](int finger, int phase, float x, float y) { input.Touch(finger, phase, x, y); };
+            events.mouse = [&](int button, int phase, float x, float y) { input.Mouse(button, phase, x, y); };
+            events.text = [&](const std::string& utf8) { input.Text(utf8); };
             // Printable keys share their codes with the engine's.
             events.key = [&](int code, bool down) {
                 if (code > 0 && code < 128)

@@ -85,6 +85,8 @@ TSAN_TARGETS+=(NorvaGfxDeviceThreadedTests)
 TSAN_TARGETS+=(NorvaNavMeshTests)
 TSAN_TARGETS+=(NorvaPhysicsTests)
 TSAN_TARGETS+=(NorvaPersistentManagerTests)
+TSAN_TARGETS+=(NorvaParticleJobsTests)
+TSAN_TARGETS+=(NorvaPlatformServicesTests)
 TSAN_TESTS='^SkinningTest\.|MutexTest|MetalStandIn|JobScheduler|StreamRingBuffer|ThreadsStress|AllocatorStress|LowLevelAllocator|DynamicHeapAllocator|PoolAddressMap|NorvaDefaultAllocator|MemoryManager\.|ThreadMemory'
 TSAN_TESTS+='|PreloadManagerTest|LevelLoadingTest|LightmapLoadingTest|ResourceManagerTest|ResourceFolderTest'
 TSAN_TESTS+='|ScriptAssetTest|ScriptObjectsTest|CoroutineTest|InvokeTest|LifeCycleTest|MessageTest|ScriptSendTest|OperationCoroutineTest'
@@ -99,6 +101,10 @@ TSAN_TESTS+='|GfxThreaded'
 TSAN_TESTS+='|RaycastServiceTest|ClothTest'
 # The loading thread's reads and waits against the main thread's integrations.
 TSAN_TESTS+='|PersistentManagerTest'
+# The particle systems' update jobs on the workers against the main thread's syncs.
+TSAN_TESTS+='|ParticleJobsTest'
+# Native-to-script messages pushed from several threads while the main thread delivers.
+TSAN_TESTS+='|ScriptMessageQueue'
 build_tsan() {
   local dir="$1"
   cmake -S "$ROOT" -B "$dir" -G Ninja -DNORVA_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNORVA_WERROR=ON >/dev/null

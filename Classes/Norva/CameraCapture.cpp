@@ -9,6 +9,8 @@
 #include "Classes/Norva/CMVideoSampling.h"
 #include "Classes/Norva/CVTextureCache.h"
 #include "Classes/UI/ViewController.h"
+#include "Classes/UserAuthorization.h"
+#include "Platform/Services/SystemServices.h"
 #include "Platform/CoreVideo/VideoCapture.h"
 
 struct CameraCaptureController
@@ -150,4 +152,13 @@ void DeliverCameraFrames()
         sample->Release();
         WebCamFrameArrived(texture, controller->frameRecord);
     }
+}
+
+int GetAVCapturePermission(int mediaType) { return mediaType == 1 || mediaType == 2 ? GetCaptureAccessStatus(mediaType) : 2; }
+
+void RequestAVCapturePermission(int mediaType)
+{
+    if (mediaType == 1 || mediaType == 2)
+        RequestCaptureAccess(
+            mediaType, [](void*, bool) { OnUserAuthorizationAnswered(); }, nullptr);
 }

@@ -26,3 +26,10 @@ void DeliverCameraFrames();
 void SetCameraCaptureClock(double (*clock)());
 // Controllers alive now (leak checks).
 int LiveCameraCaptureControllers();
+
+// Capture permissions for the user-authorization requests; media type 1 video, 2 audio.
+// 0 not yet determined, 1 granted, 2 denied (also for another type).
+int GetAVCapturePermission(int mediaType);
+// Asks the user; the answer, whatever it is, counts the pending authorization
+// request down (OnUserAuthorizationAnswered), on whichever thread it comes.
+void RequestAVCapturePermission(int mediaType);

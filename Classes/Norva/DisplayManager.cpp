@@ -5,6 +5,7 @@
 #include <cmath>
 #include "Classes/EngineHooks.h"
 #include "Classes/NorvaAppController.h"
+#include "Classes/ScriptCallbacks.h"
 #include "Classes/Norva/GlesHelper.h"
 #include "Classes/Norva/MetalHelper.h"
 #include "Classes/UI/NorvaView.h"
@@ -360,9 +361,14 @@ void DisplayManager::present()
     enumerateDisplaysWithBlock([](DisplayConnection* connection) { connection->present(); });
 }
 
-void DisplayManager::updateDisplayListInNorva()
+void DisplayManager::updateDisplayListInNorva() { UpdateDisplayList(); }
+
+std::vector<NorvaScreen*> DisplayManager::availableScreens() const
 {
-    // The scripting side's display list arrives with the script API; the count is kept here.
+    std::vector<NorvaScreen*> screens;
+    for (const auto& entry : _displayConnection)
+        screens.push_back(entry.first);
+    return screens;
 }
 
 void DisplayManager::screenDidConnect(NorvaScreen* screen)
@@ -380,7 +386,7 @@ void DisplayManager::screenDidDisconnect(NorvaScreen* screen)
     if (it->second.get() == _mainDisplay)
         _mainDisplay = nullptr;
     if (IsEngineGraphicsStarted())
-        FinishRenderingForReorientation();
+        FinishGraphicsFrame();
     _displayConnection.erase(it);
     updateDisplayListInNorva();
 }

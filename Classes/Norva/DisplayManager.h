@@ -67,6 +67,8 @@ public:
     DisplayConnection* mainDisplay() const { return _mainDisplay; }
     DisplayConnection* display(NorvaScreen* screen) const;
     bool displayAvailable(NorvaScreen* screen) const { return display(screen) != nullptr; }
+    // The screens with a display connection, the main one first.
+    std::vector<NorvaScreen*> availableScreens() const;
     template<class F>
     void enumerateDisplaysWithBlock(F block)
     {

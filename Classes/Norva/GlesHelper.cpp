@@ -110,9 +110,9 @@ GLESContext* CreateSharedContextGLES(GLESContext* share)
     if (share)
         return GLESContext::Create(share->GetAPI(), share);
     GLESContext* context = nullptr;
-    if (g_iOS70OrLater && IsRenderingInterfaceAllowed(apiOpenGLES3))
+    if (g_iOS70OrLater && IsRenderingAPIAllowed(apiOpenGLES3))
         context = GLESContext::Create(apiOpenGLES3, nullptr);
-    if (context == nullptr && IsRenderingInterfaceAllowed(apiOpenGLES2))
+    if (context == nullptr && IsRenderingAPIAllowed(apiOpenGLES2))
         context = GLESContext::Create(apiOpenGLES2, nullptr);
     return context;
 }

@@ -150,7 +150,7 @@ void NorvaAppController::checkOrientationRequest()
 void NorvaAppController::orientNorva(int orientation)
 {
     if (g_EngineStarted)
-        FinishRenderingForReorientation();
+        FinishGraphicsFrame();
     onForcedOrientation(orientation);
     ShellApplication::Shared().setStatusBarOrientation(ConvertToEngineOrientationNoMask(orientation));
 }

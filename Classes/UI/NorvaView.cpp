@@ -8,7 +8,9 @@
 #include "Classes/Norva/DisplayManager.h"
 #include "Classes/Norva/GlesHelper.h"
 #include "Classes/PluginBase/RenderPluginDelegate.h"
+#include "Classes/Sensors.h"
 #include "Classes/ShellInput.h"
+#include "Classes/UI/KeyboardDelegate.h"
 #include "Platform/GLES/GLESContext.h"
 #include "Platform/App/NotificationCenter.h"
 #include "Platform/Metal/MetalStandIn.h"
@@ -19,12 +21,12 @@ namespace
 int s_LayerClass = 0;
 TouchForwarder s_TouchForwarder = nullptr;
 
-void Forward(const ShellTouch* touches, int count)
+void Forward(const ShellTouch* changed, int count, const ShellTouch* all, int allCount)
 {
     if (s_TouchForwarder)
-        s_TouchForwarder(touches, count);
+        s_TouchForwarder(changed, count, all, allCount);
     else
-        UpdateTouchTable(touches, count);
+        UpdateTouchTable(changed, count, all, allCount);
 }
 }
 
@@ -91,6 +93,8 @@ void NorvaView::layoutSubviews()
 void NorvaView::willRotateTo(int orientation)
 {
     _curOrientation = orientation;
+    SetSensorContentOrientation(orientation);
+    KeyboardDelegate::StartReorientation();
     if (RenderPluginDelegate* delegate = GetRenderDelegate())
         if (delegate->RespondsTo(kRenderDelegateOnOrientationChange))
             delegate->onOrientationChange(orientation);
@@ -102,9 +106,10 @@ void NorvaView::didRotate()
     if (_recreateView)
     {
         recreateGLESSurface();
-        if (g_EngineStarted && !IsPlayerPausedInBackground())
+        if (g_EngineStarted && !IsEngineInBackground())
             RunOneFrame(false);
     }
+    KeyboardDelegate::FinishReorientation();
     NotificationCenter::Default().Post("kNorvaViewDidRotate", this);
 }
 
@@ -157,7 +162,19 @@ void NorvaView::recreateGLESSurface()
     _recreateView = false;
 }
 
-void NorvaView::touchesBegan(const ShellTouch* touches, int count) { Forward(touches, count); }
-void NorvaView::touchesMoved(const ShellTouch* touches, int count) { Forward(touches, count); }
-void NorvaView::touchesEnded(const ShellTouch* touches, int count) { Forward(touches, count); }
-void NorvaView::touchesCancelled(const ShellTouch* touches, int count) { Forward(touches, count); }
+void NorvaView::touchesBegan(const ShellTouch* changed, int count, const ShellTouch* all, int allCount)
+{
+    Forward(changed, count, all, allCount);
+}
+void NorvaView::touchesMoved(const ShellTouch* changed, int count, const ShellTouch* all, int allCount)
+{
+    Forward(changed, count, all, allCount);
+}
+void NorvaView::touchesEnded(const ShellTouch* changed, int count, const ShellTouch* all, int allCount)
+{
+    Forward(changed, count, all, allCount);
+}
+void NorvaView::touchesCancelled(const ShellTouch* changed, int count, const ShellTouch* all, int allCount)
+{
+    Forward(changed, count, all, allCount);
+}

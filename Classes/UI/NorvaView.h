@@ -25,17 +25,24 @@ private:
     MetalLayer* m_MetalLayer = nullptr; // owned (one reference)
 };
 
+// One finger as the view's touch handlers see it: its touch object, the view it
+// went down in, and its location now and before in the engine view's points
+// from the top left.
 struct ShellTouch
 {
-    int phase; // 0 began, 1 moved, 3 ended, 4 cancelled
-    float x, y;
-    double timestamp;
-    int fingerId = 0;
+    const void* identity = nullptr;
+    View* view = nullptr;
+    int phase = 0; // 0 began, 1 moved, 2 stationary, 3 ended, 4 cancelled
+    float x = 0.0f, y = 0.0f;
+    float previousX = 0.0f, previousY = 0.0f;
+    double timestamp = 0.0;
+    int tapCount = 1;
 };
 
-// The engine's touch entries: the shell hands every touch straight on, to the
-// engine's touch table (UpdateTouchTable) unless a forwarder was set.
-typedef void (*TouchForwarder)(const ShellTouch* touches, int count);
+// The engine's touch entries: the view hands every event's changed touches and
+// all of its touches straight on, to the engine's touch table (UpdateTouchTable)
+// unless a forwarder was set.
+typedef void (*TouchForwarder)(const ShellTouch* changed, int count, const ShellTouch* all, int allCount);
 void SetTouchForwarder(TouchForwarder forwarder);
 
 class NorvaView : public NorvaRenderingView
@@ -53,13 +60,17 @@ public:
     void recreateGLESSurface();
     bool needsRecreate() const { return _recreateView; }
 
-    void touchesBegan(const ShellTouch* touches, int count);
-    void touchesMoved(const ShellTouch* touches, int count);
-    void touchesEnded(const ShellTouch* touches, int count);
-    void touchesCancelled(const ShellTouch* touches, int count);
+    void touchesBegan(const ShellTouch* changed, int count, const ShellTouch* all, int allCount);
+    void touchesMoved(const ShellTouch* changed, int count, const ShellTouch* all, int allCount);
+    void touchesEnded(const ShellTouch* changed, int count, const ShellTouch* all, int allCount);
+    void touchesCancelled(const ShellTouch* changed, int count, const ShellTouch* all, int allCount);
+    // Off: only the first finger down reaches the engine.
+    bool multipleTouchEnabled() const { return _multipleTouchEnabled; }
+    void setMultipleTouchEnabled(bool enabled) { _multipleTouchEnabled = enabled; }
 
 private:
     float _surfaceWidth = 0.0f, _surfaceHeight = 0.0f;
     int _curOrientation = 1;
     bool _recreateView = false;
+    bool _multipleTouchEnabled = true;
 };

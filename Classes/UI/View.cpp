@@ -60,6 +60,18 @@ void View::addSubview(View* view)
     m_Subviews.push_back(view);
 }
 
+View* View::hitTest(float x, float y)
+{
+    for (auto it = m_Subviews.rbegin(); it != m_Subviews.rend(); ++it)
+    {
+        View* child = *it;
+        const float left = child->frameX(), top = child->frameY();
+        if (!child->hidden() && x >= left && y >= top && x < left + child->width() && y < top + child->height())
+            return child->hitTest(x - left, y - top);
+    }
+    return this;
+}
+
 void View::removeFromSuperview()
 {
     if (m_Superview)

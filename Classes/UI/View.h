@@ -68,6 +68,19 @@ public:
     }
     float centerX() const { return m_CenterX; }
     float centerY() const { return m_CenterY; }
+    // The frame in the parent's points, with the view untransformed: its bounds around its centre.
+    void setFrame(float x, float y, float width, float height)
+    {
+        setBounds(width, height);
+        setCenter(x + width / 2.0f, y + height / 2.0f);
+    }
+    float frameX() const { return m_CenterX - m_Width / 2.0f; }
+    float frameY() const { return m_CenterY - m_Height / 2.0f; }
+    bool hidden() const { return m_Hidden; }
+    void setHidden(bool hidden) { m_Hidden = hidden; }
+    // The frontmost shown subview whose frame holds the point (this view's points),
+    // or this view itself.
+    View* hitTest(float x, float y);
     virtual void layoutSubviews() {}
     // The GL layer of a rendering view; null for a plain view.
     virtual GLESLayer* layer() { return nullptr; }
@@ -89,6 +102,7 @@ private:
     bool m_AutoresizesSubviews = false;
     ViewTransform m_Transform;
     float m_CenterX = 0.0f, m_CenterY = 0.0f;
+    bool m_Hidden = false;
     View* m_Superview = nullptr;
     ShellWindow* m_Window = nullptr; // set on a window's direct subviews
     std::vector<View*> m_Subviews;

@@ -1,5 +1,5 @@
-// Static services of the handheld device: the display-buffer depth setting, the
-// loading activity indicator and the cache of linked shader programs.
+// Static services of the handheld device: vibration, the display-buffer depth
+// setting, the loading activity indicator and the cache of linked shader programs.
 using System.Runtime.CompilerServices;
 
 namespace NorvaEngine
@@ -7,6 +7,8 @@ namespace NorvaEngine
     public sealed class Handheld
     {
         public Handheld() {}
+
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void Vibrate();
 
         public static extern bool use32BitDisplayBuffer
         {

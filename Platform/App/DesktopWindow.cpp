@@ -1,6 +1,7 @@
 // SDL2 window and event pump of the application shell.
 #include "Platform/App/DesktopWindow.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <SDL2/SDL.h>
@@ -120,15 +121,35 @@ bool DesktopWindow::PumpEvents(const WindowEvents& events)
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
+            // A touch screen's fingers come as finger events as well.
+            if (e.button.which == SDL_TOUCH_MOUSEID)
+                break;
             if (e.button.button == SDL_BUTTON_LEFT && events.touch)
             {
                 m_MouseDown = e.type == SDL_MOUSEBUTTONDOWN;
-                events.touch(m_MouseDown ? 0 : 3, float(e.button.x), float(e.button.y));
+                events.touch(0, m_MouseDown ? 0 : 3, float(e.button.x), float(e.button.y));
             }
+            else if ((e.button.button == SDL_BUTTON_RIGHT || e.button.button == SDL_BUTTON_MIDDLE) && events.mouse)
+                events.mouse(e.button.button == SDL_BUTTON_RIGHT ? 1 : 2, e.type == SDL_MOUSEBUTTONDOWN ? 0 : 2,
+                             float(e.button.x), float(e.button.y));
             break;
         case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID)
+                break;
             if (m_MouseDown && events.touch)
-                events.touch(1, float(e.motion.x), float(e.motion.y));
+                events.touch(0, 1, float(e.motion.x), float(e.motion.y));
+            else if (events.mouse)
+                events.mouse(-1, 1, float(e.motion.x), float(e.motion.y));
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP:
+            if (events.touch)
+                Finger(&e, events);
+            break;
+        case SDL_TEXTINPUT:
+            if (events.text)
+                events.text(e.text.text);
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
@@ -140,6 +161,30 @@ bool DesktopWindow::PumpEvents(const WindowEvents& events)
         }
     }
     return open;
+}
+
+void DesktopWindow::Finger(const void* event, const WindowEvents& events)
+{
+    const SDL_Event& e = *static_cast<const SDL_Event*>(event);
+    const long long id = (long long)e.tfinger.fingerId;
+    auto found = std::find(m_Fingers.begin(), m_Fingers.end(), id);
+    if (found == m_Fingers.end())
+    {
+        if (e.type != SDL_FINGERDOWN)
+            return;
+        // A free number, else a new one.
+        found = std::find(m_Fingers.begin(), m_Fingers.end(), -1LL);
+        if (found == m_Fingers.end())
+            found = m_Fingers.insert(m_Fingers.end(), -1LL);
+        *found = id;
+    }
+    const int finger = int(found - m_Fingers.begin()) + 1;
+    int width = 0, height = 0;
+    GetSize(width, height);
+    const int phase = e.type == SDL_FINGERDOWN ? 0 : e.type == SDL_FINGERMOTION ? 1 : 3;
+    if (e.type == SDL_FINGERUP)
+        *found = -1LL;
+    events.touch(finger, phase, e.tfinger.x * float(width), e.tfinger.y * float(height));
 }
 
 void DesktopWindow::PostQuit()

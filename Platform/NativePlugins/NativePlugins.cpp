@@ -8,6 +8,7 @@
 #include <string>
 #include <nlohmann/json.hpp>
 #include "Platform/NativePlugins/DeviceIdentifier.h"
+#include "Platform/NativePlugins/NativeReplies.h"
 #include "Platform/Services/SystemServices.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 
@@ -54,10 +55,15 @@ void ReportUnserved(const char* entry, const std::string& name, const char* json
 }
 }
 
+// A command with replies in the reply table is answered by them a frame later;
+// any other is reported.
 void nativeBingding(const char* json)
 {
     nlohmann::json command;
-    ReportUnserved("nativeBingding", CommandName(json, command), json);
+    const std::string name = CommandName(json, command);
+    if (!name.empty() && QueueNativeReplies(name) > 0)
+        return;
+    ReportUnserved("nativeBingding", name, json);
 }
 
 char* nativeBingdingRet(const char* json)

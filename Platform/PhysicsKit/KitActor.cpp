@@ -172,7 +172,7 @@ void Actor::ChooseBodyFrame(const std::vector<ShapeState*>& solids)
     if (IsSimulated())
         m_BodyFrame = m_MassFrame;
     else if (solids.size() == 1)
-        m_BodyFrame = solids.front()->localPose;
+        m_BodyFrame = solids.front()->GeometryPose();
     else
         m_BodyFrame = NxMat34();
     const NxMat34 identity;
@@ -198,7 +198,7 @@ void Actor::Rebuild()
     m_Children.clear();
     btCollisionShape* geometry = m_Scene.GetPlaceholderShape();
     std::unique_ptr<btCompoundShape> compound;
-    if (solids.size() == 1 && SamePose(solids.front()->localPose, m_BodyFrame))
+    if (solids.size() == 1 && SamePose(solids.front()->GeometryPose(), m_BodyFrame))
     {
         m_Direct = solids.front();
         geometry = m_Direct->btShape.get();
@@ -209,7 +209,7 @@ void Actor::Rebuild()
         const NxMat34 inverseFrame = m_BodyFrame.GetInverseRT();
         for (ShapeState* shape : solids)
         {
-            compound->addChildShape(ToBt(inverseFrame * shape->localPose), shape->btShape.get());
+            compound->addChildShape(ToBt(inverseFrame * shape->GeometryPose()), shape->btShape.get());
             m_Children.push_back(shape);
         }
         geometry = compound.get();

@@ -107,6 +107,13 @@ bool Scene::RayCastShape(const ShapeState& shape, const btVector3& from, const b
 {
     if (shape.btShape == nullptr)
         return false;
+    if (shape.CastsOwnRays())
+    {
+        if (!shape.CastOwnRay(from, to, hit))
+            return false;
+        hit.shape = shape.self;
+        return true;
+    }
     const btTransform world = shape.GetWorldTransform();
     ShapeRayResult result(from, to);
     btCollisionObject* object = shape.triggerObject != nullptr ? shape.triggerObject.get() : &shape.actor->GetBody();

@@ -145,6 +145,7 @@ SDK::SDK(NxUserAllocator* allocator, NxUserOutputStream* output)
 SDK::~SDK()
 {
     m_Scenes.clear();
+    m_HeightFields.clear();
     m_ClothMeshes.clear();
     m_TriangleMeshes.clear();
     m_ConvexMeshes.clear();
@@ -238,6 +239,29 @@ void SDK::releaseConvexMesh(NxConvexMesh& mesh)
     m_ConvexMeshes.erase(std::remove_if(m_ConvexMeshes.begin(), m_ConvexMeshes.end(),
                                         [&](const std::unique_ptr<ConvexMesh>& m) { return m.get() == &mesh; }),
                          m_ConvexMeshes.end());
+}
+
+NxHeightField* SDK::createHeightField(const NxHeightFieldDesc& desc)
+{
+    if (!desc.isValid())
+    {
+        KIT_ERROR(NXE_INVALID_PARAMETER, "NxPhysicsSDK::createHeightField: height field descriptor invalid");
+        return nullptr;
+    }
+    m_HeightFields.push_back(std::make_unique<HeightField>(desc));
+    return m_HeightFields.back().get();
+}
+
+void SDK::releaseHeightField(NxHeightField& field)
+{
+    if (field.getReferenceCount() != 0)
+    {
+        KIT_ERROR(NXE_INVALID_OPERATION, "NxPhysicsSDK::releaseHeightField: the height field is still used by shapes");
+        return;
+    }
+    m_HeightFields.erase(std::remove_if(m_HeightFields.begin(), m_HeightFields.end(),
+                                        [&](const std::unique_ptr<HeightField>& f) { return f.get() == &field; }),
+                         m_HeightFields.end());
 }
 
 NxClothMesh* SDK::createClothMesh(NxStream& stream)

@@ -57,16 +57,16 @@ float Combine(NxCombineMode mode, float a, float b)
 
 // Friction and bounce of a contact from the two shapes' materials: the higher
 // combine mode of the two decides; a material without friction gives none.
-bool ContactAdded(btManifoldPoint& point, const btCollisionObjectWrapper* wrapper0, int, int,
-                  const btCollisionObjectWrapper* wrapper1, int, int)
+bool ContactAdded(btManifoldPoint& point, const btCollisionObjectWrapper* wrapper0, int part0, int index0,
+                  const btCollisionObjectWrapper* wrapper1, int part1, int index1)
 {
     const ShapeState* a = StateOfWrapper(wrapper0);
     const ShapeState* b = StateOfWrapper(wrapper1);
     if (a == nullptr || b == nullptr)
         return true;
     const Scene& scene = a->actor->GetScene();
-    const NxMaterialDesc& ma = scene.MaterialOf(a->material);
-    const NxMaterialDesc& mb = scene.MaterialOf(b->material);
+    const NxMaterialDesc& ma = scene.MaterialOf(a->ContactMaterial(wrapper0, part0, index0));
+    const NxMaterialDesc& mb = scene.MaterialOf(b->ContactMaterial(wrapper1, part1, index1));
     const NxCombineMode frictionMode = std::max(ma.frictionCombineMode, mb.frictionCombineMode);
     const NxCombineMode bounceMode = std::max(ma.restitutionCombineMode, mb.restitutionCombineMode);
     if (((ma.flags | mb.flags) & NX_MF_DISABLE_FRICTION) != 0)

@@ -114,6 +114,19 @@ bool NxConvexShapeDesc::isValid() const { return NxShapeDesc::isValid() && meshD
 
 bool NxTriangleMeshShapeDesc::isValid() const { return NxShapeDesc::isValid() && meshData != nullptr; }
 
+bool NxHeightFieldShapeDesc::isValid() const
+{
+    return NxShapeDesc::isValid() && heightField != nullptr && Finite(heightScale) && heightScale > 0.0f && Finite(rowScale) &&
+           rowScale > 0.0f && Finite(columnScale) && columnScale > 0.0f;
+}
+
+bool NxHeightFieldDesc::isValid() const
+{
+    constexpr uint32_t kLargestSide = 8193;
+    return nbRows >= 2 && nbColumns >= 2 && nbRows <= kLargestSide && nbColumns <= kLargestSide && format == NX_HF_S16_TM &&
+           samples != nullptr && sampleStride >= 4 && Finite(verticalExtent) && Finite(thickness) && Finite(convexEdgeThreshold);
+}
+
 bool NxSpringDesc::isValid() const
 {
     return Finite(spring) && Finite(damper) && Finite(targetValue) && spring >= 0.0f && damper >= 0.0f;
@@ -311,6 +324,10 @@ NxTriangleMeshShape* NxShape::isTriangleMesh()
     return m_Type == NX_SHAPE_MESH ? static_cast<NxTriangleMeshShape*>(this) : nullptr;
 }
 NxWheelShape* NxShape::isWheel() { return m_Type == NX_SHAPE_WHEEL ? static_cast<NxWheelShape*>(this) : nullptr; }
+NxHeightFieldShape* NxShape::isHeightField()
+{
+    return m_Type == NX_SHAPE_HEIGHTFIELD ? static_cast<NxHeightFieldShape*>(this) : nullptr;
+}
 
 NxRevoluteJoint* NxJoint::isRevoluteJoint()
 {

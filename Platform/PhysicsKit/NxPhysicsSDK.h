@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <vector>
+#include "Platform/PhysicsKit/NxHeightField.h"
 #include "Platform/PhysicsKit/NxScene.h"
 
 // Global parameters. The kit keeps each value; those it simulates with are
@@ -136,6 +137,12 @@ public:
     virtual NxConvexMesh* createConvexMesh(NxStream& stream) = 0;
     virtual void releaseConvexMesh(NxConvexMesh& mesh) = 0;
     virtual uint32_t getNbConvexMeshes() const = 0;
+
+    // A new height field holding a copy of the description's samples; null for
+    // an invalid description. A field still used by shapes is not released.
+    virtual NxHeightField* createHeightField(const NxHeightFieldDesc& desc) = 0;
+    virtual void releaseHeightField(NxHeightField& field) = 0;
+    virtual uint32_t getNbHeightFields() const = 0;
 
     // From a cooked cloth mesh stream; null when it is not one. A mesh still
     // used by cloths is not released.

@@ -14,6 +14,7 @@ class NxCapsuleShape;
 class NxCCDSkeleton;
 class NxConvexMesh;
 class NxConvexShape;
+class NxHeightFieldShape;
 class NxShape;
 class NxSphereShape;
 class NxTriangleMesh;
@@ -242,6 +243,7 @@ public:
     NxConvexShape* isConvexMesh();
     NxTriangleMeshShape* isTriangleMesh();
     NxWheelShape* isWheel();
+    NxHeightFieldShape* isHeightField();
 
     virtual NxActor& getActor() const = 0;
     virtual void setGroup(uint16_t group) = 0;

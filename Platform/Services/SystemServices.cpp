@@ -8,7 +8,9 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <syslog.h>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -55,16 +57,131 @@ bool GetInternetReachabilityFlags(uint32_t& flags)
     return true;
 }
 
-void RequestCaptureAccess(int kind, CaptureAccessAnswer answer, void* userData)
+int ReachabilityFromFlags(bool available, uint32_t flags)
 {
-    const char* setting = std::getenv("NORVA_CAPTURE_ACCESS");
-    bool granted = true;
-    if (setting != nullptr)
+    if (!available || (flags & kReachabilityReachable) == 0)
+        return 0;
+    if ((flags & kReachabilityCellular) != 0)
+        return 1;
+    return (flags & kReachabilityConnectionRequired) != 0 ? 0 : 2;
+}
+
+int GetInternetReachability()
+{
+    uint32_t flags = 0;
+    const bool available = GetInternetReachabilityFlags(flags);
+    return ReachabilityFromFlags(available, flags);
+}
+
+namespace
+{
+// Camera and microphone, indexed by kind - 1; answers may come on any thread.
+struct CaptureAccessState
+{
+    std::mutex mutex;
+    int status[2] = {-1, -1}; // -1: not asked yet, the setting decides
+    bool answersWait = false;
+    struct Waiting
     {
-        const std::string list = std::string(",") + setting + ",";
-        granted = list.find(kind == 1 ? ",camera," : ",microphone,") != std::string::npos;
+        int kind;
+        CaptureAccessAnswer answer;
+        void* userData;
+    };
+    std::vector<Waiting> waiting;
+};
+
+CaptureAccessState& CaptureAccess()
+{
+    static CaptureAccessState* s_State = new CaptureAccessState();
+    return *s_State;
+}
+
+bool ValidCaptureKind(int kind) { return kind == 1 || kind == 2; }
+
+// The decision is kept before the requester hears it.
+void AnswerCaptureAccessNow(int kind, bool granted, CaptureAccessAnswer answer, void* userData)
+{
+    if (ValidCaptureKind(kind))
+    {
+        CaptureAccessState& s = CaptureAccess();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.status[kind - 1] = granted ? 1 : 2;
     }
     answer(userData, granted);
+}
+
+bool UserGrants(int kind)
+{
+    const char* setting = std::getenv("NORVA_CAPTURE_ACCESS");
+    if (setting == nullptr)
+        return true;
+    const std::string list = std::string(",") + setting + ",";
+    return list.find(kind == 1 ? ",camera," : ",microphone,") != std::string::npos;
+}
+}
+
+void RequestCaptureAccess(int kind, CaptureAccessAnswer answer, void* userData)
+{
+    CaptureAccessState& s = CaptureAccess();
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        if (ValidCaptureKind(kind) && s.answersWait)
+        {
+            s.waiting.push_back({kind, answer, userData});
+            return;
+        }
+    }
+    AnswerCaptureAccessNow(kind, UserGrants(kind), answer, userData);
+}
+
+int GetCaptureAccessStatus(int kind)
+{
+    if (!ValidCaptureKind(kind))
+        return 2;
+    CaptureAccessState& s = CaptureAccess();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    const int status = s.status[kind - 1];
+    if (status >= 0)
+        return status;
+    return std::getenv("NORVA_CAPTURE_ACCESS") == nullptr ? 1 : 0;
+}
+
+void SetCaptureAccessStatus(int kind, int status)
+{
+    if (!ValidCaptureKind(kind))
+        return;
+    CaptureAccessState& s = CaptureAccess();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.status[kind - 1] = status;
+}
+
+void SetCaptureAccessAnswersWait(bool wait)
+{
+    CaptureAccessState& s = CaptureAccess();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.answersWait = wait;
+}
+
+bool AnswerCaptureAccess(int kind, bool granted)
+{
+    CaptureAccessState& s = CaptureAccess();
+    std::vector<CaptureAccessState::Waiting> answered;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        for (size_t i = 0; i < s.waiting.size();)
+        {
+            if (s.waiting[i].kind == kind)
+            {
+                answered.push_back(s.waiting[i]);
+                s.waiting.erase(s.waiting.begin() + long(i));
+            }
+            else
+                ++i;
+        }
+    }
+    for (const CaptureAccessState::Waiting& w : answered)
+        AnswerCaptureAccessNow(kind, granted, w.answer, w.userData);
+    return !answered.empty();
 }
 
 int OpenURLWithSystem(const std::string& url, bool waitForExit)
@@ -107,4 +224,31 @@ void WriteSystemLogV(const char* format, va_list args)
         std::vfprintf(log, format, args);
         std::fclose(log);
     }
+}
+
+namespace
+{
+std::mutex s_SoundMutex;
+std::vector<std::pair<int, int>> s_SoundPlays;
+}
+
+void PlaySystemSound(int soundID)
+{
+    std::lock_guard<std::mutex> lock(s_SoundMutex);
+    for (std::pair<int, int>& entry : s_SoundPlays)
+        if (entry.first == soundID)
+        {
+            ++entry.second;
+            return;
+        }
+    s_SoundPlays.emplace_back(soundID, 1);
+}
+
+int GetSystemSoundPlayCount(int soundID)
+{
+    std::lock_guard<std::mutex> lock(s_SoundMutex);
+    for (const std::pair<int, int>& entry : s_SoundPlays)
+        if (entry.first == soundID)
+            return entry.second;
+    return 0;
 }

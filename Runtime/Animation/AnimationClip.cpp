@@ -8,6 +8,7 @@
 #include "Runtime/Animation/AnimationEventInvocation.h"
 #include "Runtime/Animation/CompressedAnimationCurve.h"
 #include "Runtime/Animation/Kinemo/ClipMuscleConstant.h"
+#include "Runtime/Animation/Kinemo/ClipSampling.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/MathConstants.h"
 #include "Runtime/Filters/Mesh/MeshTransfer.h"
@@ -411,7 +412,22 @@ void AnimationClip::Transfer(TransferFunction& transfer)
             SortStoredKeys(record.curve);
         for (FloatCurve& record : m_FloatCurves)
             SortStoredKeys(record.curve);
+        CheckMuscleCurves();
     }
+}
+
+void AnimationClip::CheckMuscleCurves()
+{
+    // Once, as the clip is read: sampling then trusts the curve data.
+    if (m_MuscleClip == nullptr || m_MuscleClipSize == 0)
+        return;
+    std::string why;
+    if (kinemo::CheckClip(*m_MuscleClip, why))
+        return;
+    ErrorString("Animation clip '" + std::string(GetName()) + "' has broken curve data (" + why + "); it plays without curves.");
+    kinemo::ClearClipCurves(*m_MuscleClip);
+    decltype(m_ClipBindingConstant.genericBindings)().swap(m_ClipBindingConstant.genericBindings);
+    decltype(m_ClipBindingConstant.pptrCurveMapping)().swap(m_ClipBindingConstant.pptrCurveMapping);
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(AnimationClip)

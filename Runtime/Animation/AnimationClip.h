@@ -223,6 +223,8 @@ public:
 private:
     void NotifyStateUsers();
     kinemo::ClipMuscleConstant& EnsureMuscleClip();
+    // A muscle clip whose curve data fails its check loses its curves and bindings.
+    void CheckMuscleCurves();
 
     kinemo::memory::ChainedAllocator m_MuscleAllocator;
     ClipStateUserNode m_StateUsers;

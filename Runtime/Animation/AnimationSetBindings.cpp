@@ -196,6 +196,7 @@ AnimationSetBindings* BuildAnimationSetBindings(const kinemo::ControllerConstant
         record.m_Clip = muscle;
         record.m_ClipID = i;
         record.m_IntegerTable = clip->GetBindingConstant().pptrCurveMapping.data();
+        record.m_IntegerTableCount = uint32_t(clip->GetBindingConstant().pptrCurveMapping.size());
     }
 
     MergeMap merged;

@@ -1,5 +1,5 @@
 // What the managed Application reads from the platform: the language number, the
-// reachability code, the writable folders and the process-ending diagnostics.
+// writable folders and the process-ending diagnostics.
 #pragma once
 
 #include <cstdint>
@@ -9,8 +9,6 @@
 int SystemLanguageFromCode(const std::string& code);
 // Decided once from the first preferred language, then kept.
 int GetSystemLanguage();
-// 0 not reachable, 1 through the carrier network, 2 through a local network.
-int ReachabilityFromFlags(bool available, uint32_t flags);
 // The folder, made with its parents when missing; "" for an empty folder or one
 // that cannot be made.
 std::string MakeWritableFolder(const std::string& folder);

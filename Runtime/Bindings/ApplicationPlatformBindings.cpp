@@ -62,15 +62,6 @@ int GetSystemLanguage()
     return s_Language;
 }
 
-int ReachabilityFromFlags(bool available, uint32_t flags)
-{
-    if (!available || (flags & kReachabilityReachable) == 0)
-        return 0;
-    if ((flags & kReachabilityCellular) != 0)
-        return 1;
-    return (flags & kReachabilityConnectionRequired) != 0 ? 0 : 2;
-}
-
 std::string MakeWritableFolder(const std::string& folder)
 {
     if (folder.empty())
@@ -120,12 +111,7 @@ void Application_Set_Custom_PropTargetFrameRate(int fps) { SetTargetFrameRate(fp
 void Application_CUSTOM_CommitSuicide(int mode) { CommitSuicide(mode); }
 int Application_Get_Custom_PropSystemLanguage() { return GetSystemLanguage(); }
 
-int Application_Get_Custom_PropInternetReachability()
-{
-    uint32_t flags = 0;
-    const bool available = GetInternetReachabilityFlags(flags);
-    return ReachabilityFromFlags(available, flags);
-}
+int Application_Get_Custom_PropInternetReachability() { return GetInternetReachability(); }
 
 std::string DataPath() { return AppendPathName(GetApplicationBundlePath(), "Data"); }
 
@@ -223,6 +209,9 @@ ScriptingObjectPtr Application_CUSTOM_RequestUserAuthorization(int mode)
 {
     UserAuthorizationManager& authorization = GetUserAuthorizationManager();
     ScriptingClassPtr handleClass = GetScriptingManager().GetCommonClasses().asyncOperation;
+    // The platform asks the user itself where its shell is built.
+    if (PlatformAuthorizationHooks& platform = PlatformAuthorizationHooksSlot().Table(); platform.requestAuthorization)
+        return CreateOperationHandle(handleClass, platform.requestAuthorization(mode));
     if (authorization.HasPendingOperation())
     {
         ErrorString("A RequestUserAuthorization is already pending.");

@@ -1,13 +1,13 @@
 // Internal calls of the managed Input (keys, axes, text, touches and the
 // accelerometer), Gyroscope, LocationService and Compass: the input manager's
 // state and what the platform's input layer and services last reported.
-#include <algorithm>
 #include <cstring>
 #include <string>
 #include "Runtime/Bindings/BindingUtilities.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/InputSensors.h"
+#include "Runtime/Input/TouchInput.h"
 #include "Runtime/Input/KeyNames.h"
 #include "Runtime/Mono/MonoManager/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
@@ -96,150 +96,130 @@ void Input_INTERNAL_set_compositionCursorPos(const Vector2f* value)
         input->SetCompositionCursorPos(*value);
 }
 
-InputSensors& Sensors() { return GetInputSensors(); }
+PlatformSensorHooks& Services() { return PlatformSensorHooksSlot().Table(); }
 
-void Input_INTERNAL_get_acceleration(Vector3f* value) { *value = Sensors().acceleration; }
+void Input_INTERNAL_get_acceleration(Vector3f* value) { *value = GetLastAcceleration(); }
+int Input_get_accelerationEventCount() { return GetAccelerationEventCount(); }
 
-int Input_get_accelerationEventCount()
+AccelerationEvent Input_GetAccelerationEvent(int index)
 {
-    std::lock_guard<std::mutex> lock(Sensors().accelerationMutex);
-    return int(Sensors().accelerationEvents.size());
-}
-
-AccelerationRecord Input_GetAccelerationEvent(int index)
-{
-    AccelerationRecord event;
-    {
-        std::lock_guard<std::mutex> lock(Sensors().accelerationMutex);
-        const std::vector<AccelerationRecord>& events = Sensors().accelerationEvents;
-        if (index >= 0 && index < int(events.size()))
-            event = events[size_t(index)];
-        else
-            index = -1;
-    }
-    // Raised outside the lock: the raise does not return.
-    if (index < 0)
+    AccelerationEvent event;
+    if (!GetAccelerationEvent(index, event))
         RaiseNorvaException("Index out of bounds.");
     return event;
 }
 
-int Input_get_touchCount() { return int(Sensors().touches.size()); }
+int Input_get_touchCount() { return GetTouchCount(); }
 
 TouchRecord Input_GetTouch(int index)
 {
     TouchRecord touch;
-    const InputSensors& sensors = Sensors();
-    if (index < 0 || index >= int(sensors.touches.size()))
+    if (index < 0 || index >= GetTouchCount())
         RaiseNorvaException("Index out of bounds.");
-    if (size_t(index) < sensors.touchMissing.size() && sensors.touchMissing[size_t(index)])
+    if (!GetTouch(index, touch))
         RaiseNorvaException("Internal error.");
-    touch = sensors.touches[size_t(index)];
     return touch;
 }
 
-bool Input_get_multiTouchEnabled() { return Sensors().multiTouchEnabled; }
-void Input_set_multiTouchEnabled(bool value) { Sensors().multiTouchEnabled = value; }
-
-int Input_get_deviceOrientation()
+bool Input_get_multiTouchEnabled() { return Services().getMultiTouchEnabled && Services().getMultiTouchEnabled(); }
+void Input_set_multiTouchEnabled(bool value)
 {
-    Sensors().orientationNotificationsOn = true;
-    return Sensors().deviceOrientation;
+    if (Services().setMultiTouchEnabled)
+        Services().setMultiTouchEnabled(value);
 }
 
-bool Input_get_compensateSensors() { return Sensors().compensateSensors; }
-void Input_set_compensateSensors(bool value) { Sensors().compensateSensors = value; }
-bool Input_get_isGyroAvailable() { return Sensors().hasMotionService && Sensors().hasGyroscope; }
+int Input_get_deviceOrientation() { return Services().getDeviceOrientation ? Services().getDeviceOrientation() : 0; }
+
+bool Input_get_compensateSensors() { return Services().isCompensatingSensors && Services().isCompensatingSensors(); }
+void Input_set_compensateSensors(bool value)
+{
+    if (Services().setCompensatingSensors)
+        Services().setCompensatingSensors(value);
+}
+bool Input_get_isGyroAvailable() { return Services().isGyroAvailable && Services().isGyroAvailable(); }
 int Input_mainGyroIndex_Internal() { return 0; }
 
 ScriptingArrayPtr Input_GetJoystickNames()
 {
-    const std::vector<std::string>& names = Sensors().joystickNames;
+    const int count = Services().getJoystickCount ? Services().getJoystickCount() : 0;
     ScriptingArrayPtr array =
-        CreateScriptingArray(GetScriptingManager().GetCommonClasses().string, sizeof(ScriptingStringPtr), int(names.size()));
-    for (size_t i = 0; i < names.size(); ++i)
+        CreateScriptingArray(GetScriptingManager().GetCommonClasses().string, sizeof(ScriptingStringPtr), count);
+    for (int i = 0; i < count; ++i)
     {
-        // Controller names are read into a fixed 128-byte buffer.
+        // The platform writes at most 128 bytes, the terminator included.
         char buffer[128] = {};
-        std::strncpy(buffer, names[i].c_str(), sizeof(buffer) - 1);
-        SetScriptingArrayElementObject(array, int(i), reinterpret_cast<ScriptingObjectPtr>(CreateScriptingString(buffer)));
+        if (Services().getJoystickName)
+            Services().getJoystickName(i, buffer, int(sizeof(buffer)));
+        buffer[sizeof(buffer) - 1] = '\0';
+        SetScriptingArrayElementObject(array, i, reinterpret_cast<ScriptingObjectPtr>(CreateScriptingString(buffer)));
     }
     return array;
 }
 
 // One gyroscope: the managed index is not read.
-void Gyroscope_rotationRate_Internal(int, Vector3f* out) { *out = Sensors().rotationRate; }
-void Gyroscope_rotationRateUnbiased_Internal(int, Vector3f* out) { *out = Sensors().rotationRateUnbiased; }
-void Gyroscope_gravity_Internal(int, Vector3f* out) { *out = Sensors().gravity; }
-void Gyroscope_userAcceleration_Internal(int, Vector3f* out) { *out = Sensors().userAcceleration; }
-void Gyroscope_attitude_Internal(int, Quaternionf* out) { *out = Sensors().attitude; }
-bool Gyroscope_getEnabled_Internal(int) { return Sensors().hasGyroscope && Sensors().gyroUpdatesRunning; }
+void Gyroscope_rotationRate_Internal(int, Vector3f* out) { *out = GetGyroRotationRate(); }
+void Gyroscope_rotationRateUnbiased_Internal(int, Vector3f* out) { *out = GetGyroRotationRateUnbiased(); }
+void Gyroscope_gravity_Internal(int, Vector3f* out) { *out = GetGravity(); }
+void Gyroscope_userAcceleration_Internal(int, Vector3f* out) { *out = GetUserAcceleration(); }
+void Gyroscope_attitude_Internal(int, Quaternionf* out) { *out = GetAttitude(); }
+bool Gyroscope_getEnabled_Internal(int) { return Services().isGyroEnabled && Services().isGyroEnabled(); }
 
 void Gyroscope_setEnabled_Internal(int, bool enabled)
 {
-    InputSensors& sensors = Sensors();
-    if (!sensors.hasMotionService)
-        return;
-    sensors.gyroUpdatesRunning = enabled && sensors.hasGyroscope;
-    sensors.deviceMotionUpdatesRunning = enabled && sensors.hasDeviceMotion;
+    if (Services().setGyroEnabled)
+        Services().setGyroEnabled(enabled);
 }
 
-float Gyroscope_getUpdateInterval_Internal(int) { return Sensors().gyroUpdateInterval; }
+float Gyroscope_getUpdateInterval_Internal(int)
+{
+    return Services().getGyroUpdateInterval ? Services().getGyroUpdateInterval() : 0.0f;
+}
 
 void Gyroscope_setUpdateInterval_Internal(int, float seconds)
 {
-    InputSensors& sensors = Sensors();
-    if (sensors.hasMotionService)
-        sensors.gyroUpdateInterval = std::clamp(seconds, 0.016666668f, 1.0f);
+    if (Services().setGyroUpdateInterval)
+        Services().setGyroUpdateInterval(seconds);
 }
 
 // The managed service objects are handles of the one service: they are not read.
-bool LocationService_get_isEnabledByUser(ScriptingObjectPtr) { return Sensors().locationEnabledByUser; }
-int LocationService_get_status(ScriptingObjectPtr) { return Sensors().locationStatus; }
-
-LocationRecord LocationService_get_lastData(ScriptingObjectPtr)
+bool LocationService_get_isEnabledByUser(ScriptingObjectPtr)
 {
-    if (Sensors().locationStatus != kSensorServiceRunning)
+    return Services().isLocationServiceEnabledByUser && Services().isLocationServiceEnabledByUser();
+}
+int LocationService_get_status(ScriptingObjectPtr) { return Services().getLocationStatus ? Services().getLocationStatus() : 0; }
+
+LocationRecord LocationService_get_lastData(ScriptingObjectPtr self)
+{
+    if (LocationService_get_status(self) != kSensorServiceRunning)
         PrintConsole(
             "Location service updates are not enabled. Check Handheld.locationServiceStatus before querying last "
             "location.\n");
-    return Sensors().lastLocation;
+    return GetLastLocation();
 }
 
 void LocationService_Start(ScriptingObjectPtr, float desiredAccuracy, float updateDistance)
 {
-    InputSensors& sensors = Sensors();
-    sensors.desiredAccuracy = desiredAccuracy;
-    sensors.distanceFilter = updateDistance;
-    if (sensors.locationStatus == kSensorServiceRunning)
-        return;
-    if (sensors.locationAuthorizationAvailable)
-        sensors.locationAuthorizationRequested = true;
-    sensors.locationStatus = kSensorServiceInitializing;
+    if (Services().startLocationUpdates)
+        Services().startLocationUpdates(desiredAccuracy, updateDistance);
 }
 
 void LocationService_Stop(ScriptingObjectPtr)
 {
-    if (Sensors().locationStatus == kSensorServiceRunning)
-        Sensors().locationStatus = kSensorServiceStopped;
+    if (Services().stopLocationUpdates)
+        Services().stopLocationUpdates();
 }
 
-float Compass_get_magneticHeading(ScriptingObjectPtr) { return Sensors().compass.magneticHeading; }
-float Compass_get_trueHeading(ScriptingObjectPtr) { return Sensors().compass.trueHeading; }
-float Compass_get_headingAccuracy(ScriptingObjectPtr) { return Sensors().compass.headingAccuracy; }
-void Compass_INTERNAL_get_rawVector(ScriptingObjectPtr, Vector3f* out) { *out = Sensors().compass.rawVector; }
-double Compass_get_timestamp(ScriptingObjectPtr) { return Sensors().compass.timestamp; }
-bool Compass_get_enabled(ScriptingObjectPtr) { return Sensors().headingStatus == kSensorServiceRunning; }
+float Compass_get_magneticHeading(ScriptingObjectPtr) { return GetLastHeading().magneticHeading; }
+float Compass_get_trueHeading(ScriptingObjectPtr) { return GetLastHeading().trueHeading; }
+float Compass_get_headingAccuracy(ScriptingObjectPtr) { return GetLastHeading().headingAccuracy; }
+void Compass_INTERNAL_get_rawVector(ScriptingObjectPtr, Vector3f* out) { *out = GetLastHeading().rawVector; }
+double Compass_get_timestamp(ScriptingObjectPtr) { return GetLastHeading().timestamp; }
+bool Compass_get_enabled(ScriptingObjectPtr) { return Services().isCompassEnabled && Services().isCompassEnabled(); }
 
 void Compass_set_enabled(ScriptingObjectPtr, bool enabled)
 {
-    InputSensors& sensors = Sensors();
-    if (enabled)
-    {
-        if (sensors.headingStatus != kSensorServiceRunning && sensors.headingAvailable)
-            sensors.headingStatus = kSensorServiceInitializing;
-    }
-    else if (sensors.headingStatus == kSensorServiceRunning)
-        sensors.headingStatus = kSensorServiceStopped;
+    if (Services().setCompassEnabled)
+        Services().setCompassEnabled(enabled);
 }
 
 const InternalCallEntry kInputInternalCalls[] = {

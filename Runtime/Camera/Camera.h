@@ -360,3 +360,12 @@ struct CameraGUILayerHooks
     void (*renderGUILayer)(Camera& camera) = nullptr;
 };
 HookSlot<CameraGUILayerHooks>& CameraGUILayerHooksSlot();
+
+// Provider "canvas": what a camera rendered on its own (the scripts' render
+// calls) asks of the canvases before it culls: camera canvases aligned, the
+// scripts told, world canvases and this camera's canvases submitted to it alone.
+struct CameraCanvasHooks
+{
+    void (*submitCanvases)(Camera& camera) = nullptr;
+};
+HookSlot<CameraCanvasHooks>& CameraCanvasHooksSlot();

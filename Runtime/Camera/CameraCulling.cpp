@@ -1,6 +1,8 @@
 // Culling one camera: the culling parameters from the camera, the walk over the
-// renderer scene's node lists with the frustum, layer and LOD tests, and the
-// visibility and "OnWillRenderObject" callbacks.
+// renderer scene's node lists (with the terrains' patches and trees) with the
+// frustum, layer and LOD tests, and the visibility and "OnWillRenderObject"
+// callbacks.
+#include <algorithm>
 #include <cmath>
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
@@ -16,6 +18,7 @@
 #include "Runtime/Objects/Component.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Objects/ModuleInterfaces.h"
 #include "Runtime/Shaders/ShaderTags.h"
 
 void Camera::Cull(CullResults& results)
@@ -163,6 +166,16 @@ void Camera::CustomCull(uint32_t cullFlags, Shader* replacement, const std::stri
         results.replacementTagSet = !m_ReplacementTag.empty();
     }
 
+    // Terrains add this camera's patches to its intermediate renderers first,
+    // and their full-detail trees form a list of their own.
+    std::vector<SceneNode> treeNodes;
+    std::vector<AABB> treeBounds;
+    if (ITerrainManager* terrains = GetITerrainManager(); terrains != nullptr && m_CullingMask != 0)
+    {
+        terrains->CullAllTerrains(m_CullingMask);
+        terrains->CollectTreeRenderers(treeNodes, treeBounds);
+    }
+
     CullingNodeList lists[kCullingListCount];
     GetSceneCullingNodeLists(scene, parameters, lists);
     // The intermediate lists are node lists of their own, indexed from 0.
@@ -174,6 +187,8 @@ void Camera::CustomCull(uint32_t cullFlags, Shader* replacement, const std::stri
                                  parameters.listCount[kSceneIntermediate]};
     lists[kCameraIntermediate] = {cameraIntermediate.GetSceneNodes(), cameraIntermediate.GetBoundingBoxes(),
                                   parameters.listCount[kCameraIntermediate]};
+    parameters.listCount[kTreeRenderers] = int(std::min(treeNodes.size(), treeBounds.size()));
+    lists[kTreeRenderers] = {treeNodes.data(), treeBounds.data(), parameters.listCount[kTreeRenderers]};
     // A failing occlusion query leaves the frustum to cull.
     if (!parameters.useOcclusionCulling || !OcclusionCullNodeLists(scene, parameters, results))
         FrustumCullNodeLists(parameters, lists, results.visible);
@@ -183,10 +198,12 @@ void Camera::CustomCull(uint32_t cullFlags, Shader* replacement, const std::stri
         CullingNodeList intermediate[kCullingListCount];
         intermediate[kSceneIntermediate] = lists[kSceneIntermediate];
         intermediate[kCameraIntermediate] = lists[kCameraIntermediate];
+        intermediate[kTreeRenderers] = lists[kTreeRenderers];
         std::vector<int> visible[kCullingListCount];
         FrustumCullNodeLists(parameters, intermediate, visible);
         results.visible[kSceneIntermediate].swap(visible[kSceneIntermediate]);
         results.visible[kCameraIntermediate].swap(visible[kCameraIntermediate]);
+        results.visible[kTreeRenderers].swap(visible[kTreeRenderers]);
     }
 
     // Scene indices: a renderer that a callback destroys or disables stays in
@@ -223,7 +240,7 @@ void Camera::CustomCull(uint32_t cullFlags, Shader* replacement, const std::stri
         if (!node.pendingRemoval && node.renderer != nullptr)
             visibleNodes.push_back(&node);
     }
-    for (int list = kSceneIntermediate; list <= kCameraIntermediate; ++list)
+    for (int list = kSceneIntermediate; list <= kTreeRenderers; ++list)
         for (int index : results.visible[list])
             visibleNodes.push_back(&lists[list].nodes[index]);
     results.nodes.reserve(visibleNodes.size());

@@ -223,6 +223,7 @@ void Camera::DoRender(CullResults& results, uint32_t renderFlags)
 }
 
 NORVA_DEFINE_HOOK_SLOT(CameraGUILayerHooksSlot, CameraGUILayerHooks, "CameraGUILayerHooks", "guielements")
+NORVA_DEFINE_HOOK_SLOT(CameraCanvasHooksSlot, CameraCanvasHooks, "CameraCanvasHooks", "canvas")
 
 void Camera::RenderGUILayer()
 {
@@ -239,6 +240,8 @@ void Camera::StandaloneRender(uint32_t renderFlags, Shader* replacementShader, c
     if (m_ImplicitAspect)
         ResetAspect();
     UpdateAllRenderers();
+    if (CameraCanvasHooksSlot().Table().submitCanvases != nullptr)
+        CameraCanvasHooksSlot().Table().submitCanvases(*this);
     CullResults results;
     CullWithReplacement(replacementShader, replacementTag, results);
     GfxDevice& device = GetGfxDevice();

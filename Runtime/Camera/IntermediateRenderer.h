@@ -41,6 +41,8 @@ public:
     void SetPropertyBlock(const MaterialPropertyBlock& block);
     const MaterialPropertyBlock* GetPropertyBlock() const { return m_CustomProperties; }
     uint32_t GetCustomPropertiesHash() const { return m_CustomPropertiesHash; }
+    // Sorting order in the high 16 bits, sorting layer position in the low ones.
+    void SetSortingWord(uint32_t word) { m_SortingWord = word; }
 
 protected:
     // Hands the custom properties to the device, when there are any.

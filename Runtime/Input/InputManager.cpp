@@ -2,8 +2,6 @@
 // default axes, its serialized form and its class registration.
 #include "Runtime/Input/InputManager.h"
 
-#include "Runtime/Input/InputSensors.h"
-
 #include <cmath>
 #include <type_traits>
 #include "Runtime/Input/InputEvent.h"
@@ -147,7 +145,6 @@ void InputManager::InputEndFrame()
     m_MouseDelta = Vector2f();
     m_MouseScrollDelta = Vector2f();
     m_InputString.clear();
-    EndSensorFrame();
 }
 
 void InputManager::ResetInputAxes()

@@ -20,6 +20,7 @@ constexpr InputScriptKind kKinds[] = {
     {"text", "s", "\"TEXT\"", [](InputScriptTarget& t, const InputScriptValues& v) { t.Text(v.text); }},
     {"accel", "fff", "X Y Z",
      [](InputScriptTarget& t, const InputScriptValues& v) { t.Acceleration(v.floats[0], v.floats[1], v.floats[2]); }},
+    {"keyboard", "y", "return|cancel", [](InputScriptTarget& t, const InputScriptValues& v) { t.KeyboardKey(v.ints[0]); }},
 };
 
 // A row's values must fit the value record.
@@ -50,6 +51,7 @@ const float kMaxCoordinate = 1e6f; // pixels or g
 
 const char* const kTouchPhases[] = {"began", "moved", "stationary", "ended", "canceled"};
 const char* const kMousePhases[] = {"down", "move", "up"};
+const char* const kKeyboardKeys[] = {"return", "cancel"};
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
@@ -209,6 +211,13 @@ bool ParseArgument(char kind, const Token& token, InputScriptValues& values, int
         if (!ParseName(token.text, kMousePhases, integer))
         {
             error = "'" + token.text + "' is no mouse phase (down, move, up)";
+            return false;
+        }
+        break;
+    case 'y':
+        if (!ParseName(token.text, kKeyboardKeys, integer))
+        {
+            error = "'" + token.text + "' is no keyboard key (return, cancel)";
             return false;
         }
         break;

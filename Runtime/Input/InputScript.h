@@ -7,6 +7,7 @@
 //     TICK key NAME down|up           NAME: a key name ("space", "a", "left shift", ...)
 //     TICK text "..."                 \" and \\ escape; UTF-8
 //     TICK accel X Y Z
+//     TICK keyboard return|cancel     the on-screen keyboard's return key, its bar's Cancel
 //
 // TICK counts the display-link ticks that have fired before the event is
 // delivered (0: before the first frame), ascending; X and Y are pixels from the
@@ -28,11 +29,18 @@ public:
     virtual void Mouse(int button, int phase, float x, float y) = 0; // phase: InputScriptMousePhase
     virtual void Key(int keyCode, bool down) = 0;
     virtual void Text(const std::string& utf8) = 0;
+    virtual void KeyboardKey(int key) = 0; // key: InputScriptKeyboardKey
     virtual void Acceleration(float x, float y, float z) = 0;
 };
 
 // Mouse buttons 0..6 have key codes of their own (KeyNames.h).
 const int kMouseButtonCount = 7;
+
+enum InputScriptKeyboardKey
+{
+    kInputScriptKeyboardReturn = 0,
+    kInputScriptKeyboardCancel = 1,
+};
 
 enum InputScriptMousePhase
 {
@@ -57,7 +65,8 @@ struct InputScriptKind
 {
     const char* name;
     // One letter per argument: i integer 0..1023, b mouse button 0..6, f finite
-    // number, t touch phase, m mouse phase, k key name, d down|up, s quoted text.
+    // number, t touch phase, m mouse phase, k key name, d down|up, y keyboard key
+    // (return|cancel), s quoted text.
     const char* arguments;
     // What the arguments mean, for error texts and the usage line.
     const char* usage;

@@ -1,41 +1,27 @@
-// What the platform's input layer and its motion, location and heading services
-// last reported: the frame's touches and accelerometer events, the device
-// orientation and a few view flags, game controllers, the gyroscope, the
-// location and the compass. The shell and the services write it; scripts read
-// it through their bindings. Until those services exist this record is the
-// in-process stand-in, with every value injectable: no gyroscope, services
-// stopped (status 0).
+// What the platform's sensor services last reported, as the script API reads
+// it: the accelerometer's queue of the frame (fed from the accelerometer's own
+// thread, under a recursive mutex), the motion values, the last location and
+// heading; and the slot through which the script API reaches the platform's
+// services themselves (gyroscope, location, compass, controllers, the view's
+// multi-touch switch and the device orientation).
 #pragma once
 
 #include <cstdint>
-#include <mutex>
-#include <string>
-#include <vector>
 #include "Runtime/Core/Math/Quaternion.h"
-#include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Modules/HookSlot.h"
 
-// The script's Touch record, field for field.
-struct TouchRecord
-{
-    int32_t fingerId = 0;
-    Vector2f position;
-    Vector2f rawPosition;
-    Vector2f positionDelta;
-    float timeDelta = 0.0f;
-    int32_t tapCount = 0;
-    int32_t phase = 0;
-};
-
-struct AccelerationRecord
+// The script's AccelerationEvent record: acceleration in g, seconds since the previous sample.
+struct AccelerationEvent
 {
     Vector3f acceleration;
     float timeDelta = 0.0f;
 };
 
+// The script's LocationInfo record, field for field.
 struct LocationRecord
 {
-    double timestamp = 0.0;
+    double timestamp = 0.0; // seconds since 1970
     float latitude = 0.0f;
     float longitude = 0.0f;
     float altitude = 0.0f;
@@ -47,9 +33,9 @@ struct CompassRecord
 {
     float magneticHeading = 0.0f;
     float trueHeading = 0.0f;
-    float headingAccuracy = 0.0f;
+    float headingAccuracy = 0.0f; // no service reports it: stays 0
     Vector3f rawVector;
-    double timestamp = 0.0;
+    double timestamp = 0.0; // seconds since 1970
 };
 
 // Service status as scripts see it.
@@ -61,69 +47,66 @@ enum SensorServiceStatus
     kSensorServiceFailed = 3,
 };
 
-struct InputSensors
-{
-    // The frame's active touches, in order; a touch the layer cannot produce is
-    // counted but marked missing.
-    std::vector<TouchRecord> touches;
-    std::vector<bool> touchMissing;
-    std::vector<double> touchTimestamps; // of each touch's last event, seconds
-    Vector3f acceleration;
-    // Written by the motion service's queue: read and write under the mutex.
-    std::vector<AccelerationRecord> accelerationEvents;
-    std::mutex accelerationMutex;
-    bool multiTouchEnabled = false;
-    int deviceOrientation = 0;
-    bool orientationNotificationsOn = false;
-    bool compensateSensors = true;
-    std::vector<std::string> joystickNames;
+// One sample (any thread). A sample of a later input frame than the last one
+// drops the events of that frame first; timeDelta is the time since the last
+// sample (0 for the first).
+void QueueAccelerationEvent(float x, float y, float z, double timestamp);
+int GetAccelerationEventCount();
+// False when index is not below the count.
+bool GetAccelerationEvent(int index, AccelerationEvent& out);
+Vector3f GetLastAcceleration();
+// Empties the events and zeroes the last sample; the last timestamp stays.
+void ClearAccelerationEvents();
+// The frame's snapshot: events not sampled in the input frame that just ended
+// are gone, so a frame without samples reports none (the last sample stays).
+void DropAccelerationEventsBefore(uint32_t finishedFrame);
 
-    // Motion service.
-    bool hasMotionService = true;
-    bool hasGyroscope = false;
-    bool hasDeviceMotion = false;
-    bool gyroUpdatesRunning = false;
-    bool deviceMotionUpdatesRunning = false;
-    float gyroUpdateInterval = 1.0f / 60.0f;
-    Vector3f rotationRate;
-    Vector3f rotationRateUnbiased;
-    Vector3f gravity;
-    Vector3f userAcceleration;
-    Quaternionf attitude;
+// Motion values, written once per frame by the motion services.
+void SetGyroRotationRate(const Vector3f& value);
+void SetGyroRotationRateUnbiased(const Vector3f& value);
+void SetGravity(const Vector3f& value);
+void SetUserAcceleration(const Vector3f& value);
+void SetAttitude(const Quaternionf& value);
+Vector3f GetGyroRotationRate();
+Vector3f GetGyroRotationRateUnbiased();
+Vector3f GetGravity();
+Vector3f GetUserAcceleration();
+Quaternionf GetAttitude(); // (0, 0, 0, 1) until the first update
 
-    // Location and heading services.
-    bool locationEnabledByUser = false;
-    bool locationAuthorizationAvailable = true;
-    bool locationAuthorizationRequested = false;
-    int locationStatus = kSensorServiceStopped;
-    float desiredAccuracy = 10.0f;
-    float distanceFilter = 10.0f;
-    LocationRecord lastLocation;
-    bool headingAvailable = false;
-    int headingStatus = kSensorServiceStopped;
-    CompassRecord compass;
-};
+// Written by the location and heading delegates.
+void SetLastLocation(const LocationRecord& location);
+LocationRecord GetLastLocation();
+// Every field but the accuracy.
+void SetLastHeading(float magneticHeading, float trueHeading, const Vector3f& raw, double timestamp);
+CompassRecord GetLastHeading();
 
-// Script touch phases.
-enum TouchPhase
-{
-    kTouchBegan = 0,
-    kTouchMoved = 1,
-    kTouchStationary = 2,
-    kTouchEnded = 3,
-    kTouchCanceled = 4,
-};
-
-InputSensors& GetInputSensors();
-// The touch table's update from the platform layer (main thread): one finger's
-// event since the last frame, position in pixels from the bottom left. A finger
-// that begins is added; any other phase updates its record (an unknown finger
-// is ignored).
-void UpdateTouch(int fingerId, int phase, const Vector2f& position, double timestamp);
-// A new acceleration sample (any thread): the current value and one event of the frame.
-void PushAcceleration(const Vector3f& acceleration, float timeDelta);
-// After a frame has read them: touches that ended or were cancelled leave, the
-// others stand still, and the frame's acceleration events are gone.
-void EndSensorFrame();
-// Back to the stand-in's starting state (tests).
+// Back to the start: no events, zero motion, identity attitude, no fix (tests).
 void ResetInputSensors();
+
+// Provider "appshell": the platform's services behind the script API's gyroscope,
+// location, compass, controller, multi-touch, orientation and compensation calls.
+// A call left empty answers the neutral value.
+struct PlatformSensorHooks
+{
+    bool (*isCompensatingSensors)() = nullptr;
+    void (*setCompensatingSensors)(bool on) = nullptr;
+    bool (*isGyroAvailable)() = nullptr;
+    bool (*isGyroEnabled)() = nullptr;
+    void (*setGyroEnabled)(bool on) = nullptr; // on starts the motion updates, off stops the gyroscope's
+    float (*getGyroUpdateInterval)() = nullptr;
+    void (*setGyroUpdateInterval)(float seconds) = nullptr;
+    bool (*isLocationServiceEnabledByUser)() = nullptr;
+    int (*getLocationStatus)() = nullptr;
+    void (*startLocationUpdates)(float desiredAccuracy, float distanceFilter) = nullptr;
+    void (*stopLocationUpdates)() = nullptr;
+    bool (*isCompassEnabled)() = nullptr;
+    void (*setCompassEnabled)(bool on) = nullptr;
+    int (*getJoystickCount)() = nullptr;
+    // Writes at most size bytes, the terminator included.
+    void (*getJoystickName)(int index, char* buffer, int size) = nullptr;
+    // Turns the device's orientation notifications on first.
+    int (*getDeviceOrientation)() = nullptr;
+    bool (*getMultiTouchEnabled)() = nullptr;
+    void (*setMultiTouchEnabled)(bool on) = nullptr;
+};
+HookSlot<PlatformSensorHooks>& PlatformSensorHooksSlot();

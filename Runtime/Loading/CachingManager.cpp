@@ -203,8 +203,12 @@ std::string GetCacheEntryName(const std::string& url, int version)
     const size_t cut = text.find_first_of("?#");
     if (cut != std::string::npos)
         text.resize(cut);
+    // Appended in two steps: GCC 12's overlap warning misreads the concatenated temporary.
     if (version != 0)
-        text += "@" + std::to_string(version);
+    {
+        text += '@';
+        text += std::to_string(version);
+    }
     uint8_t digest[SHA_DIGEST_LENGTH];
     SHA1(reinterpret_cast<const uint8_t*>(text.data()), text.size(), digest);
     std::string name;

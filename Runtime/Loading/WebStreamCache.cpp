@@ -60,8 +60,13 @@ public:
                 const WebStreamFileEntry& entry = directory[i];
                 if (entry.end <= produced || entry.begin >= end)
                     continue;
-                const uint64_t from = std::max<uint64_t>(entry.begin, produced);
-                if (entry.end <= from)
+                uint64_t from = std::max<uint64_t>(entry.begin, produced);
+                // The open file already holds what an earlier pass of this call wrote:
+                // writing it again would count it twice and, with an overlapping entry
+                // deferred behind it, never end.
+                if (m_Current == static_cast<int>(i))
+                    from = std::max(from, m_CurrentEnd);
+                if (entry.end <= from || from >= end)
                     continue;
                 if (m_Current != static_cast<int>(i))
                 {
@@ -89,6 +94,7 @@ public:
                     return false;
                 }
                 m_Total += length;
+                m_CurrentEnd = to;
                 progress = true;
                 if (to == entry.end)
                 {
@@ -181,6 +187,7 @@ private:
     int m_LockFile = -1;
     FILE* m_Output = nullptr;
     int m_Current = -1;
+    uint64_t m_CurrentEnd = 0; // the stream position the open file is written up to
     std::set<size_t> m_Written;
     uint64_t m_Total = 0;
 };

@@ -5,6 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <list>
+#include <vector>
+#include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Ray.h"
@@ -69,6 +72,8 @@ class MemoryStream;
 class Mesh;
 class MeshCollider;
 class NxConvexMesh;
+class NxHeightField;
+class NxHeightFieldDesc;
 class NxTriangleMesh;
 class PhysicMaterial;
 class Rigidbody;
@@ -113,6 +118,10 @@ public:
     // record per vertex, the stride apart; normals and tangents may be null):
     // the cloth takes them as its constraints and writes its results there.
     virtual void SkinnedClothAfterSkinning(SkinnedCloth& cloth, void* positions, void* normals, void* tangents, int stride) = 0;
+    // A kit height field made from the description (null without a kit SDK or
+    // for a description it refuses), and its release.
+    virtual NxHeightField* CreateNxHeightField(const NxHeightFieldDesc&) { return nullptr; }
+    virtual void ReleaseNxHeightField(NxHeightField&) {}
 };
 
 // Ray casts against the 3D colliders for modules that must not depend on
@@ -159,10 +168,39 @@ public:
     virtual void Interpolate() = 0;
 };
 
-class ITerrainManager
+// The terrain module as the core, the cameras and the physics reach it: the
+// enabled terrains, their drawing in each camera's culling, and what
+// colliders and height queries need of a terrain's heightmap.
+class Heightmap;
+class TerrainInstance;
+struct SceneNode;
+
+class ITerrainManager : public NonCopyable
 {
 public:
     virtual ~ITerrainManager() {}
+    // The heightmap's physics height field, made on first use; null without physics.
+    virtual NxHeightField* GetHeightField(Heightmap& heightmap) = 0;
+    // The kit material index of the heightmap's default physic material, 0 without one.
+    virtual int GetMaterialIndex(Heightmap& heightmap) = 0;
+    virtual Vector3f GetTerrainSize(Heightmap& heightmap) = 0;
+    // The height of the terrain data object (false for anything else) placed at
+    // the terrain position under the world position; false outside its rectangle.
+    virtual bool GetInterpolatedHeight(const Object* terrainData, const Vector3f& terrainPosition, const Vector3f& worldPosition,
+                                       float& height) = 0;
+    // Brings every enabled terrain the culling mask sees up to date for the
+    // current camera and hands its patches to that camera's intermediate renderers.
+    virtual void CullAllTerrains(uint32_t cullingMask) = 0;
+    virtual void SetLightmapIndexOnAllTerrains(int lightmapIndex) = 0;
+    virtual void AddTerrainAndSetActive(TerrainInstance* terrain) = 0;
+    virtual void RemoveTerrain(TerrainInstance* terrain) = 0;
+    virtual TerrainInstance* GetActiveTerrain() = 0;
+    // The enabled terrains in the order they were enabled.
+    virtual const std::list<TerrainInstance*>& GetActiveTerrains() = 0;
+    virtual void UnloadTerrainsFromGfxDevice() = 0;
+    virtual void ReloadTerrainsToGfxDevice() = 0;
+    // Appends the current camera's full-detail tree renderers and their world boxes.
+    virtual void CollectTreeRenderers(std::vector<SceneNode>& renderers, std::vector<AABB>& bounds) = 0;
 };
 
 class IAnimation : public NonCopyable

@@ -66,6 +66,14 @@ public:
         (void)scale;
         return nullptr;
     }
+    // The texture coordinate of a ray hit at the world point, for kinds whose
+    // shape gives one without a mesh (terrains); false for the others.
+    virtual bool CalculateHitTextureCoordinate(const Vector3f& point, Vector2f& coordinate) const
+    {
+        (void)point;
+        (void)coordinate;
+        return false;
+    }
 
     PPtr<PhysicMaterial> GetMaterial() const { return m_Material; }
     void SetMaterial(PPtr<PhysicMaterial> material);

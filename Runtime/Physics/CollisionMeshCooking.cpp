@@ -121,8 +121,11 @@ void* CreateNxMesh(Mesh& mesh, bool convex, const Matrix4x4f& scale, int scaleKi
     return sdk->createTriangleMesh(stream);
 }
 
-Vector2f CalculateRaycastTexCoord(Collider* collider, const Vector2f& uv, const Vector3f&, uint32_t triangle, int channel)
+Vector2f CalculateRaycastTexCoord(Collider* collider, const Vector2f& uv, const Vector3f& point, uint32_t triangle, int channel)
 {
+    Vector2f own;
+    if (collider != nullptr && collider->CalculateHitTextureCoordinate(point, own))
+        return own;
     if (collider == nullptr || !IsDerivedFromClassID(collider->GetClassID(), kClassMeshCollider))
         return Vector2f(0.0f, 0.0f);
     Mesh* mesh = static_cast<MeshCollider*>(collider)->GetSharedMesh().Resolve();

@@ -83,6 +83,18 @@ public:
             sdk->releaseConvexMesh(mesh);
     }
 
+    NxHeightField* CreateNxHeightField(const NxHeightFieldDesc& desc) override
+    {
+        NxPhysicsSDK* sdk = GetDynamicsSDK();
+        return sdk != nullptr ? sdk->createHeightField(desc) : nullptr;
+    }
+
+    void ReleaseNxHeightField(NxHeightField& field) override
+    {
+        if (NxPhysicsSDK* sdk = GetDynamicsSDK())
+            sdk->releaseHeightField(field);
+    }
+
     void SetCapsuleColliderHeight(CapsuleCollider& collider, float height) override { collider.SetHeight(height); }
 
     ScriptingObjectPtr ConvertContactToScript(const void* record) override

@@ -203,7 +203,10 @@ bool PlayerInitEngineGraphics()
     return true;
 }
 
-void LoadFirstLevel()
+namespace
+{
+// Level 0 through the loading module, else read here.
+void LoadLevelZero()
 {
     ResetLevelState(0);
     LoadingLoopHooks& loading = LoadingLoopHooksSlot().Table();
@@ -214,12 +217,13 @@ void LoadFirstLevel()
     if (TimeManager* time = GetTimeManagerPtr())
         time->ResetTime();
 }
+}
 
 void PlayerLoadFirstLevel()
 {
     LoadAwakeQueue managers(kMemTempAlloc);
     ResolveLevelManagers(managers);
-    LoadFirstLevel();
+    LoadLevelZero();
     if (TimeManager* time = GetTimeManagerPtr())
         time->ResetTime();
 }

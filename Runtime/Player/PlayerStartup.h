@@ -38,7 +38,6 @@ bool PlayerInitEngineGraphics();
 bool InitializeEngineGraphics();
 // The synchronous load of level 0; time is reset afterwards.
 void PlayerLoadFirstLevel();
-void LoadFirstLevel();
 
 // One tick of the frame driver: a frame while the player runs; after a frame that
 // leaves a quit request set, the clean-up. False once the player has shut down.

@@ -754,6 +754,9 @@ void Transform::Transfer(TransferFunction& transfer)
         TransferHierarchy(transfer);
 }
 
+// The rect transform (canvas module) transfers its fields after these.
+INSTANTIATE_OBJECT_TRANSFER(Transform)
+
 IMPLEMENT_OBJECT_SERIALIZE(Transform)
 
 // ---- Registration and the object model's services ----

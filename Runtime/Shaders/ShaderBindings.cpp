@@ -66,16 +66,7 @@ Shader* FindBuiltinShader(const std::string& name)
     return nullptr;
 }
 
-// The level's shader-name map first, then the builtin shaders.
-ScriptingObjectPtr Shader_Find(ICallString name)
-{
-    const std::string text = name.ToUTF8();
-    ScriptMapper* mapper = GetScriptMapperPtr();
-    Shader* shader = mapper != nullptr ? mapper->FindShader(text) : nullptr;
-    if (shader == nullptr)
-        shader = FindBuiltinShader(text);
-    return ObjectToScriptingObject(shader);
-}
+ScriptingObjectPtr Shader_Find(ICallString name) { return ObjectToScriptingObject(FindShaderByName(name.ToUTF8())); }
 ScriptingObjectPtr Shader_FindBuiltin(ICallString name)
 {
     return ObjectToScriptingObject(GetBuiltinResourceManager().GetResource(kClassShader, name.ToUTF8()));
@@ -568,6 +559,13 @@ const InternalCallEntry kShaderInternalCalls[] = {
     NORVA_BINDING("NorvaEngine.RuntimeUndo::RecordObject", RuntimeUndo_RecordObject),
     NORVA_BINDING("NorvaEngine.RuntimeUndo::RecordObjects", RuntimeUndo_RecordObjects),
 };
+}
+
+Shader* FindShaderByName(const std::string& name)
+{
+    ScriptMapper* mapper = GetScriptMapperPtr();
+    Shader* shader = mapper != nullptr ? mapper->FindShader(name) : nullptr;
+    return shader != nullptr ? shader : FindBuiltinShader(name);
 }
 
 std::span<const InternalCallEntry> GetShaderInternalCalls() { return kShaderInternalCalls; }

@@ -27,22 +27,6 @@ const int kTrees = 1000;
 const int kClips = 8;
 const float kPi = 3.14159265358979323846f;
 
-double MicrosecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-}
-
-std::string LoadAndThreads()
-{
-    double load[1] = {0.0};
-    const int got = getloadavg(load, 1);
-    const char* threads = std::getenv("LP_NUM_THREADS");
-    char label[96];
-    std::snprintf(label, sizeof(label), "load %.1f, LP_NUM_THREADS=%s", got == 1 ? load[0] : -1.0,
-                  threads != nullptr ? threads : "unset");
-    return label;
-}
-
 // The anchor's copy of one tree: positions, magnitudes and per ordered pair the
 // polar vector and inverse mean radius, as plain glm arrays.
 struct GlmTree
@@ -242,7 +226,7 @@ void BM_FreeformDirectionalTreesOverGlm(benchmark::State& state)
         state.SkipWithError("the two evaluations disagree");
     state.counters["duration"] = ownDuration;
     SetTurnCounters(state, "kinemo_us", own, "glm_us", anchor);
-    state.SetLabel(LoadAndThreads());
+    state.SetLabel(LoadAndThreadsLabel());
 }
 BENCHMARK(BM_FreeformDirectionalTreesOverGlm)->Unit(benchmark::kMicrosecond);
 }

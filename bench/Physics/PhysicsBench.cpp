@@ -264,16 +264,6 @@ void BM_CookGridMeshVsBulletShape(benchmark::State& state)
 }
 BENCHMARK(BM_CookGridMeshVsBulletShape)->Iterations(5)->Unit(benchmark::kMillisecond);
 
-// The machine's load and llvmpipe's thread setting beside the figures.
-void LabelLoad(benchmark::State& state)
-{
-    double load[1] = {0.0};
-    if (getloadavg(load, 1) == 1)
-        state.counters["load1"] = load[0];
-    const char* threads = std::getenv("LP_NUM_THREADS");
-    state.SetLabel(std::string("LP_NUM_THREADS=") + (threads != nullptr ? threads : "unset"));
-}
-
 // A street of props on one grid mesh: 100 unit-scale mesh colliders added to
 // prepared game objects (a fresh mesh each time, so its kit mesh is cooked once
 // by the first), taking turns with Bullet building one btBvhTriangleMeshShape of

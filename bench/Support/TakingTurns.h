@@ -3,6 +3,10 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 #include <benchmark/benchmark.h>
 
@@ -25,4 +29,37 @@ inline void SetTurnCounters(benchmark::State& state, const char* ownName, const 
     state.counters[ownName] = benchmark::Counter(ownMedian, flags);
     state.counters[anchorName] = benchmark::Counter(anchorMedian, flags);
     state.counters["ratio"] = benchmark::Counter(anchorMedian > 0.0 ? ownMedian / anchorMedian : 0.0, flags);
+}
+
+// llvmpipe's thread setting as the benchmarks print it.
+inline std::string ThreadsSetting()
+{
+    const char* threads = std::getenv("LP_NUM_THREADS");
+    return threads != nullptr ? threads : "unset";
+}
+
+// The machine's one-minute load and LP_NUM_THREADS, for a benchmark's label.
+inline std::string LoadAndThreadsLabel()
+{
+    double load[1] = {0.0};
+    const int got = getloadavg(load, 1);
+    char label[96];
+    std::snprintf(label, sizeof(label), "load %.1f, LP_NUM_THREADS=%s", got == 1 ? load[0] : -1.0,
+                  ThreadsSetting().c_str());
+    return label;
+}
+
+// Microseconds from start to now on the steady clock.
+inline double MicrosecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The machine's load (counter "load1") and llvmpipe's thread setting (the label) beside the figures.
+inline void LabelLoad(benchmark::State& state)
+{
+    double load[1] = {0.0};
+    if (getloadavg(load, 1) == 1)
+        state.counters["load1"] = load[0];
+    state.SetLabel("LP_NUM_THREADS=" + ThreadsSetting());
 }

@@ -269,11 +269,11 @@ TEST(AppEnvironment, NumericVersionComparison)
 TEST(AppController, RenderingInterfaceAllowedBySetting)
 {
     ResetEngineHooks();
-    EXPECT_TRUE(IsRenderingInterfaceAllowed(4));
+    EXPECT_TRUE(IsRenderingAPIAllowed(4));
     GetAppDisplaySettings().targetIOSGraphics = 2;
-    EXPECT_FALSE(IsRenderingInterfaceAllowed(4));
-    EXPECT_FALSE(IsRenderingInterfaceAllowed(3));
-    EXPECT_TRUE(IsRenderingInterfaceAllowed(2));
+    EXPECT_FALSE(IsRenderingAPIAllowed(4));
+    EXPECT_FALSE(IsRenderingAPIAllowed(3));
+    EXPECT_TRUE(IsRenderingAPIAllowed(2));
     ResetEngineHooks();
 }
 

@@ -1,6 +1,6 @@
 // Runs this assembly's NUnit fixtures inside the engine's embedded runtime,
 // where the internal calls are registered: a plain reflection walk over the
-// fixtures, their set-up and tear-down methods, tests and test cases.
+// fixtures, their set-up and tear-down methods, tests, test cases and case sources.
 using System;
 using System.Reflection;
 using System.Text;
@@ -39,12 +39,17 @@ namespace NorvaEngine.Tests
                 foreach (MethodInfo method in type.GetMethods())
                 {
                     object[] cases = method.GetCustomAttributes(typeof(TestCaseAttribute), false);
+                    object[] sources = method.GetCustomAttributes(typeof(TestCaseSourceAttribute), false);
                     bool plain = method.GetCustomAttributes(typeof(TestAttribute), false).Length != 0;
-                    if (!plain && cases.Length == 0)
+                    if (!plain && cases.Length == 0 && sources.Length == 0)
                         continue;
-                    object[][] argumentSets = new object[plain ? 1 : cases.Length][];
-                    for (int i = 0; i < cases.Length; i++)
-                        argumentSets[i] = ((TestCaseAttribute)cases[i]).Arguments;
+                    System.Collections.Generic.List<object[]> argumentSets = new System.Collections.Generic.List<object[]>();
+                    if (plain)
+                        argumentSets.Add(null);
+                    foreach (object testCase in cases)
+                        argumentSets.Add(((TestCaseAttribute)testCase).Arguments);
+                    foreach (object source in sources)
+                        argumentSets.AddRange(SourceCases(type, ((TestCaseSourceAttribute)source).SourceName));
                     foreach (object[] arguments in argumentSets)
                     {
                         string name = type.Name + "." + method.Name;
@@ -80,6 +85,28 @@ namespace NorvaEngine.Tests
             return string.Format("passed {0} failed {1} skipped {2}\n{3}", passed, failed, skipped, failures);
         }
 
+        // The cases of a static field, property or method of the fixture: each an
+        // argument array, or one argument.
+        static System.Collections.Generic.IEnumerable<object[]> SourceCases(Type type, string name)
+        {
+            const BindingFlags flags = BindingFlags.Public | BindingFlags.NonPublic | BindingFlags.Static;
+            object value = null;
+            FieldInfo field = type.GetField(name, flags);
+            PropertyInfo property = type.GetProperty(name, flags);
+            MethodInfo source = type.GetMethod(name, flags, null, Type.EmptyTypes, null);
+            if (field != null)
+                value = field.GetValue(null);
+            else if (property != null)
+                value = property.GetValue(null, null);
+            else if (source != null)
+                value = source.Invoke(null, null);
+            System.Collections.IEnumerable all = value as System.Collections.IEnumerable;
+            if (all == null)
+                throw new ArgumentException("no test case source " + name + " in " + type.Name);
+            foreach (object testCase in all)
+                yield return testCase as object[] ?? new object[] { testCase };
+        }
+
         // Test-case arguments arrive as written (doubles for float literals); convert to the parameters.
         static object[] Convert(MethodInfo method, object[] arguments)
         {
@@ -88,7 +115,15 @@ namespace NorvaEngine.Tests
             ParameterInfo[] parameters = method.GetParameters();
             object[] converted = new object[arguments.Length];
             for (int i = 0; i < arguments.Length; i++)
-                converted[i] = arguments[i] == null ? null : System.Convert.ChangeType(arguments[i], parameters[i].ParameterType);
+            {
+                Type wanted = parameters[i].ParameterType;
+                if (arguments[i] == null || wanted.IsInstanceOfType(arguments[i]))
+                    converted[i] = arguments[i];
+                else if (wanted.IsEnum)
+                    converted[i] = Enum.ToObject(wanted, arguments[i]);
+                else
+                    converted[i] = System.Convert.ChangeType(arguments[i], wanted);
+            }
             return converted;
         }
     }

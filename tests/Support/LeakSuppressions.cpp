@@ -10,7 +10,11 @@ extern "C" const char* __lsan_default_suppressions()
         // The script runtime can be started once per process and is never shut
         // down (a second start would fail): its domains, images and class tables
         // stay until exit.
-        "leak:libmonoboehm\n";
+        "leak:libmonoboehm\n"
+        // A coroutine a script still holds (its Coroutine object) is freed by that
+        // object's finalizer; the runtime is never shut down, so a wrapper not yet
+        // collected at exit keeps its coroutine.
+        "leak:MonoBehaviour::CreateCoroutine\n";
 }
 
 // The list of matched suppressions printed at exit is noise in passing runs.

@@ -16,6 +16,7 @@
 #include "Runtime/Core/Files/PathNameUtility.h"
 #include "Runtime/Core/Files/StringHelpers.h"
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Kinemo/HumanTraits.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/PrimitiveMeshes.h"
@@ -33,6 +34,7 @@
 #include "tools/DataWriter/AssetImport.h"
 #include "tools/DataWriter/BuiltinNames.h"
 #include "tools/DataWriter/BundleWriter.h"
+#include "tools/DataWriter/ClipCurves.h"
 #include "tools/DataWriter/FieldValues.h"
 #include "tools/DataWriter/SampleClasses.h"
 #include "tools/NavMeshBaker/NavMeshBaker.h"
@@ -107,6 +109,18 @@ const char* GetDataWriterFormatHelp()
            "      ascent at N pixels, default 16), with its glyph texture \"NAME Texture\"\n"
            "      and text material \"NAME Material\" (builtin \"GUI/Text Shader\"); the\n"
            "      three are called NAME. FIELD lines that follow are the font's.\n"
+           "  musclecurve streamed|dense [slot SLOT] [rate R] T V IN OUT [T V IN OUT ...]\n"
+           "  musclecurve constant [slot SLOT] V\n"
+           "      after 'object AnimationClip NAME': a key curve of the clip's muscle\n"
+           "      constant (keys of time, value, in and out slope, rising times), stored\n"
+           "      streamed (one cubic segment per key interval), dense (frames at R per\n"
+           "      second, default 30, one rate for all) or as one constant value, with\n"
+           "      its start and stop values at m_MuscleClip.m_StartTime and m_StopTime.\n"
+           "      Curves are numbered streamed first, then dense, then constant, each\n"
+           "      in statement order; m_ClipBindingConstant.genericBindings gives their\n"
+           "      bindings in that order. SLOT, a number 0-133 or a name (\"RootT.x\",\n"
+           "      \"Spine Front-Back\", \"LeftHand.Thumb.Spread\"), is the human slot the\n"
+           "      curve holds.\n"
            "  PATH (file contents, pictures, fonts) is taken from the working directory.\n"
            "  sprite NAME texture TEXTURE rect X Y WIDTH HEIGHT [pivot X Y]\n"
            "         [pixelsperunit N] [extrude N] [mesh tight|full] [border L B R T] [id PATHID]\n"
@@ -245,6 +259,8 @@ struct ObjectDescription
     int32_t scriptID = 0;                      // a script component's m_Script
     // A clip described with m_Compressed = 1: read with plain rotation curves, then compressed.
     bool compressedClip = false;
+    // A clip's musclecurve statements: its Kinemo curves, made once its fields are in.
+    std::vector<DescribedClipCurve> muscleCurves;
     // A sprite statement: what Sprite::Initialize is given once the fields are in.
     struct SpriteImport
     {
@@ -659,6 +675,79 @@ bool StartsObject(const std::string& word)
 {
     return word == "file" || word == "object" || word == "gameobject" || word == "component" || word == "stripped" ||
            word == "sprite" || word == "mesh" || word == "texture" || word == "bundle" || word == "navmesh" || word == "font";
+}
+
+// "musclecurve streamed|dense [slot SLOT] [rate R] T V IN OUT ..." or
+// "musclecurve constant [slot SLOT] V", for the clip being described.
+std::string ParseMuscleCurve(const std::vector<std::string>& t, ObjectDescription& clip)
+{
+    const char* usage =
+        "usage: musclecurve streamed|dense [slot SLOT] [rate R] T V IN OUT [T V IN OUT ...] or "
+        "musclecurve constant [slot SLOT] V";
+    if (clip.classID != kClassAnimationClip)
+        return "musclecurve belongs to an AnimationClip";
+    if (t.size() < 3)
+        return usage;
+    DescribedClipCurve curve;
+    if (t[1] == "streamed")
+        curve.part = DescribedClipCurve::kStreamed;
+    else if (t[1] == "dense")
+        curve.part = DescribedClipCurve::kDense;
+    else if (t[1] == "constant")
+        curve.part = DescribedClipCurve::kConstant;
+    else
+        return usage;
+    std::vector<float> numbers;
+    for (size_t i = 2; i < t.size(); ++i)
+    {
+        int64_t slot = 0;
+        if (t[i] == "slot" && i + 1 < t.size())
+        {
+            curve.slot = -1;
+            if (ParseDescribedInteger(t[i + 1], 0, int64_t(kinemo::kClipMuscleSlotCount) - 1, slot))
+                curve.slot = int32_t(slot);
+            for (uint32_t s = 0; s < kinemo::kClipMuscleSlotCount && curve.slot < 0; ++s)
+                if (t[i + 1] == kinemo::human::ClipSlotName(s))
+                    curve.slot = int32_t(s);
+            if (curve.slot < 0)
+                return FormatString("musclecurve: '%s' is no human slot", t[i + 1].c_str());
+            ++i;
+            continue;
+        }
+        double value = 0.0;
+        std::string why;
+        const bool rate = t[i] == "rate" && i + 1 < t.size();
+        if (!ParseDescribedReal(t[rate ? i + 1 : i], true, value, why) || !std::isfinite(value) || std::fabs(value) > 3.0e38)
+            return FormatString("musclecurve: '%s' is no finite number", t[rate ? i + 1 : i].c_str());
+        if (rate)
+        {
+            if (curve.part != DescribedClipCurve::kDense || !(value > 0.0))
+                return "musclecurve: a rate above 0 belongs to a dense curve";
+            curve.sampleRate = float(value);
+            ++i;
+        }
+        else
+            numbers.push_back(float(value));
+    }
+    if (curve.part == DescribedClipCurve::kConstant)
+    {
+        if (numbers.size() != 1)
+            return usage;
+        curve.keys.push_back(DescribedCurveKey{0.0f, numbers[0], 0.0f, 0.0f});
+    }
+    else
+    {
+        if (numbers.empty() || numbers.size() % 4 != 0)
+            return usage;
+        for (size_t k = 0; k < numbers.size(); k += 4)
+        {
+            curve.keys.push_back(DescribedCurveKey{numbers[k], numbers[k + 1], numbers[k + 2], numbers[k + 3]});
+            if (k != 0 && !(curve.keys.back().time > curve.keys[curve.keys.size() - 2].time))
+                return "musclecurve: key times must rise";
+        }
+    }
+    clip.muscleCurves.push_back(std::move(curve));
+    return std::string();
 }
 
 // "object CLASS [NAME] [id PATHID]", "gameobject NAME [id PATHID]" or "component CLASS [NAME] [id PATHID]".
@@ -1083,7 +1172,9 @@ bool Parse(const std::string& description, std::vector<FileDescription>& files, 
 
         int64_t value = 0;
         const int statementLine = lineNumber;
-        if (!files.empty() && !files.back().objects.empty() && files.back().objects.back().readable && !StartsObject(t[0]))
+        if (!files.empty() && !files.back().objects.empty() && files.back().objects.back().readable && t[0] == "musclecurve")
+            problem = ParseMuscleCurve(t, files.back().objects.back());
+        else if (!files.empty() && !files.back().objects.empty() && files.back().objects.back().readable && !StartsObject(t[0]))
             problem = ParseAssignment(line, lineNumber, readLine, files.back().objects.back());
         else if (!IsStatement(t[0]))
             problem = FormatString("unknown statement '%s'", t[0].c_str());
@@ -1431,11 +1522,19 @@ void DestroyDescribedObjects(std::vector<FileDescription>& files)
 bool ReadDescribedBytes(ObjectDescription& object, std::string& error)
 {
     DeserializeObjectFromBytes(*object.object, object.bytes, 0);
-    if (object.compressedClip)
+    if (!object.muscleCurves.empty())
     {
-        static_cast<AnimationClip*>(object.object)->SetCompressed(true);
-        SerializeObjectToBytes(*object.object, object.bytes, 0);
+        std::string why;
+        if (!FillMuscleClipCurves(*static_cast<AnimationClip*>(object.object), object.muscleCurves, why))
+        {
+            error = FormatString("line %d: clip '%s': %s", object.line, object.name.c_str(), why.c_str());
+            return false;
+        }
     }
+    if (object.compressedClip)
+        static_cast<AnimationClip*>(object.object)->SetCompressed(true);
+    if (object.compressedClip || !object.muscleCurves.empty())
+        SerializeObjectToBytes(*object.object, object.bytes, 0);
     std::vector<uint8_t> check;
     SerializeObjectToBytes(*object.object, check, 0);
     if (check.size() == object.bytes.size())

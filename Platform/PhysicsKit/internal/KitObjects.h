@@ -137,6 +137,10 @@ struct ShapeState
     uint16_t group = 0;
     NxMaterialIndex material = 0;
     NxMat34 localPose;
+    // Where the Bullet geometry sits in the shape's frame: at its origin, except
+    // for kinds whose Bullet shape centres itself (height fields).
+    Vector3f geometryOffset = Vector3f(0.0f, 0.0f, 0.0f);
+    bool hasGeometryOffset = false;
     NxCCDSkeleton* ccdSkeleton = nullptr;
     float density = 1.0f;
     // Bullet geometry (null for wheels); its user pointer is this state.
@@ -150,7 +154,9 @@ struct ShapeState
     bool IsSolid() const;
     bool IsRaycastable() const { return btShape != nullptr && (flags & NX_SF_DISABLE_RAYCASTING) == 0; }
     NxMat34 GetGlobalPose() const;
-    btTransform GetWorldTransform() const { return ToBt(GetGlobalPose()); }
+    // The Bullet geometry's pose on the actor, and in the world.
+    NxMat34 GeometryPose() const { return hasGeometryOffset ? localPose * NxMat34(Matrix3x3f(), geometryOffset) : localPose; }
+    btTransform GetWorldTransform() const;
 
     // (Re)makes btShape from the kind's values.
     virtual void BuildGeometry() = 0;
@@ -159,6 +165,26 @@ struct ShapeState
     virtual bool IsSweptRay() const { return false; }
     // The world corners of a mesh triangle, in winding order; false for other kinds.
     virtual bool GetTriangle(int triangle, const btTransform& world, btVector3* corners) const;
+    // Kinds that cast rays against themselves (height fields, whose holes and
+    // triangle materials Bullet's ray test does not know): the closest hit of
+    // the world segment, with every field of the hit but the shape filled.
+    virtual bool CastsOwnRays() const { return false; }
+    virtual bool CastOwnRay(const btVector3& from, const btVector3& to, NxRaycastHit& hit) const
+    {
+        (void)from;
+        (void)to;
+        (void)hit;
+        return false;
+    }
+    // The material of a contact on this shape, from the identifiers Bullet
+    // passes for the touched part (triangles of a height field have their own).
+    virtual NxMaterialIndex ContactMaterial(const btCollisionObjectWrapper* wrapper, int partId, int index) const
+    {
+        (void)wrapper;
+        (void)partId;
+        (void)index;
+        return material;
+    }
 
     // Shape kind helpers, defined per kind.
     void ApplyCommon(const NxShapeDesc& desc);
@@ -699,6 +725,71 @@ private:
     uint32_t m_References = 0;
 };
 
+class HeightFieldShape;
+
+// A height field's samples as given (row after row) and its heights in the
+// order Bullet reads them (rows fastest, which Bullet's shapes point at), the
+// range of those heights and the shapes built on it, which follow every change.
+class HeightField : public NxHeightField
+{
+public:
+    explicit HeightField(const NxHeightFieldDesc& desc) { Load(desc); }
+    ~HeightField() override;
+    bool loadFromDesc(const NxHeightFieldDesc& desc) override;
+    void saveToDesc(NxHeightFieldDesc& desc) const override;
+    uint32_t getNbRows() const override { return m_Rows; }
+    uint32_t getNbColumns() const override { return m_Columns; }
+    NxHeightFieldFormat getFormat() const override { return NX_HF_S16_TM; }
+    float getConvexEdgeThreshold() const override { return m_ConvexEdgeThreshold; }
+    uint32_t getFlags() const override { return m_Flags; }
+    uint32_t getSample(uint32_t row, uint32_t column) const override
+    {
+        return row < m_Rows && column < m_Columns ? m_Samples[size_t(row) * m_Columns + column] : 0u;
+    }
+    bool updateSamples(uint32_t startRow, uint32_t startColumn, uint32_t rowCount, uint32_t columnCount, uint32_t rowStride,
+                       const void* samples) override;
+    uint32_t getReferenceCount() const override { return uint32_t(m_Users.size()); }
+
+    const int16_t* GetHeights() const { return m_Heights.data(); }
+    int16_t GetMinHeight() const { return m_MinHeight; }
+    int16_t GetMaxHeight() const { return m_MaxHeight; }
+    // The word of the cell (row, column) for one of its two triangles: 0 the
+    // triangle on the side of sample (row + 1, column), 1 the other.
+    uint32_t TriangleMaterial(uint32_t row, uint32_t column, int triangle) const
+    {
+        const uint32_t word = m_Samples[size_t(row) * m_Columns + column];
+        return triangle == 0 ? NxHeightFieldSample::MaterialIndex0(word) : NxHeightFieldSample::MaterialIndex1(word);
+    }
+    // Whether some triangle may carry the low material bits (only ever added
+    // to between loads, so it may answer yes for a value written over since).
+    bool MayHoldMaterial(uint32_t lowBits) const { return (m_LowMaterials[(lowBits >> 6) & 1] >> (lowBits & 63)) & 1u; }
+    void AddUser(HeightFieldShape* shape) { m_Users.push_back(shape); }
+    void RemoveUser(HeightFieldShape* shape);
+
+private:
+    void Load(const NxHeightFieldDesc& desc);
+    void NoteMaterials(uint32_t word);
+    // Shapes rebuild their Bullet geometry (new storage or a wider range).
+    void TellUsers();
+
+    uint32_t m_Rows = 0;
+    uint32_t m_Columns = 0;
+    std::vector<uint32_t> m_Samples;
+    std::vector<int16_t> m_Heights;
+    int16_t m_MinHeight = 0;
+    int16_t m_MaxHeight = 0;
+    uint64_t m_LowMaterials[2] = {0, 0};
+    float m_VerticalExtent = 0.0f;
+    float m_Thickness = 0.0f;
+    float m_ConvexEdgeThreshold = 0.0f;
+    uint32_t m_Flags = 0;
+    std::vector<HeightFieldShape*> m_Users;
+};
+
+// Creates a height-field shape on the actor (the descriptor is valid).
+ShapeState* CreateHeightFieldShapeState(const NxHeightFieldShapeDesc& desc, Actor& actor);
+ShapeState* HeightFieldShapeStateOf(NxHeightFieldShape* shape);
+
 class ConvexMesh : public NxConvexMesh
 {
 public:
@@ -753,6 +844,9 @@ public:
     NxConvexMesh* createConvexMesh(NxStream& stream) override;
     void releaseConvexMesh(NxConvexMesh& mesh) override;
     uint32_t getNbConvexMeshes() const override { return (uint32_t)m_ConvexMeshes.size(); }
+    NxHeightField* createHeightField(const NxHeightFieldDesc& desc) override;
+    void releaseHeightField(NxHeightField& field) override;
+    uint32_t getNbHeightFields() const override { return (uint32_t)m_HeightFields.size(); }
     NxClothMesh* createClothMesh(NxStream& stream) override;
     void releaseClothMesh(NxClothMesh& mesh) override;
     uint32_t getNbClothMeshes() const override { return (uint32_t)m_ClothMeshes.size(); }
@@ -767,6 +861,7 @@ private:
     std::vector<std::unique_ptr<Scene>> m_Scenes;
     std::vector<std::unique_ptr<TriangleMesh>> m_TriangleMeshes;
     std::vector<std::unique_ptr<ConvexMesh>> m_ConvexMeshes;
+    std::vector<std::unique_ptr<HeightField>> m_HeightFields;
     std::vector<std::unique_ptr<CCDSkeleton>> m_Skeletons;
     std::vector<std::unique_ptr<ClothMesh>> m_ClothMeshes;
 };

@@ -61,4 +61,85 @@ void DestroyAnimationSet(AnimationSet* set, memory::Allocator& allocator)
     DestroyValueArrayConstant(set->m_OutputValues, allocator);
     allocator.Deallocate(set);
 }
+
+uint32_t GetClipCurveCount(const ClipMuscleConstant& muscle)
+{
+    const Clip* clip = muscle.m_Clip.Get();
+    if (clip == nullptr)
+        return 0;
+    return clip->m_StreamedClip.curveCount + clip->m_DenseClip.m_CurveCount + clip->m_ConstantClip.data.size;
+}
+
+ClipMemory* CreateClipMemory(const Clip* clip, uint32_t curveCount, memory::Allocator& allocator)
+{
+    ClipMemory* memory = NewInAllocator<ClipMemory>(allocator, 4);
+    const uint32_t streamed = clip != nullptr ? clip->m_StreamedClip.curveCount : 0;
+    const uint32_t dense = clip != nullptr ? clip->m_DenseClip.m_CurveCount : 0;
+    memory->m_KeyCacheCount = streamed;
+    // Zeroed: a curve the stream has not keyed yet reads 0.
+    memory->m_KeyCache = NewArrayInAllocator<float>(allocator, CheckedArrayBytes(streamed, 5), 4);
+    memory->m_ConstantCurveCount = curveCount > streamed + dense ? curveCount - streamed - dense : 0;
+    return memory;
+}
+
+void DestroyClipMemory(ClipMemory* memory, memory::Allocator& allocator)
+{
+    if (memory == nullptr)
+        return;
+    if (memory->m_KeyCache != nullptr)
+        allocator.Deallocate(memory->m_KeyCache);
+    allocator.Deallocate(memory);
+}
+
+ClipOutput* CreateClipOutput(uint32_t curveCount, memory::Allocator& allocator)
+{
+    ClipOutput* output = NewInAllocator<ClipOutput>(allocator);
+    output->m_Values = NewArrayInAllocator<float>(allocator, curveCount, 16);
+    return output;
+}
+
+void DestroyClipOutput(ClipOutput* output, memory::Allocator& allocator)
+{
+    if (output == nullptr)
+        return;
+    if (output->m_Values != nullptr)
+        allocator.Deallocate(output->m_Values);
+    allocator.Deallocate(output);
+}
+
+AnimationSetMemory* CreateAnimationSetMemory(const AnimationSet& set, bool useBoundCurveCount, memory::Allocator& allocator)
+{
+    AnimationSetMemory* memory = NewInAllocator<AnimationSetMemory>(allocator);
+    memory->m_ClipCount = set.m_ClipCount;
+    memory->m_ClipMemory = NewArrayInAllocator<ClipMemory*>(allocator, set.m_ClipCount);
+    uint32_t largest = 0;
+    for (uint32_t i = 0; i < set.m_ClipCount; ++i)
+    {
+        const AnimationSetClip& entry = set.m_ClipArray[i];
+        if (entry.m_Clip == nullptr)
+            continue;
+        const uint32_t curves = useBoundCurveCount ? entry.m_BoundCurveCount : GetClipCurveCount(*entry.m_Clip);
+        memory->m_ClipMemory[i] = CreateClipMemory(entry.m_Clip->m_Clip.Get(), curves, allocator);
+        // Room for what sampling writes even when the set binds fewer curves.
+        const ClipMemory& made = *memory->m_ClipMemory[i];
+        const Clip* clip = entry.m_Clip->m_Clip.Get();
+        const uint32_t sampled =
+            made.m_KeyCacheCount + (clip != nullptr ? clip->m_DenseClip.m_CurveCount : 0) + made.m_ConstantCurveCount;
+        largest = std::max(largest, std::max(curves, sampled));
+    }
+    memory->m_ClipOutput = CreateClipOutput(largest, allocator);
+    return memory;
+}
+
+void DestroyAnimationSetMemory(AnimationSetMemory* memory, memory::Allocator& allocator)
+{
+    if (memory == nullptr)
+        return;
+    for (uint32_t i = 0; i < memory->m_ClipCount; ++i)
+        DestroyClipMemory(memory->m_ClipMemory[i], allocator);
+    if (memory->m_ClipMemory != nullptr)
+        allocator.Deallocate(memory->m_ClipMemory);
+    DestroyClipOutput(memory->m_ClipOutput, allocator);
+    allocator.Deallocate(memory);
+}
 }

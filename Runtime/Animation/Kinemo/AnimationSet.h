@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include "Runtime/Animation/Kinemo/ClipMuscleConstant.h"
 #include "Runtime/Animation/Kinemo/KinemoAllocators.h"
 
@@ -35,6 +36,7 @@ struct AnimationSetClip
     // Borrowed from the clip: entries the set's integer stride apart, the first
     // 32-bit word of each the integer value.
     const void* m_IntegerTable = nullptr;
+    uint32_t m_IntegerTableCount = 0; // entries; an index past them reads as the default
 };
 
 struct AnimationSet
@@ -57,6 +59,44 @@ AnimationSet* CreateAnimationSet(const ControllerConstant& controller, uint32_t 
 // Also the layer masks, curve index arrays, parameter map and output values,
 // which belong to the set.
 void DestroyAnimationSet(AnimationSet* set, memory::Allocator& allocator);
+
+// The streamed plus dense plus constant curves of the clip (0 without one).
+uint32_t GetClipCurveCount(const ClipMuscleConstant& clip);
+
+// One clip's sampling state: per streamed curve the key it is in (time and
+// the four cubic coefficients), the last time sampled and where the stream's
+// next frame starts.
+struct ClipMemory
+{
+    float* m_KeyCache = nullptr; // five floats per streamed curve
+    uint32_t m_KeyCacheCount = 0;
+    float m_LastTime = -std::numeric_limits<float>::infinity();
+    uint32_t m_ReadPosition = 0; // in words
+    uint32_t m_ConstantCurveCount = 0;
+};
+
+// The buffer every clip of a set is sampled into.
+struct ClipOutput
+{
+    float* m_Values = nullptr;
+};
+
+struct AnimationSetMemory
+{
+    uint32_t m_ClipCount = 0;
+    ClipMemory** m_ClipMemory = nullptr; // per clip entry, null for an empty one
+    ClipOutput* m_ClipOutput = nullptr;
+};
+
+// curveCount: the clip's curves as its set binds them.
+ClipMemory* CreateClipMemory(const Clip* clip, uint32_t curveCount, memory::Allocator& allocator);
+void DestroyClipMemory(ClipMemory* memory, memory::Allocator& allocator);
+ClipOutput* CreateClipOutput(uint32_t curveCount, memory::Allocator& allocator);
+void DestroyClipOutput(ClipOutput* output, memory::Allocator& allocator);
+// One clip memory per entry with a clip, its curve count the entry's bound
+// count when useBoundCurveCount, else the clip's own.
+AnimationSetMemory* CreateAnimationSetMemory(const AnimationSet& set, bool useBoundCurveCount, memory::Allocator& allocator);
+void DestroyAnimationSetMemory(AnimationSetMemory* memory, memory::Allocator& allocator);
 
 // The seconds a clip of the set plays (0 without a clip at that index).
 inline float GetAnimationSetClipLength(const AnimationSet* set, uint32_t index)

@@ -156,4 +156,35 @@ struct AvatarOutput
     HumanPose* m_HumanPoseBaseOutput = nullptr; // layer 0 and the later layers that include the root
     HumanPose* m_HumanPoseOutput = nullptr;     // every layer
 };
+
+// Creation and release of the records, all through the animator's allocator;
+// destroy operations accept null. A human avatar has a human skeleton with
+// nodes; a root-motion avatar a root-motion bone.
+void InitMotionOutput(MotionOutput& motion);
+MotionOutput* CreateMotionOutput(memory::Allocator& allocator);
+HumanPose* CreateHumanPose(memory::Allocator& allocator);
+
+AvatarInput* CreateAvatarInput(const AvatarConstant* avatar, memory::Allocator& allocator);
+void DestroyAvatarInput(AvatarInput* input, memory::Allocator& allocator);
+AvatarMemory* CreateAvatarMemory(const AvatarConstant* avatar, memory::Allocator& allocator);
+// The record only: the controller memory goes with DestroyControllerMemory.
+void DestroyAvatarMemory(AvatarMemory* memory, memory::Allocator& allocator);
+AvatarWorkspace* CreateAvatarWorkspace(const AvatarConstant& avatar, memory::Allocator& allocator);
+void DestroyAvatarWorkspace(AvatarWorkspace* workspace, memory::Allocator& allocator);
+AvatarOutput* CreateAvatarOutput(const AvatarConstant& avatar, bool hasTransformHierarchy, memory::Allocator& allocator);
+void DestroyAvatarOutput(AvatarOutput* output, memory::Allocator& allocator);
+
+// boundValues: the layout of the animated values the animator's bindings produce.
+ControllerMemory* CreateControllerMemory(const ControllerConstant& controller, const AvatarConstant& avatar,
+                                         const AnimationSet* set, const ValueArrayConstant* boundValues,
+                                         memory::Allocator& allocator);
+void DestroyControllerMemory(ControllerMemory* memory, memory::Allocator& allocator);
+ControllerWorkspace* CreateControllerWorkspace(const ControllerConstant& controller, const AvatarConstant& avatar,
+                                               const AnimationSet& set, const ValueArrayConstant* boundValues,
+                                               memory::Allocator& allocator);
+void DestroyControllerWorkspace(ControllerWorkspace* workspace, memory::Allocator& allocator);
+// Zeroed arrays of capacity slots; motion outputs only with root motion or a
+// human, poses only with a human.
+ClipSlots* CreateClipSlots(uint32_t capacity, bool rootMotion, bool human, memory::Allocator& allocator);
+void DestroyClipSlots(ClipSlots* slots, memory::Allocator& allocator);
 }

@@ -13,6 +13,7 @@ namespace kinemo
 {
 struct Skeleton;
 struct SkeletonPose;
+struct Axes;
 
 enum HumanBone
 {
@@ -244,6 +245,33 @@ void CopyHandPoseMuscles(const HandPose& source, HandPose& destination);
 void FoldMissingBoneMuscles(const Human& human, HumanPose& pose);
 // Identity body and goal transforms, zero muscles; the rest keeps its values.
 void ResetHumanPose(HumanPose& pose);
+
+// The defaults of a human: no skeleton, hands, handles or volumes, every bone
+// and volume index -1, the default masses scaled to a sum of 1, unit scale,
+// twists 0.5 and stretches 0.05.
+Human& HumanInit(Human& human);
+// A new human over the skeleton and its pose, with handleCount default handles
+// and colliderCount default volumes.
+Human* CreateHuman(Skeleton* skeleton, SkeletonPose* skeletonPose, uint32_t handleCount, uint32_t colliderCount,
+                   memory::Allocator& allocator);
+void DestroyHuman(Human* human, memory::Allocator& allocator);
+// The mass of missing neck, shoulders and chest goes toward the spine, that of
+// missing toes to their foot; the total stays.
+Human& HumanAdjustMass(Human& human);
+// The axes of the node a human bone maps to; new axes when it has none.
+void GetHumanBoneAxes(Axes& axes, const Human& human, uint32_t bone);
+
+// The neutral pose: identity transforms, zero muscles, goal and look-at weights.
+HumanPose& InitHumanPose(HumanPose& pose);
+HandPose& InitHandPose(HandPose& pose);
+// Goals, muscles and root weighted by w (transforms as WeightXform); nothing
+// else of out is written.
+void WeightHumanPose(HumanPose& out, const HumanPose& pose, float w);
+// Goals and root a ∘ b, muscles a + b; out may be a or b.
+void ComposeHumanPoses(HumanPose& out, const HumanPose& a, const HumanPose& b);
+// Left for right, in place: side muscles change sign, arms, legs, goals and
+// hands are exchanged and the goals and root reflected across x.
+void MirrorHumanPose(HumanPose& pose);
 }
 
 #include "Runtime/Animation/Kinemo/Skeleton.h"

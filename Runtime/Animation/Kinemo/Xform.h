@@ -48,7 +48,23 @@ inline float4 QuatMul(const float4& a, const float4& b)
             a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
 }
 inline float4 QuatConj(const float4& q) { return {-q.x, -q.y, -q.z, q.w}; }
-inline float4 QuatNormalize(const float4& q) { return q * (1.0f / std::sqrt(Dot(q, q))); }
+// A zero-length quaternion has no direction: it normalises to the identity.
+inline float4 QuatNormalize(const float4& q)
+{
+    const float squared = Dot(q, q);
+    if (!(squared > 0.0f))
+        return float4{0.0f, 0.0f, 0.0f, 1.0f};
+    return q * (1.0f / std::sqrt(squared));
+}
+
+// Four-lane helpers of the blends.
+inline float4 Zero4() { return float4{}; }
+inline float4 MulAdd4(const float4& x, const float4& y, const float4& z) { return x + y * z; }
+inline float4 Sub4(const float4& x, const float4& y) { return x - y; }
+inline float4 AddScaledDifference4(const float4& x, const float4& y, const float4& z, const float4& t) { return x + (y - z) * t; }
+inline float4 Lerp4(const float4& x, const float4& y, const float4& t) { return x + (y - x) * t; }
+inline float4 Splat4(float v) { return float4{v, v, v, v}; }
+inline float Length3(const float4& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 // The vector part of q × (v, 0) × conj(q); the w lane of the result is 0.
 float4 QuatRotate(const float4& q, const float4& v);
 
@@ -73,4 +89,17 @@ struct alignas(16) xform
 xform XformMul(const xform& a, const xform& b);
 // a⁻¹ ∘ b: b's frame relative to a.
 xform XformInvMul(const xform& a, const xform& b);
+// The inverse transform.
+xform XformInverse(const xform& a);
+
+// x weighted by a four-lane weight: translation times the weight, the
+// rotation's vector part times the weight's z lane with its real part kept
+// (weight 0 the identity, 1 the rotation itself), unit scale.
+xform WeightXform(const xform& x, const float4& weight);
+// a + t (b - a) per channel; the rotation takes the shorter way (a dot of
+// negative zero counts as negative) and is normalised.
+xform BlendXform(const xform& a, const xform& b, const float4& t);
+// The turn about the vertical axis left when the up axis is carried back
+// upright; finite even when q turns the up axis fully over.
+float4 QuatYaw(const float4& q);
 }

@@ -38,3 +38,5 @@ UserAuthorizationManager& GetUserAuthorizationManager()
 }
 
 bool HasUserAuthorization(int mode) { return GetUserAuthorizationManager().HasUserAuthorization(mode); }
+
+NORVA_DEFINE_HOOK_SLOT(PlatformAuthorizationHooksSlot, PlatformAuthorizationHooks, "PlatformAuthorizationHooks", "appshell")

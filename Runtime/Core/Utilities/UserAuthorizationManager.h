@@ -2,6 +2,9 @@
 // granted modes, the pending request's modes and its asynchronous operation.
 #pragma once
 
+#include "Runtime/Core/Modules/HookSlot.h"
+
+class AsyncOperation;
 class Object;
 
 // Mode bits.
@@ -44,3 +47,11 @@ private:
 
 UserAuthorizationManager& GetUserAuthorizationManager();
 bool HasUserAuthorization(int mode);
+
+// Provider "appshell": the platform's own request for the modes' kinds; a new
+// operation with one reference for the caller, or null (a request is pending).
+struct PlatformAuthorizationHooks
+{
+    AsyncOperation* (*requestAuthorization)(int mode) = nullptr;
+};
+HookSlot<PlatformAuthorizationHooks>& PlatformAuthorizationHooksSlot();

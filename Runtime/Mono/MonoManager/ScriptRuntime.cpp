@@ -115,6 +115,11 @@ bool InitializeScriptRuntime(const std::vector<std::string>& assemblyFolders, co
     MonoDomain* domain = mono_jit_init_version("Norva Root Domain", kRuntimeVersion);
     if (domain == nullptr)
         return false;
+    // Without a configuration file of its own the class library's configuration
+    // system fails to start, and with it every web request of a script (the runtime's
+    // machine configuration serves; the file itself need not exist).
+    if (!configFolder.empty())
+        mono_domain_set_config(domain, configFolder.c_str(), (configFolder + "/Norva.config").c_str());
     mono_thread_set_main(mono_thread_current());
     LeaveCollectorSafeStateForGood();
 

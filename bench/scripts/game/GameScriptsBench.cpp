@@ -1,5 +1,5 @@
-// The game's JSON toolkit and text table against the class library in the same
-// run, under the real engine host: in every iteration the game's loop and its
+// The game's JSON toolkit, text table and replies against the class library in
+// the same run, under the real engine host: in every iteration the game's loop and its
 // anchor's loop run one after the other on the same text, and the counters are
 // the medians of both sides' times and their ratio. The label gives the load
 // average and LP_NUM_THREADS beside the figures (no rendering takes part).
@@ -82,6 +82,35 @@ void TakeTurns(benchmark::State& state, const char* own, const char* anchor, int
 }
 }
 
+// 1,000 replies of 4 KB: fresh pending records before every turn, untimed.
+static void BM_RepliesToRecords1000x4KB(benchmark::State& state)
+{
+    static Host host;
+    if (!RunScenario("ReplyBench", "Setup").empty())
+        std::abort();
+    std::vector<double> ownTimes, anchorTimes;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        if (!RunScenario("ReplyBench", "Prepare").empty())
+            std::abort();
+        state.ResumeTiming();
+        auto start = std::chrono::steady_clock::now();
+        const std::string game = RunScenario("ReplyBench", "Game");
+        ownTimes.push_back(Seconds(start));
+        start = std::chrono::steady_clock::now();
+        const std::string anchor = RunScenario("ReplyBench", "Anchor");
+        anchorTimes.push_back(Seconds(start));
+        if (!game.empty() || !anchor.empty())
+        {
+            std::fprintf(stderr, "%s%s\n", game.c_str(), anchor.c_str());
+            std::abort();
+        }
+    }
+    SetTurnCounters(state, "game_s", ownTimes, "library_s", anchorTimes);
+    state.SetLabel(Context());
+}
+
 static void BM_JsonDecode10KB(benchmark::State& state) { TakeTurns(state, "DecodeJsonUtil", "DecodeSystemJson", 0, 40); }
 static void BM_JsonDecode100KB(benchmark::State& state) { TakeTurns(state, "DecodeJsonUtil", "DecodeSystemJson", 1, 4); }
 static void BM_JsonEncode10KB(benchmark::State& state) { TakeTurns(state, "EncodeJsonUtil", "EncodeSystemJson", 0, 40); }
@@ -93,5 +122,6 @@ BENCHMARK(BM_JsonDecode100KB)->Unit(benchmark::kMillisecond)->Iterations(60);
 BENCHMARK(BM_JsonEncode10KB)->Unit(benchmark::kMillisecond)->Iterations(60);
 BENCHMARK(BM_JsonEncode100KB)->Unit(benchmark::kMillisecond)->Iterations(60);
 BENCHMARK(BM_TextTable1079)->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK(BM_RepliesToRecords1000x4KB)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 BENCHMARK_MAIN();

@@ -74,7 +74,7 @@ public abstract class LocalStoreBase
         int slash = path.LastIndexOf('/');
         if (slash < 0)
             return null;
-        if (!InsideContentFolder(path))
+        if (!IsInsideContentFolder(path))
         {
             LogUtil.LogWarning(OutsideFolder, path);
             return null;
@@ -99,10 +99,11 @@ public abstract class LocalStoreBase
         }
     }
 
-    static bool InsideContentFolder(string path)
+    // Whether the path, once resolved, lies inside the content folder.
+    public static bool IsInsideContentFolder(string path)
     {
         string folder = ContentFolder;
-        if (string.IsNullOrEmpty(folder))
+        if (string.IsNullOrEmpty(folder) || string.IsNullOrEmpty(path))
             return false;
         string root = Path.GetFullPath(folder).TrimEnd('/') + "/";
         return Path.GetFullPath(path).StartsWith(root, StringComparison.Ordinal);

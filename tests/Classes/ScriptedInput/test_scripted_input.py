@@ -1,8 +1,9 @@
 """norva-player's scripted input (--input FILE) and its error lines, on a level
 whose InputLogger logs the touches, keys, text, mouse buttons and acceleration
-it sees each frame; and a level whose script throws in Start.
+it sees each frame; a level whose KeyboardLogger types through the on-screen
+keyboard; and a level whose script throws in Start.
 
-Usage: test_scripted_input.py PLAYER INPUT_DATA THROWING_DATA SCRATCH
+Usage: test_scripted_input.py PLAYER INPUT_DATA THROWING_DATA SCRATCH KEYBOARD_DATA
 """
 import os
 import re
@@ -23,25 +24,28 @@ SCRIPT = """# a finger down, moved, held and lifted; a key; typed text; the mous
 3 text "h\u00e9llo \\"you\\""
 4 touch 0 ended 30 40
 
-4 mouse 0 down 5 6
-5 mouse 0 up 7 8
-5 key "left shift" down
-6 accel 0.5 -1 0
+5 mouse 0 down 5 6
+6 mouse 0 up 7 8
+6 key "left shift" down
+7 accel 0.5 -1 0
 """
 # What the script logs, by the frame after the event's tick (scripts log
-# positions from the bottom left), in the order its Update asks.
+# positions from the bottom left), in the order its Update asks. The finger
+# presses and releases mouse button 0 where it is; the mouse comes after it.
 EXPECTED = [
     (1, "touch 0 Began at (10, 40)"),
+    (1, "mouse 0 down at (10, 40)"),
     (2, "touch 0 Moved at (30, 40)"),
     (2, "key space down"),
     (3, "touch 0 Stationary at (30, 40)"),
     (3, "key space up"),
     (3, 'text "h\u00e9llo "you""'),
     (4, "touch 0 Ended at (30, 20)"),
-    (4, "mouse 0 down at (5, 54)"),
-    (5, "key left shift down"),
-    (5, "mouse 0 up at (7, 52)"),
-    (6, "accel (0.50, -1.00, 0.00)"),
+    (4, "mouse 0 up at (30, 20)"),
+    (5, "mouse 0 down at (5, 54)"),
+    (6, "key left shift down"),
+    (6, "mouse 0 up at (7, 52)"),
+    (7, "accel (0.50, -1.00, 0.00)"),
 ]
 LOGGED = re.compile(r"^InputLogger: frame (\d+) (.*)$")
 SUMMARY = "norva-player: presented %d frames; %d error and %d warning lines logged"
@@ -137,13 +141,46 @@ def case_throwing_start(player_path, data, scratch):
         fail("throwing Start with --strict: exit %d, stderr %r" % (r.returncode, r.stderr))
 
 
-def main(player_path, input_data, throwing_data, scratch):
+# The keyboard opens in the first frame; what is typed goes into it, return ends it.
+KEYBOARD_SCRIPT = """1 touch 0 began 10 20
+1 text "a"
+2 touch 0 ended 10 20
+2 text "b"
+3 accel 0.25 0.5 -1
+4 keyboard return
+"""
+KEYBOARD_EXPECTED = [
+    (1, "touch Began"),
+    (2, "touch Ended"),
+    (3, "accel (0.25, 0.50, -1.00)"),
+    (4, 'done "ab" canceled False'),
+]
+KEYBOARD_LOGGED = re.compile(r"^KeyboardLogger: frame (\d+) (.*)$")
+
+
+def case_keyboard(player_path, data, scratch):
+    script = write(scratch, "keyboard.txt", KEYBOARD_SCRIPT)
+    scratch = os.path.join(scratch, "keyboard")
+    lines = run_headless(player_path, data, scratch, FRAMES, "%dx%d" % (WIDTH, HEIGHT), ["--unpaced", "--input", script])
+    got = [(int(m.group(1)), m.group(2)) for m in (KEYBOARD_LOGGED.match(line) for line in lines) if m]
+    if not got:
+        fail("the keyboard script logged nothing:\n" + "\n".join(lines))
+    first = got[0][0] - 1
+    want = [(first + frame, text) for frame, text in KEYBOARD_EXPECTED]
+    if got != want:
+        fail("keyboard input: logged\n%s\nexpected\n%s" % ("\n".join(map(str, got)), "\n".join(map(str, want))))
+    if SUMMARY % (FRAMES + 1, 0, 0) not in lines:
+        fail("keyboard input: the run logged errors:\n" + "\n".join(lines))
+
+
+def main(player_path, input_data, throwing_data, scratch, keyboard_data):
     case_input(player_path, input_data, scratch)
+    case_keyboard(player_path, keyboard_data, scratch)
     case_bad_lines(player_path, input_data, scratch)
     case_throwing_start(player_path, throwing_data, scratch)
-    print("scripted input: %d events logged in order; %d bad scripts refused; a throwing Start counted" %
-          (len(EXPECTED), len(BAD)))
+    print("scripted input: %d events logged in order; %d through the keyboard; %d bad scripts refused; "
+          "a throwing Start counted" % (len(EXPECTED), len(KEYBOARD_EXPECTED), len(BAD)))
 
 
 if __name__ == "__main__":
-    main(*sys.argv[1:5])
+    main(*sys.argv[1:6])

@@ -73,20 +73,17 @@ namespace NorvaEngine.Tests
         // Two touches, the second one the layer cannot produce; two acceleration events.
         public static void TouchesAndAcceleration()
         {
-            Assert.AreEqual(2, Input.touchCount);
+            Assert.AreEqual(1, Input.touchCount);
             Touch touch = Input.GetTouch(0);
-            Assert.AreEqual(7, touch.fingerId);
-            Assert.AreEqual(new Vector2(10, 20), touch.position);
-            Assert.AreEqual(new Vector2(11, 21), touch.rawPosition);
-            Assert.AreEqual(new Vector2(1, -1), touch.deltaPosition);
-            Assert.AreEqual(0.25f, touch.deltaTime);
+            Assert.AreEqual(0, touch.fingerId);
+            Assert.AreEqual(new Vector2(10, 25), touch.position);
+            Assert.AreEqual(new Vector2(10, 75), touch.rawPosition);
             Assert.AreEqual(2, touch.tapCount);
-            Assert.AreEqual(TouchPhase.Moved, touch.phase);
-            ExpectRaise("Internal error.", () => Input.GetTouch(1));
+            Assert.AreEqual(TouchPhase.Began, touch.phase);
             ExpectRaise("Index out of bounds.", () => Input.GetTouch(Input.touchCount));
             ExpectRaise("Index out of bounds.", () => Input.GetTouch(-1));
 
-            Assert.AreEqual(new Vector3(0, -1, 0), Input.acceleration);
+            Assert.AreEqual(new Vector3(0.5f, 0, 0), Input.acceleration);
             Assert.AreEqual(2, Input.accelerationEventCount);
             AccelerationEvent second = Input.GetAccelerationEvent(1);
             Assert.AreEqual(new Vector3(0.5f, 0, 0), second.acceleration);
@@ -100,18 +97,15 @@ namespace NorvaEngine.Tests
             Assert.AreEqual(DeviceOrientation.FaceUp, Input.deviceOrientation);
         }
 
-        // The stand-in's starting state: no gyroscope, services stopped.
+        // No platform services: every call answers its neutral value.
         public static void SensorServices()
         {
             Assert.IsFalse(Input.isGyroAvailable);
             Gyroscope gyro = Input.gyro;
             gyro.enabled = true;
             Assert.IsFalse(gyro.enabled);
-            gyro.updateInterval = 0.001f;
-            Assert.AreEqual(0.016666668f, gyro.updateInterval);
-            gyro.updateInterval = 5f;
-            Assert.AreEqual(1f, gyro.updateInterval);
             Assert.AreEqual(Vector3.zero, gyro.rotationRate);
+            Assert.AreEqual(0, Input.GetJoystickNames().Length);
 
             LocationService location = Input.location;
             Assert.AreEqual(LocationServiceStatus.Stopped, location.status);
@@ -119,10 +113,7 @@ namespace NorvaEngine.Tests
             Assert.AreEqual(0.0, before.timestamp);
             Assert.AreEqual(0f, before.latitude);
             location.Start(5f, 20f);
-            Assert.AreEqual(LocationServiceStatus.Initializing, location.status);
-            // Stop only stops a running service.
-            location.Stop();
-            Assert.AreEqual(LocationServiceStatus.Initializing, location.status);
+            Assert.AreEqual(LocationServiceStatus.Stopped, location.status);
 
             Compass compass = Input.compass;
             compass.enabled = true;

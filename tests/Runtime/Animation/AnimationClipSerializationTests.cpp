@@ -2,10 +2,12 @@
 // clip constant's defaults, record sizes, and write-read-write identity.
 #include <cstring>
 #include "Runtime/Animation/CompressedAnimationCurve.h"
+#include "Runtime/Animation/Kinemo/AnimationSet.h"
 #include "Runtime/Animation/Kinemo/ClipMuscleConstant.h"
 #include "Runtime/Serialization/SerializeObjectBytes.h"
 #include "tests/Runtime/Animation/AnimationTestEnvironment.h"
 #include "tests/Support/LogCapture.h"
+#include "tools/DataWriter/ClipCurves.h"
 
 namespace
 {
@@ -169,6 +171,39 @@ TEST_F(ClipSerializationTest, ANewMuscleConstantWrites134EmptySlots)
     EXPECT_EQ(clip.MuscleClipIfPresent(), nullptr);
     // A second write writes the same constant.
     EXPECT_EQ(Write(clip), bytes);
+}
+
+TEST_F(ClipSerializationTest, BrokenMuscleCurvesAreRefusedOnceAndTheClipPlaysWithoutThem)
+{
+    AnimationClip& clip = MakeClip("Limp");
+    DescribedClipCurve streamed;
+    streamed.keys = {{0.0f, 0.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}};
+    DescribedClipCurve dense = streamed;
+    dense.part = DescribedClipCurve::kDense;
+    dense.slot = 42;
+    std::string error;
+    ASSERT_TRUE(FillMuscleClipCurves(clip, {streamed, dense}, error)) << error;
+    clip.GetMuscleClip()->m_StopTime = 1.0f;
+    clip.GetBindingConstant().genericBindings.resize(2);
+    {
+        LogCapture log;
+        AnimationClip& good = Read(Write(clip));
+        ASSERT_NE(good.MuscleClipIfPresent(), nullptr);
+        EXPECT_EQ(kinemo::GetClipCurveCount(*good.MuscleClipIfPresent()), 2u);
+        EXPECT_EQ(log.Count(), 0u);
+    }
+    // The first frame's key names curve 9 of 1.
+    clip.GetMuscleClip()->m_Clip->m_StreamedClip.data[2] = 9;
+    LogCapture log;
+    AnimationClip& read = Read(Write(clip));
+    ASSERT_EQ(log.Count(), 1u);
+    EXPECT_NE(log.Entries()[0].message.find("Animation clip 'Limp'"), std::string::npos) << log.Entries()[0].message;
+    const kinemo::ClipMuscleConstant* muscle = read.MuscleClipIfPresent();
+    ASSERT_NE(muscle, nullptr);
+    EXPECT_EQ(kinemo::GetClipCurveCount(*muscle), 0u);
+    EXPECT_EQ(muscle->m_IndexArray[42], -1);
+    EXPECT_EQ(muscle->m_StopTime, 1.0f);
+    EXPECT_TRUE(read.GetBindingConstant().genericBindings.empty());
 }
 
 TEST_F(ClipSerializationTest, GenericBindingsTakeTheirFieldsWithoutPadding)

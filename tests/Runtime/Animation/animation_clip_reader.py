@@ -2,7 +2,9 @@
 (class 111), written from the format's description: every field in stream
 order, curve records with their key widths, compressed rotation records with
 their packed bit vectors decoded, the muscle clip constant with its fixed
-arrays, generic bindings, and the events. ObjectBytes reads the bytes."""
+arrays and its Kinemo curves (streamed frames decoded into keys, dense frames,
+constants, each curve's start and stop value), generic bindings, and the
+events. ObjectBytes reads the bytes."""
 
 import struct
 
@@ -127,6 +129,34 @@ def read_hand(r):
     return {"grab": read_xform(r), "dof": read_static(r, 20, lambda r: r.f32()), "values": floats(r, 4)}
 
 
+def decode_streamed(words):
+    """The streamed part's frames: (time, [(curve, a, b, c, d), ...]), the end frame last."""
+    frames, pos = [], 0
+    as_float = lambda w: struct.unpack("<f", struct.pack("<I", w))[0]  # noqa: E731
+    while pos < len(words):
+        if len(words) - pos < 2:
+            raise ValueError("a streamed frame runs past the words")
+        time, count = as_float(words[pos]), words[pos + 1]
+        if len(words) - pos - 2 < 5 * count:
+            raise ValueError("streamed keys run past the words")
+        keys = []
+        for k in range(count):
+            at = pos + 2 + 5 * k
+            keys.append((words[at],) + tuple(as_float(w) for w in words[at + 1:at + 5]))
+        frames.append((time, keys))
+        pos += 2 + 5 * count
+    return frames
+
+
+def streamed_segments(frames, curve_count):
+    """Per curve its cubic segments (start time, a, b, c, d), in time order."""
+    segments = [[] for _ in range(curve_count)]
+    for time, keys in frames:
+        for curve, a, b, c, d in keys:
+            segments[curve].append((time, a, b, c, d))
+    return segments
+
+
 def read_muscle_constant(r):
     m = {"delta_root": read_xform(r), "look_at": floats(r, 8)}
     m["goals"] = read_static(r, 4, lambda r: read_xform(r) + floats(r, 2))
@@ -140,6 +170,7 @@ def read_muscle_constant(r):
                      "samples": floats(r, r.i32())}
     clip["constant"] = floats(r, r.i32())
     clip["binding"] = [[r.u32() for _ in range(4)] for _ in range(r.i32())]
+    clip["frames"] = decode_streamed(clip["streamed"])
     m["clip"] = clip
     m["start"], m["stop"] = r.f32(), r.f32()
     m["other_floats"] = floats(r, 4)

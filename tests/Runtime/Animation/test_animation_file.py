@@ -2,7 +2,8 @@
 Animation component back with an independent reader of the serialized file and
 of each class's binary form (Python struct), written from the format's
 description: curve records with their key widths, the default muscle clip
-constant, 20-byte generic bindings, events, and nothing left over. Packed bit
+constant, 20-byte generic bindings, events, and nothing left over; a clip's
+described Kinemo curves, decoded and evaluated with numpy against the keys. Packed bit
 vectors are checked against values packed by hand.
 
 usage: test_animation_file.py PATH_TO_NORVA_DATAWRITER SCRATCH_FOLDER
@@ -19,7 +20,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "Serialization", "SerializedFile"))
 from serialized_file_reader import ObjectBytes, read_serialized_file  # noqa: E402
 from animation_clip_reader import (ANIMATION, CLIP, decode_floats, decode_ints, decode_quaternions,  # noqa: E402
-                                   read_animation, read_clip)
+                                   read_animation, read_clip, streamed_segments)
 
 TOOL = None
 SCRATCH = None
@@ -32,6 +33,35 @@ object AnimationClip Packed id 20
                                            [2, [0, 0, 0, 1], [0, -0.5, 0, 0.25], [0, -0.5, 0, 0.25]]]},
                        path = Arm/Hand}]
 """
+
+# Two streamed curves, one dense at 10 frames a second, one constant.
+STREAMED_KEYS = [[(0.0, 0.0, 1.0, 1.0), (0.5, 0.75, 0.5, -0.5), (1.5, 0.25, 0.0, 0.0)],
+                 [(0.25, 2.0, 0.0, 0.0), (1.0, -1.0, -2.0, -2.0)]]
+DENSE_KEYS = [(0.0, 1.0, 0.0, 0.0), (1.0, 3.0, 4.0, 4.0)]
+MUSCLE_CLIP = """file level0
+object AnimationClip Muscles id 30
+  m_AnimationType = 2
+  m_MuscleClip = {m_StartTime = 0, m_StopTime = 1.5}
+  musclecurve dense rate 10 slot 42 %s
+  musclecurve streamed slot RootT.y %s
+  musclecurve constant slot "LeftHand.Thumb.Spread" 0.5
+  musclecurve streamed %s
+""" % tuple(" ".join(str(v) for key in keys for v in key) for keys in (DENSE_KEYS,) + tuple(STREAMED_KEYS))
+
+
+def hermite(keys, t):
+    """The keys' value at t by the Hermite basis, held outside them (numpy, double precision)."""
+    import numpy as np
+    times = np.array([k[0] for k in keys])
+    if t <= times[0]:
+        return keys[0][1]
+    if t >= times[-1]:
+        return keys[-1][1]
+    i = int(np.searchsorted(times, t, side="right")) - 1
+    (t0, v0, _, m0), (t1, v1, m1, _) = keys[i], keys[i + 1]
+    h, s = t1 - t0, (t - t0) / (t1 - t0)
+    basis = np.array([2 * s ** 3 - 3 * s ** 2 + 1, s ** 3 - 2 * s ** 2 + s, -2 * s ** 3 + 3 * s ** 2, s ** 3 - s ** 2])
+    return float(basis @ np.array([v0, h * m0, v1, h * m1]))
 
 
 def f32(value):
@@ -132,6 +162,44 @@ class AnimationFileTest(unittest.TestCase):
                 # Ten bits over [-1, 1] per component.
                 self.assertAlmostEqual(got, want, delta=2.5e-3)
         self.assertAlmostEqual(keys[0]["out"][1], 0.5, delta=1e-2)
+
+    def test_described_muscle_curves_decode_to_their_keys(self):
+        folder = os.path.join(SCRATCH, "muscles")
+        description = os.path.join(SCRATCH, "muscles.txt")
+        with open(description, "w") as f:
+            f.write(MUSCLE_CLIP)
+        subprocess.run([TOOL, "--out", folder, description], check=True)
+        with open(os.path.join(folder, "level0"), "rb") as f:
+            record = read_serialized_file(f.read())["objects"][0]
+        r = ObjectBytes(record["data"])
+        muscle = read_clip(r)["muscle"]
+        self.assertTrue(r.at_end())
+        clip = muscle["clip"]
+        self.assertEqual(clip["streamed_curves"], 2)
+        frames = clip["frames"]
+        # A frame per key time, every curve keyed at the first; a keyless end frame past all.
+        self.assertEqual([t for t, _ in frames], [0.0, 0.25, 0.5, 1.0, 1.5, float("inf")])
+        self.assertEqual(frames[-1][1], [])
+        segments = streamed_segments(frames, 2)
+        for curve, keys in enumerate(STREAMED_KEYS):
+            for t in (0.0, 0.1, 0.3, 0.5, 0.9, 1.2, 1.5, 2.0):
+                start, a, b, c, d = [s for s in segments[curve] if s[0] <= t][-1]
+                u = t - start
+                self.assertAlmostEqual(((a * u + b) * u + c) * u + d, hermite(keys, t), delta=1e-5, msg=(curve, t))
+        dense = clip["dense"]
+        self.assertEqual((dense["frames"], dense["curves"], dense["rate"], dense["begin"]), (11, 1, 10.0, 0.0))
+        for frame, value in enumerate(dense["samples"]):
+            self.assertAlmostEqual(value, hermite(DENSE_KEYS, frame / 10.0), delta=1e-5)
+        self.assertEqual(clip["constant"], [0.5])
+        # Curves in buffer order: streamed, dense, constant; slots name them.
+        index = muscle["index_array"]
+        self.assertEqual((index[8], index[42], index[95]), (0, 2, 3))
+        self.assertEqual(sum(1 for i in index if i != -1), 3)
+        deltas = muscle["value_deltas"]
+        self.assertEqual(len(deltas), 4)
+        self.assertAlmostEqual(deltas[0][1], hermite(STREAMED_KEYS[0], 1.5), delta=1e-6)
+        self.assertAlmostEqual(deltas[1][0], hermite(STREAMED_KEYS[1], 0.0), delta=1e-6)
+        self.assertAlmostEqual(deltas[2][1], hermite(DENSE_KEYS, 1.5), delta=1e-6)
 
     def test_packed_bit_vectors(self):
         # Key times 0, 0.5, 1 as steps 0, 50, 50 of 6 bits.

@@ -201,7 +201,7 @@ TEST_F(InputManagerTest, TouchesThroughTheQueueAcrossFrames)
 {
     struct Frame
     {
-        TouchPhase phase;
+        ScriptedTouchPhase phase;
         Vector2f position;
         int queuedType; // -1: nothing queued
         bool down, held, up;
@@ -209,10 +209,10 @@ TEST_F(InputManagerTest, TouchesThroughTheQueueAcrossFrames)
         float fire1;
     };
     const Frame frames[] = {
-        {TouchPhase::kBegan, {10, 20}, 0, true, true, false, {0, 0}, 1.0f},
-        {TouchPhase::kMoved, {15, 26}, 3, false, true, false, {5, 6}, 1.0f},
-        {TouchPhase::kStationary, {15, 26}, -1, false, true, false, {0, 0}, 1.0f},
-        {TouchPhase::kEnded, {15, 26}, 1, false, false, true, {0, 0}, 0.0f},
+        {ScriptedTouchPhase::kBegan, {10, 20}, 0, true, true, false, {0, 0}, 1.0f},
+        {ScriptedTouchPhase::kMoved, {15, 26}, 3, false, true, false, {5, 6}, 1.0f},
+        {ScriptedTouchPhase::kStationary, {15, 26}, -1, false, true, false, {0, 0}, 1.0f},
+        {ScriptedTouchPhase::kEnded, {15, 26}, 1, false, false, true, {0, 0}, 0.0f},
     };
     ScriptedTouchDriver driver(480.0f);
     InputEventQueue& queue = GetInputEventQueue();

@@ -1,12 +1,11 @@
-// Scripted input: the format's lines into events and their delivery, the touch
-// table's phases from frame to frame, and a bounded seeded run of the fuzz entry.
+// Scripted input: the format's lines into events and their delivery, and a
+// bounded seeded run of the fuzz entry.
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 #include <vector>
 #include "Runtime/Input/InputScript.h"
-#include "Runtime/Input/InputSensors.h"
 #include "Runtime/Input/KeyNames.h"
 #include "tests/Runtime/Input/InputScriptFuzz.h"
 #include "tests/Support/SeededMutations.h"
@@ -22,6 +21,7 @@ public:
     void Mouse(int button, int phase, float x, float y) override { Add("mouse", {button, phase}, {x, y}); }
     void Key(int keyCode, bool down) override { Add("key", {keyCode, down ? 1 : 0}, {}); }
     void Text(const std::string& utf8) override { calls.push_back("text [" + utf8 + "]"); }
+    void KeyboardKey(int key) override { Add("keyboard", {key}, {}); }
     void Acceleration(float x, float y, float z) override { Add("accel", {}, {x, y, z}); }
 
 private:
@@ -67,6 +67,8 @@ TEST(InputScript, EachKindReachesItsDeliveryWithItsValues)
         {"0 text \"\"", "text []"},
         {"0 accel 0.5 -1 0", "accel 0.500000 -1.000000 0.000000"},
         {"  7\taccel 1 2 3\r", "accel 1.000000 2.000000 3.000000"},
+        {"0 keyboard return", "keyboard 0"},
+        {"0 keyboard cancel", "keyboard 1"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Deliver(c.line), std::vector<std::string>{c.delivered}) << c.line;
@@ -95,8 +97,8 @@ TEST(InputScript, ABadLineIsNamedByItsNumber)
     } cases[] = {
         {"1 touch 0 began 1 2\n-1 key a down", "line 2: '-1' is no tick (a whole number from 0)"},
         {"4 key a down\n3 key a up", "line 2: tick 3 comes before the previous line's 4"},
-        {"1", "line 1: an event kind must follow the tick (touch, mouse, key, text, accel)"},
-        {"1 swipe", "line 1: unknown event kind 'swipe' (touch, mouse, key, text, accel)"},
+        {"1", "line 1: an event kind must follow the tick (touch, mouse, key, text, accel, keyboard)"},
+        {"1 swipe", "line 1: unknown event kind 'swipe' (touch, mouse, key, text, accel, keyboard)"},
         {"1 touch 0 began 1 2 3", "line 1: touch takes FINGER began|moved|stationary|ended|canceled X Y"},
         {"1 touch 1024 began 1 2", "line 1: '1024' is no whole number from 0 to 1023"},
         {"1 touch +1 began 1 2", "line 1: '+1' is no whole number from 0 to 1023"},
@@ -107,6 +109,8 @@ TEST(InputScript, ABadLineIsNamedByItsNumber)
         {"1 accel 2e6 0 0", "line 1: '2e6' is no number (finite, at most 1e6 in size)"},
         {"1 accel \"1\" 0 0", "line 1: '1' is quoted"},
         {"1 key Space down", "line 1: 'Space' is no key name"},
+        {"1 keyboard done", "line 1: 'done' is no keyboard key (return, cancel)"},
+        {"1 keyboard", "line 1: keyboard takes return|cancel"},
         {"1 text \"a\"b", "line 1: a quoted text must be followed by a space"},
         {"1 text \"a\\n\"", "line 1: only \\\" and \\\\ are escapes in a quoted text"},
         {std::string("1 text \"a\0\"", 11), "line 1: a NUL character"},
@@ -138,43 +142,11 @@ TEST(InputScript, AFileTooLargeOrAbsentIsRefused)
     std::remove(path.c_str());
 }
 
-TEST(InputSensors, TouchPhasesAgeFrameByFrame)
-{
-    ResetInputSensors();
-    InputSensors& sensors = GetInputSensors();
-    UpdateTouch(4, kTouchBegan, Vector2f(1, 2), 1.0);
-    UpdateTouch(4, kTouchMoved, Vector2f(3, 2), 1.5); // still "began" in the frame it began
-    ASSERT_EQ(sensors.touches.size(), 1u);
-    EXPECT_EQ(sensors.touches[0].phase, kTouchBegan);
-    EXPECT_EQ(sensors.touches[0].positionDelta.x, 2.0f);
-    EXPECT_EQ(sensors.touches[0].tapCount, 1);
-    EndSensorFrame();
-    EXPECT_EQ(sensors.touches[0].phase, kTouchStationary);
-    EXPECT_EQ(sensors.touches[0].positionDelta.x, 0.0f);
-    UpdateTouch(4, kTouchMoved, Vector2f(5, 6), 2.0);
-    UpdateTouch(9, kTouchEnded, Vector2f(0, 0), 2.0); // no such finger
-    ASSERT_EQ(sensors.touches.size(), 1u);
-    EXPECT_EQ(sensors.touches[0].phase, kTouchMoved);
-    EXPECT_FLOAT_EQ(sensors.touches[0].timeDelta, 0.5f);
-    UpdateTouch(4, kTouchEnded, Vector2f(5, 6), 2.5);
-    EXPECT_EQ(sensors.touches[0].phase, kTouchEnded);
-    EndSensorFrame();
-    EXPECT_TRUE(sensors.touches.empty());
-    EXPECT_TRUE(sensors.touchTimestamps.empty());
-    PushAcceleration(Vector3f(0, -1, 0), 0.1f);
-    EXPECT_EQ(sensors.acceleration.y, -1.0f);
-    EXPECT_EQ(sensors.accelerationEvents.size(), 1u);
-    EndSensorFrame();
-    EXPECT_TRUE(sensors.accelerationEvents.empty());
-    EXPECT_EQ(sensors.acceleration.y, -1.0f);
-    ResetInputSensors();
-}
-
 TEST(InputScriptFuzz, SeededMutationsOfAScriptStayInBounds)
 {
     const std::string seed =
         "0 touch 0 began 10 20\n1 touch 0 moved 30 20\n1 key \"left shift\" down\n2 text \"h\\\"i\"\n"
-        "3 mouse 1 down 4 5\n3 touch 0 ended 1 1\n4 accel 0.5 -1 0\n";
+        "3 mouse 1 down 4 5\n3 touch 0 ended 1 1\n4 accel 0.5 -1 0\n5 keyboard return\n";
     const std::vector<uint8_t> bytes(seed.begin(), seed.end());
     std::mt19937 random(20261228u);
     for (int run = 0; run < 3000; ++run)

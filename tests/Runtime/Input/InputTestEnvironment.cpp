@@ -25,7 +25,7 @@ void DestroyInputManager()
     SetManagerInContext(kInputManager, nullptr);
 }
 
-void ScriptedTouchDriver::Feed(InputManager& manager, TouchPhase phase, Vector2f position)
+void ScriptedTouchDriver::Feed(InputManager& manager, ScriptedTouchPhase phase, Vector2f position)
 {
     InputEvent event;
     event.mousePosition = Vector2f(position.x, m_ScreenHeight - position.y);
@@ -33,17 +33,17 @@ void ScriptedTouchDriver::Feed(InputManager& manager, TouchPhase phase, Vector2f
     event.clickCount = 1;
     switch (phase)
     {
-    case TouchPhase::kBegan:
+    case ScriptedTouchPhase::kBegan:
         event.type = InputEvent::kMouseDown;
         manager.SetKeyState(kMouseButtonKeyBase, 1);
         m_Last = position;
         break;
-    case TouchPhase::kMoved:
+    case ScriptedTouchPhase::kMoved:
         event.type = InputEvent::kMouseDrag;
         break;
-    case TouchPhase::kStationary:
+    case ScriptedTouchPhase::kStationary:
         break;
-    case TouchPhase::kEnded:
+    case ScriptedTouchPhase::kEnded:
         event.type = InputEvent::kMouseUp;
         manager.SetKeyState(kMouseButtonKeyBase, 0);
         break;

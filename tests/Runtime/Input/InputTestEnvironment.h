@@ -20,7 +20,7 @@ void InitializeInputTestEnvironment();
 InputManager& MakeInputManager(const SteppedInputClock& clock);
 void DestroyInputManager();
 
-enum class TouchPhase
+enum class ScriptedTouchPhase
 {
     kBegan,
     kMoved,
@@ -36,7 +36,7 @@ public:
         : m_ScreenHeight(screenHeight)
     {
     }
-    void Feed(InputManager& manager, TouchPhase phase, Vector2f position);
+    void Feed(InputManager& manager, ScriptedTouchPhase phase, Vector2f position);
 
 private:
     float m_ScreenHeight;

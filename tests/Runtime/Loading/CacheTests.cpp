@@ -1,6 +1,7 @@
 // The asset-bundle disk cache: entry names, cached downloads against the loopback
 // server, expiry, eviction and the checks on names and delays.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <fcntl.h>
 #include <optional>
 #include <sys/file.h>
@@ -337,4 +338,40 @@ TEST_F(CacheTest, RefusedBundlesLeaveNothingInTheCacheAndSayWhy)
         ListDirectory(m_Library + "/NorvaCache/Temp", temporary);
         EXPECT_TRUE(temporary.empty());
     }
+}
+
+// A directory whose first file starts inside the second, with blocks that end inside
+// both: each block is written in one pass and the download ends (the writer once
+// wrote the open file's bytes again for ever while the other waited).
+TEST_F(CacheTest, OverlappingFilesOfADirectoryEndTheDownload)
+{
+    std::vector<uint8_t> bundle;
+    std::string error;
+    ASSERT_TRUE(EncodeWebStreamBundle({{"CAB-first", std::vector<uint8_t>(300000, 1)},
+                                       {"CAB-second", std::vector<uint8_t>(300000, 2)}},
+                                      false, bundle, error))
+        << error;
+    const auto offsetOf = [&](const std::string& name) {
+        const std::string key = name + std::string(1, '\0');
+        const auto at = std::search(bundle.begin(), bundle.end(), key.begin(), key.end());
+        EXPECT_NE(at, bundle.end()) << name;
+        return static_cast<size_t>(at - bundle.begin()) + key.size();
+    };
+    const size_t first = offsetOf("CAB-first");
+    const size_t second = offsetOf("CAB-second");
+    // The first file starts ten bytes into the second (big-endian offsets).
+    uint32_t begin = (uint32_t(bundle[second]) << 24) | (uint32_t(bundle[second + 1]) << 16) |
+                     (uint32_t(bundle[second + 2]) << 8) | bundle[second + 3];
+    begin += 10;
+    for (int i = 0; i < 4; ++i)
+        bundle[first + i] = static_cast<uint8_t>(begin >> (24 - 8 * i));
+    bundle.resize(bundle.size() + 10, 3);
+    WriteBufferToFile(bundle.data(), bundle.size(), m_Folder + "/overlap.raw");
+
+    WWWCached* download = new WWWCached(m_Server->URL("/files/overlap.raw").c_str(), 2, 0);
+    ASSERT_TRUE(Finish(*download));
+    download->Release();
+    std::set<std::string> temporary;
+    ListDirectory(m_Library + "/NorvaCache/Temp", temporary);
+    EXPECT_TRUE(temporary.empty());
 }

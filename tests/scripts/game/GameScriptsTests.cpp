@@ -66,6 +66,7 @@ TEST(GameScripts, LocalStores) { ExpectEngineFixturePasses("LocalStoreTests"); }
 TEST(GameScripts, Configuration) { ExpectEngineFixturePasses("AppConfigTests"); }
 TEST(GameScripts, RecordBase) { ExpectEngineFixturePasses("RecordBaseTests"); }
 TEST(GameScripts, TextTable) { ExpectEngineFixturePasses("LocalizedTextTests"); }
+TEST(GameScripts, TimedSlots) { ExpectEngineFixturePasses("TimedSlotTests"); }
 
 TEST(GameScripts, PythonReadsTheGamesJsonAndTheGameReadsPythons)
 {

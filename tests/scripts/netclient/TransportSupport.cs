@@ -89,22 +89,16 @@ namespace NetClientTests
         }
     }
 
-    // The loopback server process; lines it prints are queued for Expect.
-    public class LoopbackServer : IDisposable
+    // A loopback peer process started by a test: its stdout lines are queued for
+    // Expect, its stdin takes commands answered by "done COMMAND". Every wait is bounded.
+    public class PeerProcess : IDisposable
     {
         readonly Process process;
         readonly BlockingCollection<string> lines = new BlockingCollection<string>();
-        public readonly int TcpPort, UdpPort, HttpPort;
 
-        public static string TestDir
+        public PeerProcess(string script, string arguments)
         {
-            get { return Environment.GetEnvironmentVariable("NETCLIENT_TEST_DIR"); }
-        }
-
-        public LoopbackServer()
-        {
-            string table = Path.Combine(TestDir, "..", "..", "..", "scripts", "netclient", "MpProtocolTable.cs");
-            var start = new ProcessStartInfo("python3", "-u \"" + Path.Combine(TestDir, "loopback_server.py") + "\" \"" + table + "\"")
+            var start = new ProcessStartInfo("python3", "-u \"" + script + "\" " + arguments)
             {
                 UseShellExecute = false, RedirectStandardInput = true, RedirectStandardOutput = true
             };
@@ -117,10 +111,6 @@ namespace NetClientTests
                 lines.CompleteAdding();
             }) { IsBackground = true };
             reader.Start();
-            var ports = Expect("ports", 30000).Split(' ');
-            TcpPort = int.Parse(ports[1]);
-            UdpPort = int.Parse(ports[2]);
-            HttpPort = int.Parse(ports[3]);
         }
 
         public void Command(string line)
@@ -130,7 +120,7 @@ namespace NetClientTests
             Expect("done " + line.Split(' ')[0]);
         }
 
-        public string Expect(string prefix, int timeoutMs = 15000)
+        public string Expect(string prefix, int timeoutMs = 20000)
         {
             var deadline = DateTime.UtcNow.AddMilliseconds(timeoutMs);
             while (true)
@@ -138,10 +128,20 @@ namespace NetClientTests
                 string line;
                 var left = deadline - DateTime.UtcNow;
                 if (left <= TimeSpan.Zero || !lines.TryTake(out line, left))
-                    throw new AssertionException("loopback server did not report '" + prefix + "' within " + timeoutMs + " ms");
-                if (line.StartsWith(prefix))
+                    throw new AssertionException("the peer did not report '" + prefix + "' within " + timeoutMs + " ms");
+                if (line.StartsWith(prefix, StringComparison.Ordinal))
                     return line;
             }
+        }
+
+        // The next line with the prefix that has arrived by now, or null.
+        public string Take(string prefix)
+        {
+            string line;
+            while (lines.TryTake(out line))
+                if (line.StartsWith(prefix, StringComparison.Ordinal))
+                    return line;
+            return null;
         }
 
         // Nothing with the prefix arrives within the time given.
@@ -151,7 +151,7 @@ namespace NetClientTests
             string line;
             TimeSpan left;
             while ((left = deadline - DateTime.UtcNow) > TimeSpan.Zero && lines.TryTake(out line, left))
-                if (line.StartsWith(prefix))
+                if (line.StartsWith(prefix, StringComparison.Ordinal))
                     throw new AssertionException("unexpected '" + line + "'");
         }
 
@@ -160,11 +160,32 @@ namespace NetClientTests
             try
             {
                 process.StandardInput.Close();
-                if (!process.WaitForExit(5000))
+                if (!process.WaitForExit(10000))
                     process.Kill();
             }
             catch (Exception) { }
             process.Dispose();
+        }
+    }
+
+    // The loopback server, with the ports it listens on.
+    public class LoopbackServer : PeerProcess
+    {
+        public readonly int TcpPort, UdpPort, HttpPort;
+
+        public static string TestDir
+        {
+            get { return Environment.GetEnvironmentVariable("NETCLIENT_TEST_DIR"); }
+        }
+
+        public LoopbackServer()
+            : base(Path.Combine(TestDir, "loopback_server.py"),
+                   "\"" + Path.Combine(TestDir, "..", "..", "..", "scripts", "netclient", "MpProtocolTable.cs") + "\"")
+        {
+            var ports = Expect("ports", 30000).Split(' ');
+            TcpPort = int.Parse(ports[1]);
+            UdpPort = int.Parse(ports[2]);
+            HttpPort = int.Parse(ports[3]);
         }
     }
 

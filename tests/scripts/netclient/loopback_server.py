@@ -9,7 +9,11 @@ reads what it saw on stdout:
        "udp-answer on|off", "tunnel-stall on|off", "tunnel-error", "game on", "quit"
 With "game on" the server also answers the client's requests like a game server
 (handshake, login, rooms, variables, messages, buddies, extension calls, logout) from the
-table in GameServer, and reports each as "game ACTION ..." on stdout.
+table in GameServer, and reports each as "game ACTION ..." on stdout. Given the game's
+protocol table as a second argument it also knows the game's commands: the keep-alive
+("game keepalive", no answer) and replies carrying the request's status entry, with
+"game-status TEXT" (the next reply's status) and "game-id byte|short|int|long|text|none"
+(how the next replies carry the request id).
 Every wait is bounded; the server ends when stdin closes."""
 import asyncio
 import base64
@@ -23,6 +27,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import mpcodec as mc  # noqa: E402
 
 TABLE = mc.read_table(sys.argv[1])
+GAME = mc.read_table(sys.argv[2]) if len(sys.argv) > 2 else None
 MAX_FRAME = 16 * 1024 * 1024
 
 
@@ -64,6 +69,20 @@ class GameServer:
         self.rooms = {}
         self.next_room = 1
         self.user = None
+        self.status = None
+        self.id_width = "text"
+
+    def game_params(self, params):
+        """The echoed parameters with the game's status entry and the id as asked."""
+        G = GAME
+        entries = [e for e in params if e[0] != G["RequestIdKey"]]
+        sent = dict(params).get(G["RequestIdKey"])
+        if sent is not None and self.id_width != "none":
+            rid = int(sent[1])
+            width = {"byte": mc.BYTE, "short": mc.SHORT, "int": mc.INT, "long": mc.LONG}.get(self.id_width)
+            entries.append((G["RequestIdKey"], (width, rid) if width else (mc.UTF, str(rid))))
+        status, self.status = self.status or G["SuccessStatus"], None
+        return [e for e in entries if e[0] != G["StatusKey"]] + [(G["StatusKey"], (mc.UTF, status))]
 
     @staticmethod
     def transport(controller, action, entries):
@@ -94,8 +113,13 @@ class GameServer:
         p = dict(top[T["ParametersKey"]][1]) if T["ParametersKey"] in top else {}
         val = lambda key, default=None: p[key][1] if key in p else default
         if controller == T["ExtensionControllerId"]:
+            if GAME and val(T["CommandKey"]) == GAME["KeepAliveCommand"]:
+                say("game keepalive")
+                return []
             say("game extension %s" % val(T["CommandKey"]))
             params = list(val(T["ParamObjectKey"], [])) + [("ok", (mc.BOOL, True))]
+            if GAME:
+                params = self.game_params(params)
             return [self.transport(1, 13, [(T["CommandKey"], (mc.UTF, val(T["CommandKey"]))),
                                            (T["ParamObjectKey"], (mc.OBJECT, params)),
                                            (T["RoomKey"], (mc.INT, val(T["RoomKey"], -1)))])]
@@ -307,6 +331,10 @@ class Server:
                 self.tunnel_error = True
             elif cmd == "game":
                 self.game = GameServer() if arg == "on" else None
+            elif cmd == "game-status" and self.game:
+                self.game.status = arg
+            elif cmd == "game-id" and self.game:
+                self.game.id_width = arg
             say("done " + cmd)
 
     async def main(self):

@@ -195,6 +195,18 @@ BAD = [
     ("something after the value", "file a\nobject SampleAsset s\n  m_Value = 1 2\n", 3, "unexpected '2'"),
     ("a field line without =", "file a\nobject SampleAsset s\n  int 5\n", 3, "are written FIELD = VALUE"),
     ("a bad path ID", "file a\ngameobject G id 0\n", 2, "not a valid path ID"),
+    ("a muscle curve outside a clip", "file a\nobject SampleAsset s\n  musclecurve constant 1\n", 3,
+     "musclecurve belongs to an AnimationClip"),
+    ("a muscle curve of an unknown part", "file a\nobject AnimationClip c\n  musclecurve sampled 0 1 0 0\n", 3,
+     "usage: musclecurve"),
+    ("a muscle curve with half a key", "file a\nobject AnimationClip c\n  musclecurve streamed 0 1 0\n", 3,
+     "usage: musclecurve"),
+    ("muscle curve keys that do not rise", "file a\nobject AnimationClip c\n  musclecurve dense 1 0 0 0 0.5 1 0 0\n", 3,
+     "key times must rise"),
+    ("a muscle curve of an unknown slot", "file a\nobject AnimationClip c\n  musclecurve constant slot Tail 1\n", 3,
+     "'Tail' is no human slot"),
+    ("muscle curves of two dense rates", "file a\nobject AnimationClip c\n  musclecurve dense rate 10 0 1 0 0\n"
+     "  musclecurve dense rate 20 0 1 0 0\n", 2, "one positive sample rate"),
     ("an error after good files", "file a\ngameobject G\nfile b\ngameobject H\n  m_Layer = x\n", 5, "wrong type"),
     # A component entry naming no component: the engine would drop it on load.
     ("a component entry that is no component", "file a\n" + game_object(1, "G", "a 2") + sample_asset(2, "s"), 2,

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <zlib.h>
+#include "Runtime/Animation/Kinemo/AvatarPipeline.h"
 #include "Runtime/Animation/Kinemo/ControllerEvaluation.h"
 
 namespace kinemo_test
@@ -221,12 +222,9 @@ Skeleton* ConstantFactory::MakeSkeleton(const std::vector<int32_t>& parents, con
     return skeleton;
 }
 
-ControllerRig::ControllerRig(const ControllerConstant& controller, const std::map<uint32_t, float>& clipLengths)
-    : m_Controller(controller)
-    , m_Allocator(16384)
+std::vector<std::pair<uint32_t, uint32_t>> ControllerLeaves(const ControllerConstant& controller)
 {
-    // One clip entry per leaf of every state, at the index the controller numbered it.
-    std::vector<std::pair<uint32_t, uint32_t>> leaves; // (index, clip ID)
+    std::vector<std::pair<uint32_t, uint32_t>> leaves;
     for (const OffsetPtr<StateMachineConstant>& machine : controller.m_StateMachineArray)
         for (const OffsetPtr<StateConstant>& state : machine->m_StateConstantArray)
             for (uint32_t k = 0; k < state->m_MotionSetCount; ++k)
@@ -235,13 +233,23 @@ ControllerRig::ControllerRig(const ControllerConstant& controller, const std::ma
                 for (uint32_t x = 0; x < info.m_IDArray.size; ++x)
                     leaves.emplace_back(info.m_IndexOffset + x, info.m_IDArray[x]);
             }
+    return leaves;
+}
+
+ControllerRig::ControllerRig(const ControllerConstant& controller, const std::map<uint32_t, float>& clipLengths)
+    : m_Controller(controller)
+    , m_Chain(16384)
+    , m_Allocator(m_Chain)
+{
+    // One clip entry per leaf of every state, at the index the controller numbered it.
+    const std::vector<std::pair<uint32_t, uint32_t>> leaves = ControllerLeaves(controller);
     uint32_t clipCount = 0;
     for (const auto& leaf : leaves)
         clipCount = std::max(clipCount, leaf.first + 1);
     // Leaf offsets of a loaded constant may be anything: keep the set small.
     clipCount = std::min(clipCount, 4096u);
     m_Clips.resize(clipCount);
-    m_AnimationSet = CreateAnimationSet(controller, clipCount, m_Allocator);
+    m_OwnSet = CreateAnimationSet(controller, clipCount, m_Allocator);
     for (const auto& leaf : leaves)
     {
         if (leaf.first >= clipCount)
@@ -249,52 +257,85 @@ ControllerRig::ControllerRig(const ControllerConstant& controller, const std::ma
         const auto length = clipLengths.find(leaf.second);
         m_Clips[leaf.first].m_StartTime = 0.0f;
         m_Clips[leaf.first].m_StopTime = length != clipLengths.end() ? length->second : 1.0f;
-        m_AnimationSet->m_ClipArray[leaf.first].m_Clip = &m_Clips[leaf.first];
-        m_AnimationSet->m_ClipArray[leaf.first].m_ClipID = leaf.second;
+        m_OwnSet->m_ClipArray[leaf.first].m_Clip = &m_Clips[leaf.first];
+        m_OwnSet->m_ClipArray[leaf.first].m_ClipID = leaf.second;
     }
+    m_Constants.m_AvatarConstant = &m_OwnAvatar;
+    m_Constants.m_AnimationSet = m_OwnSet;
+    m_NoValues = CreateValueArrayConstant(nullptr, 0, m_Allocator);
+    m_NoDefaults = CreateValueArray(m_NoValues, m_Allocator);
+    m_Constants.m_DefaultValues = m_NoDefaults;
+    Create(m_NoValues);
+}
 
-    const uint32_t machines = controller.m_StateMachineArray.size;
-    uint32_t motionSets = 1;
-    OffsetPtr<StateMachineMemory>* memories = NewArrayInAllocator<OffsetPtr<StateMachineMemory>>(m_Allocator, machines);
-    for (uint32_t i = 0; i < machines; ++i)
-    {
-        const StateMachineConstant& machine = *controller.m_StateMachineArray[i];
-        motionSets = std::max(motionSets, machine.m_MotionSetCount);
-        m_MachineMemories.push_back(CreateStateMachineMemory(machine, m_Allocator));
-        memories[i].Set(m_MachineMemories.back());
-        m_MachineWorkspaces.push_back(CreateStateMachineWorkspace(machine, m_AnimationSet->m_BlendedClipCapacity, m_Allocator));
-        m_MachineOutputs.push_back(CreateStateMachineOutput(machine, m_AnimationSet->m_BlendedClipCapacity, m_Allocator));
-    }
+ControllerRig::ControllerRig(const ControllerConstant& controller, const AvatarConstant& avatar, const AnimationSet& set,
+                             const ValueArrayConstant* outputValues, const ValueArray* defaults, memory::Allocator* allocator)
+    : m_Controller(controller)
+    , m_Chain(16384)
+    , m_Allocator(allocator != nullptr ? *allocator : m_Chain)
+{
+    m_Constants.m_AvatarConstant = &avatar;
+    m_Constants.m_AnimationSet = &set;
+    m_Constants.m_OutputValues = const_cast<ValueArrayConstant*>(outputValues);
+    m_Constants.m_DefaultValues = const_cast<ValueArray*>(defaults);
+    Create(outputValues);
+}
 
-    const uint32_t layers = controller.m_LayerArray.size;
-    float* weights = NewArrayInAllocator<float>(m_Allocator, layers, 4);
+void ControllerRig::Create(const ValueArrayConstant* outputValues)
+{
+    const AvatarConstant& avatar = *m_Constants.m_AvatarConstant;
+    m_Constants.m_ControllerConstant = &m_Controller;
+    const uint32_t layers = m_Controller.m_LayerArray.size;
+    m_LayerRootMotionFlags = NewArrayInAllocator<bool>(m_Allocator, layers, 1);
     for (uint32_t l = 0; l < layers; ++l)
-        weights[l] = controller.m_LayerArray[l]->m_DefaultWeight;
-    m_ControllerMemory.m_StateMachineCount = machines;
-    m_ControllerMemory.m_StateMachineMemory.Set(memories);
-    m_ControllerMemory.m_LayerCount = layers;
-    m_ControllerMemory.m_LayerWeights.Set(weights);
-    ValueArray* values = CreateValueArray(controller.m_Values.Get(), m_Allocator);
-    if (!controller.m_DefaultValues.IsNull())
-        CopyValues(*controller.m_DefaultValues, *values);
-    m_ControllerMemory.m_Values.Set(values);
+        m_LayerRootMotionFlags[l] = true;
+    m_Constants.m_LayerRootMotionFlags = m_LayerRootMotionFlags;
+    // In the animator's order: the avatar side, then the controller side.
+    m_AvatarMemory = CreateAvatarMemory(&avatar, m_Allocator);
+    m_AvatarInput = CreateAvatarInput(&avatar, m_Allocator);
+    m_AvatarWorkspace = CreateAvatarWorkspace(avatar, m_Allocator);
+    m_AvatarOutput = CreateAvatarOutput(avatar, true, m_Allocator);
+    m_ControllerMemory = CreateControllerMemory(m_Controller, avatar, m_Constants.m_AnimationSet, outputValues, m_Allocator);
+    m_AvatarMemory->m_ControllerMemory.Set(m_ControllerMemory);
+    m_SetMemory = CreateAnimationSetMemory(*m_Constants.m_AnimationSet, false, m_Allocator);
+    m_AvatarWorkspace->m_ControllerWorkspace =
+        CreateControllerWorkspace(m_Controller, avatar, *m_Constants.m_AnimationSet, outputValues, m_Allocator);
+    m_AvatarOutput->m_DynamicValuesOutput = CreateValueArray(outputValues, m_Allocator);
+    m_AvatarInput->m_GotoStateInfoArray = NewArrayInAllocator<GotoStateInfo>(m_Allocator, layers, 4);
+}
 
-    m_ControllerWorkspace.m_StateMachineWorkspaceArray = m_MachineWorkspaces.data();
-    m_ControllerWorkspace.m_StateMachineOutputArray = m_MachineOutputs.data();
-    m_ControllerWorkspace.m_StateMachineCount = machines;
-    m_ControllerWorkspace.m_MotionSetTimingWeightArray = NewArrayInAllocator<float>(m_Allocator, motionSets, 4);
-    m_ControllerWorkspace.m_ReadTriggerArray = NewArrayInAllocator<bool>(m_Allocator, values->m_BoolValues.size, 1);
-
-    m_Gotos.resize(layers);
-    m_AvatarInput.m_GotoStateInfoArray = m_Gotos.data();
-    m_AvatarMemory.m_ControllerMemory.Set(&m_ControllerMemory);
-    m_AvatarWorkspace.m_ControllerWorkspace = &m_ControllerWorkspace;
+ControllerRig::~ControllerRig()
+{
+    DestroyControllerWorkspace(m_AvatarWorkspace->m_ControllerWorkspace, m_Allocator);
+    m_AvatarWorkspace->m_ControllerWorkspace = nullptr;
+    DestroyAnimationSetMemory(m_SetMemory, m_Allocator);
+    DestroyControllerMemory(m_ControllerMemory, m_Allocator);
+    DestroyAvatarOutput(m_AvatarOutput, m_Allocator);
+    DestroyAvatarWorkspace(m_AvatarWorkspace, m_Allocator);
+    DestroyAvatarInput(m_AvatarInput, m_Allocator);
+    DestroyAvatarMemory(m_AvatarMemory, m_Allocator);
+    if (m_LayerRootMotionFlags != nullptr)
+        m_Allocator.Deallocate(m_LayerRootMotionFlags);
+    DestroyValueArray(m_NoDefaults, m_Allocator);
+    DestroyValueArrayConstant(m_NoValues, m_Allocator);
+    DestroyAnimationSet(m_OwnSet, m_Allocator);
 }
 
 void ControllerRig::Step(float deltaTime)
 {
-    m_AvatarInput.m_DeltaTime = deltaTime;
-    EvaluateStateMachines(nullptr, m_AvatarInput, nullptr, m_AvatarMemory, m_AvatarWorkspace, &m_Controller, m_AnimationSet);
+    m_AvatarInput->m_DeltaTime = deltaTime;
+    EvaluateStateMachines(m_Constants.m_AvatarConstant, *m_AvatarInput, m_AvatarOutput, *m_AvatarMemory, *m_AvatarWorkspace,
+                          &m_Controller, m_Constants.m_AnimationSet);
+}
+
+void ControllerRig::Evaluate(float deltaTime)
+{
+    Step(deltaTime);
+    BlendAvatarLayers(m_Constants, *m_AvatarInput, *m_AvatarOutput, *m_AvatarMemory, *m_AvatarWorkspace, *m_SetMemory);
+    const AvatarConstant& avatar = *m_Constants.m_AvatarConstant;
+    if (avatar.IsHuman() || avatar.HasRootMotion())
+        AdvanceAvatarRoot(avatar, *m_AvatarInput, *m_AvatarOutput, *m_AvatarMemory, *m_AvatarWorkspace);
+    m_AvatarMemory->m_FirstEval = false;
 }
 
 const ValueConstant& ControllerRig::Find(const char* name) const

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 #include "Runtime/Animation/Kinemo/AnimationSet.h"
+#include "Runtime/Animation/Kinemo/AvatarConstant.h"
 #include "Runtime/Animation/Kinemo/ClipMuscleConstant.h"
 #include "Runtime/Animation/Kinemo/ControllerBuilder.h"
 #include "Runtime/Animation/Kinemo/EvaluationRecords.h"
@@ -107,47 +108,70 @@ ControllerConstant* BuildControllerBlock(void* block, size_t size, Build build, 
     return new (block) ControllerConstant(*built);
 }
 
+// Every leaf of the controller's states as (clip index, clip ID), the index the
+// controller numbered it.
+std::vector<std::pair<uint32_t, uint32_t>> ControllerLeaves(const ControllerConstant& controller);
+
 // The freeform pair data of positions, as a controller's compiler stores it.
 void FillFreeformData(Blend2dDataConstant& data, const std::vector<Vector2f>& positions, uint32_t type,
                       memory::Allocator& allocator);
 
-// Every record one controller needs to be stepped, for one animator.
+// Every record one controller needs to be stepped and evaluated, for one
+// animator, made by the runtime's own creators.
 class ControllerRig
 {
 public:
-    // clipLengths: seconds per clip ID (1 for an ID not given).
+    // clipLengths: seconds per clip ID (1 for an ID not given); an avatar
+    // without skeletons, no bound values, clips without curves.
     explicit ControllerRig(const ControllerConstant& controller, const std::map<uint32_t, float>& clipLengths = {});
+    // The given avatar, the set's clips and bindings; outputValues: the layout
+    // of the animated values, defaults their values when no clip writes them.
+    ControllerRig(const ControllerConstant& controller, const AvatarConstant& avatar, const AnimationSet& set,
+                  const ValueArrayConstant* outputValues, const ValueArray* defaults, memory::Allocator* allocator = nullptr);
+    ~ControllerRig();
     ControllerRig(const ControllerRig&) = delete;
     ControllerRig& operator=(const ControllerRig&) = delete;
 
     void Step(float deltaTime);
+    // The controller step, the layer pipeline and the root's advance.
+    void Evaluate(float deltaTime);
 
-    ValueArray& Values() { return *m_ControllerMemory.m_Values; }
+    ValueArray& Values() { return *m_ControllerMemory->m_Values; }
     bool& Bool(const char* name);
     float& Float(const char* name);
     int32_t& Int(const char* name);
-    StateMachineMemory& Memory(uint32_t machine) { return *m_MachineMemories[machine]; }
-    StateMachineOutput& Output(uint32_t machine) { return *m_MachineOutputs[machine]; }
-    GotoStateInfo& Goto(uint32_t layer) { return m_Gotos[layer]; }
-    AvatarWorkspace& Workspace() { return m_AvatarWorkspace; }
-    ControllerWorkspace& ControllerScratch() { return m_ControllerWorkspace; }
-    const AnimationSet& Set() const { return *m_AnimationSet; }
+    StateMachineMemory& Memory(uint32_t machine) { return *m_ControllerMemory->m_StateMachineMemory[machine]; }
+    StateMachineOutput& Output(uint32_t machine) { return *ControllerScratch().m_StateMachineOutputArray[machine]; }
+    GotoStateInfo& Goto(uint32_t layer) { return m_AvatarInput->m_GotoStateInfoArray[layer]; }
+    AvatarInput& Input() { return *m_AvatarInput; }
+    AvatarMemory& AvatarState() { return *m_AvatarMemory; }
+    AvatarOutput& Result() { return *m_AvatarOutput; }
+    ControllerMemory& ControllerState() { return *m_ControllerMemory; }
+    AvatarWorkspace& Workspace() { return *m_AvatarWorkspace; }
+    ControllerWorkspace& ControllerScratch() { return *m_AvatarWorkspace->m_ControllerWorkspace; }
+    AnimationSetMemory& SetMemory() { return *m_SetMemory; }
+    EvaluationConstantSet& Constants() { return m_Constants; }
+    const AnimationSet& Set() const { return *m_Constants.m_AnimationSet; }
 
 private:
+    void Create(const ValueArrayConstant* outputValues);
     const ValueConstant& Find(const char* name) const;
 
     const ControllerConstant& m_Controller;
-    memory::ChainedAllocator m_Allocator;
+    memory::ChainedAllocator m_Chain;
+    memory::Allocator& m_Allocator;
     std::vector<ClipMuscleConstant> m_Clips;
-    AnimationSet* m_AnimationSet = nullptr;
-    std::vector<StateMachineMemory*> m_MachineMemories;
-    std::vector<StateMachineWorkspace*> m_MachineWorkspaces;
-    std::vector<StateMachineOutput*> m_MachineOutputs;
-    std::vector<GotoStateInfo> m_Gotos;
-    ControllerMemory m_ControllerMemory;
-    ControllerWorkspace m_ControllerWorkspace;
-    AvatarInput m_AvatarInput;
-    AvatarMemory m_AvatarMemory;
-    AvatarWorkspace m_AvatarWorkspace;
+    AnimationSet* m_OwnSet = nullptr;
+    AvatarConstant m_OwnAvatar;
+    ValueArrayConstant* m_NoValues = nullptr;
+    ValueArray* m_NoDefaults = nullptr;
+    EvaluationConstantSet m_Constants;
+    bool* m_LayerRootMotionFlags = nullptr;
+    AvatarInput* m_AvatarInput = nullptr;
+    AvatarMemory* m_AvatarMemory = nullptr;
+    AvatarWorkspace* m_AvatarWorkspace = nullptr;
+    AvatarOutput* m_AvatarOutput = nullptr;
+    ControllerMemory* m_ControllerMemory = nullptr;
+    AnimationSetMemory* m_SetMemory = nullptr;
 };
 }

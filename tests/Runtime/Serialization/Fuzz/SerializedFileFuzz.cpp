@@ -7,6 +7,9 @@
 #include <cstring>
 #include <unordered_set>
 #include <vector>
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Kinemo/AnimationSet.h"
+#include "Runtime/Animation/Kinemo/ClipSampling.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -80,6 +83,38 @@ void CheckNoLinkToDeletedObjects(const std::vector<Object*>& live)
 }
 }
 
+namespace
+{
+// A loaded clip's Kinemo curves sampled as an animator samples them: forward,
+// at the same time again, back, and by slot.
+void SampleLoadedClips(const std::vector<Object*>& objects)
+{
+    kinemo::memory::KinemoAllocator allocator(kMemAnimation);
+    std::vector<float> values;
+    for (Object* object : objects)
+    {
+        if (object->GetClassID() != kClassAnimationClip)
+            continue;
+        const kinemo::ClipMuscleConstant* muscle = static_cast<AnimationClip*>(object)->MuscleClipIfPresent();
+        if (muscle == nullptr || muscle->m_Clip.IsNull())
+            continue;
+        const kinemo::Clip& clip = *muscle->m_Clip;
+        const uint32_t curves = kinemo::GetClipCurveCount(*muscle);
+        kinemo::ClipMemory* memory = kinemo::CreateClipMemory(&clip, curves, allocator);
+        values.assign(curves + 1, 0.0f);
+        const float start = muscle->m_StartTime, stop = muscle->m_StopTime;
+        for (float time : {start, 0.5f * (start + stop), 0.5f * (start + stop), stop, start - 1.0f})
+        {
+            kinemo::SampleClip(clip, time, *memory, values.data());
+            kinemo::SampleRootX(*muscle, *memory, time);
+            kinemo::SampleMotionX(*muscle, *memory, time);
+            kinemo::SampleGoalX(*muscle, *memory, time, 3);
+        }
+        kinemo::DestroyClipMemory(memory, allocator);
+    }
+}
+}
+
 size_t FuzzSerializedFileOneInput(const uint8_t* data, size_t size)
 {
     // The blocks are reused between inputs: only the first size bytes are ever read.
@@ -114,6 +149,7 @@ size_t FuzzSerializedFileOneInput(const uint8_t* data, size_t size)
     size_t loaded = 0;
     for (Object* object : objects)
         loaded += object->GetInstanceID() > 0 ? 1 : 0;
+    SampleLoadedClips(objects);
     // As the player ends: the game objects through the destroy rules, then the rest.
     DestroyAllGameObjects();
     objects.clear();

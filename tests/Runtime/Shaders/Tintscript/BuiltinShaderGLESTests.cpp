@@ -245,7 +245,9 @@ TEST_P(BuiltinResourceFileTest, StartUpLoadsAndParsesEveryShaderOfTheFile)
         "Hidden/Internal-Flare", "Hidden/Internal-Halo",
         // The UI kit's batch shaders and their clipped forms.
         "UIKit/Plain", "UIKit/Premultiplied", "Hidden/UIKit/Plain 1", "Hidden/UIKit/Plain 2", "Hidden/UIKit/Plain 3",
-        "Hidden/UIKit/Plain 4", "UIKit/Plain (SoftClip)"};
+        "Hidden/UIKit/Plain 4", "UIKit/Plain (SoftClip)",
+        // The canvas shaders with their stencil properties.
+        "UI/Default", "UI/Default Font"};
     for (const char* name : names)
     {
         ASSERT_EQ(shaders.count(name), 1u) << name;

@@ -1,11 +1,13 @@
 // The UI kit's events and motion in the real engine: touches written into the
-// engine's touch table reach the event camera; the keyboard stand-in types
+// engine's touch table reach the event camera; the on-screen keyboard types
 // into a text field; tweens, the byte reader, localization and the text log
 // give the values worked out by hand from the rules.
 #include <cstdio>
 #include <string>
-#include "Classes/UI/KeyboardStandIn.h"
+#include "Classes/UI/KeyboardDelegate.h"
+#include "Platform/App/RunLoop.h"
 #include "Runtime/Input/InputSensors.h"
+#include "Runtime/Input/TouchInput.h"
 #include "Runtime/Mono/ScriptingHelpers.h"
 #include "tests/NorvaEngine/Scripting/ScriptFixtureWorld.h"
 #include "tests/scripts/plugins/uikit/UIKitFixture.h"
@@ -21,13 +23,57 @@ std::string Case(const char* name, const char* argument = nullptr)
 // Screen pixels from the bottom left of the event camera: A is 40 px left of
 // its centre, B 40 px right; B is 80 px from A, past the 40 px of a touch drag.
 Vector2f kOnA, kOnB;
+// The engine view is the screen: its points are the camera's pixels.
+Vector2f gScreen(1.0f, 1.0f);
+
+// Two fingers as the view hands them over: the system touch each follows,
+// whether it is down, and where its last event was (view points, top left).
+struct Finger
+{
+    char identity = 0;
+    bool down = false;
+    Vector2f last;
+};
+Finger gFingers[2];
+
+// One event of one finger into the engine's touch table; tapCount is the
+// platform's count of quick taps.
+void TouchEvent(int finger, int phase, const Vector2f& at, int tapCount = 1)
+{
+    Finger& f = gFingers[finger];
+    PlatformTouch touch;
+    touch.identity = &f.identity;
+    touch.phase = phase;
+    touch.tapCount = tapCount;
+    touch.timestamp = CurrentTime();
+    const Vector2f point(at.x, gScreen.y - at.y);
+    touch.location = touch.mainLocation = point;
+    touch.previousLocation = touch.mainPreviousLocation = phase == kTouchBegan ? point : f.last;
+    touch.viewSize = touch.mainViewSize = gScreen;
+    f.down = true;
+    const void* all[2];
+    int count = 0;
+    for (const Finger& other : gFingers)
+        if (other.down)
+            all[count++] = &other.identity;
+    HandleTouches(&touch, 1, all, count, gScreen);
+    f.last = point;
+    f.down = phase != kTouchEnded && phase != kTouchCanceled;
+}
+
+// A fresh touch table, every finger up.
+void ResetTouches()
+{
+    ResetTouchInput();
+    for (Finger& f : gFingers)
+        f.down = false;
+}
 
 // One finger's event, then one frame that reads it.
-void Touch(int finger, int phase, const Vector2f& at)
+void Touch(int finger, int phase, const Vector2f& at, int tapCount = 1)
 {
-    UpdateTouch(finger, phase, at, CurrentTime());
-    StepFrame();
-    EndSensorFrame();
+    TouchEvent(finger, phase, at, tapCount);
+    StepInputFrame();
 }
 
 // The pointer scene, and where its widgets are on the camera's pixels.
@@ -36,8 +82,23 @@ void BuildPointerScene()
     const std::string size = Case("BuildPointerScene");
     float w = 0.0f, h = 0.0f;
     ASSERT_EQ(std::sscanf(size.c_str(), "%f %f", &w, &h), 2) << size;
+    gScreen = Vector2f(w, h);
     kOnA = Vector2f(w / 2.0f - 40.0f, h / 2.0f);
     kOnB = Vector2f(w / 2.0f + 40.0f, h / 2.0f);
+}
+
+// The keyboard the field opened, with its one-line editor focused as the
+// shell's next run-loop turn focuses it on a device: the fixture world has no
+// engine view to put the editor on, so the test focuses it itself. Typing,
+// Return and the bar's Cancel then go through the system keyboard.
+KeyboardDelegate* FocusOpenedKeyboard()
+{
+    if (!KeyboardDelegate::Exists() || !IsKeyboardActive())
+        return nullptr;
+    RunLoop::Main().Clear();
+    KeyboardDelegate* keyboard = KeyboardDelegate::Instance();
+    keyboard->textField()->becomeFirstResponder();
+    return keyboard;
 }
 
 class UIKitEvents : public UIKit
@@ -47,13 +108,15 @@ protected:
     {
         UIKit::SetUp();
         ResetInputSensors();
+        ResetTouches();
     }
     void TearDown() override
     {
         Case("Finish");
         ResetInputSensors();
-        if (KeyboardDelegate::Exists())
-            KeyboardDelegate::Instance().Hide();
+        ResetTouches();
+        KeyboardDelegate::Destroy();
+        RunLoop::Main().Clear();
         UIKit::TearDown();
     }
 };
@@ -75,10 +138,9 @@ TEST_F(UIKitEvents, SecondReleaseWithinTheIntervalAddsADoubleClick)
     Touch(0, kTouchBegan, kOnA);
     Touch(0, kTouchEnded, kOnA);
     Case("Events");
-    Touch(0, kTouchBegan, kOnA);
     // The platform counts the second quick tap as tap 2.
-    GetInputSensors().touches.back().tapCount = 2;
-    Touch(0, kTouchEnded, kOnA);
+    Touch(0, kTouchBegan, kOnA, 2);
+    Touch(0, kTouchEnded, kOnA, 2);
     EXPECT_EQ(Case("Events"), "A:press(True) A:press(False) A:click A:double") << LogText();
     // Far later, a single click again.
     Steps(4);
@@ -117,10 +179,9 @@ TEST_F(UIKitEvents, WithoutMultiTouchOnlyTheFirstTouchCountsAsOne)
     BuildPointerScene();
     Case("SingleTouch");
     Steps(1);
-    UpdateTouch(0, kTouchBegan, kOnA, CurrentTime());
-    UpdateTouch(1, kTouchBegan, kOnB, CurrentTime());
-    StepFrame();
-    EndSensorFrame();
+    TouchEvent(0, kTouchBegan, kOnA);
+    TouchEvent(1, kTouchBegan, kOnB);
+    StepInputFrame();
     const std::string events = Case("Events");
     EXPECT_EQ(events.find("B:"), std::string::npos) << events;
     EXPECT_NE(events.find("A:press(True)"), std::string::npos) << events;
@@ -160,9 +221,9 @@ TEST_F(UIKitEvents, EitherBackKeyReachesTheSelectionAsEscape)
     for (const char* key : {"27", "331"})
     {
         Case("PressKey", key);
-        StepFrame();
+        StepInputFrame();
         Case("ReleaseKeys");
-        StepFrame();
+        StepInputFrame();
         EXPECT_EQ(Case("Events"), "A:key(27)") << key;
     }
 }
@@ -185,7 +246,7 @@ TEST_F(UIKitEvents, StickPastTheThresholdRepeatsAKeyEveryQuarterSecond)
     {
         Case("HoldStick", row.value);
         for (int i = 0; i < 10; ++i)
-            StepFrame(0.1f);
+            StepInputFrame(0.1f);
         Case("HoldStick", "0");
         Steps(4);
         EXPECT_EQ(Case("Events"), row.keys) << row.value;
@@ -212,15 +273,14 @@ TEST_F(UIKitEvents, KeyboardOpensTheFrameAfterSelectionAndSubmitsOnReturn)
     Case("SelectField");
     EXPECT_EQ(Case("KeyboardState"), "closed value= label=Name submitted=");
     Steps(1);
-    ASSERT_TRUE(KeyboardDelegate::Exists());
-    KeyboardDelegate& keyboard = KeyboardDelegate::Instance();
-    EXPECT_TRUE(keyboard.IsActive());
-    EXPECT_FALSE(keyboard.IsSecure());
-    EXPECT_EQ(keyboard.GetPlaceholder(), "Name");
-    keyboard.TypeText("Bob");
+    KeyboardDelegate* keyboard = FocusOpenedKeyboard();
+    ASSERT_NE(keyboard, nullptr);
+    EXPECT_FALSE(keyboard->textField()->secureTextEntry);
+    EXPECT_EQ(keyboard->textField()->placeholder(), "Name");
+    EXPECT_TRUE(SystemKeyboard::Type("Bob"));
     Steps(1);
     EXPECT_EQ(Case("KeyboardState"), "open value=Bob label=Bob submitted=");
-    keyboard.PressReturn();
+    EXPECT_TRUE(SystemKeyboard::PressReturn());
     Steps(1);
     EXPECT_EQ(Case("KeyboardState"), "closed value=Bob label=Bob submitted=Bob;");
 }
@@ -231,10 +291,10 @@ TEST_F(UIKitEvents, CancelledKeyboardDoesNotSubmit)
     Steps(1);
     Case("SelectField");
     Steps(1);
-    KeyboardDelegate& keyboard = KeyboardDelegate::Instance();
+    ASSERT_NE(FocusOpenedKeyboard(), nullptr);
     // Cancelled before the field saw it active: the field stops waiting for it.
-    keyboard.TypeText("x");
-    keyboard.PressCancel();
+    EXPECT_TRUE(SystemKeyboard::Type("x"));
+    EXPECT_TRUE(SystemKeyboard::PressBarItem(kBarButtonCancel));
     Steps(1);
     EXPECT_EQ(Case("KeyboardState"), "closed value= label= submitted=");
 }
@@ -246,7 +306,9 @@ TEST_F(UIKitEvents, PasswordShowsOneMaskPerCharacterOnASecureKeyboard)
     EXPECT_EQ(Case("Masked"), "*****");
     Case("SelectField");
     Steps(1);
-    EXPECT_TRUE(KeyboardDelegate::Instance().IsSecure());
+    KeyboardDelegate* keyboard = FocusOpenedKeyboard();
+    ASSERT_NE(keyboard, nullptr);
+    EXPECT_TRUE(keyboard->textField()->secureTextEntry);
 }
 
 TEST_F(UIKitEvents, OneSecondTweenSteppedByQuartersEndsOnTheFifthUpdate)
@@ -256,7 +318,7 @@ TEST_F(UIKitEvents, OneSecondTweenSteppedByQuartersEndsOnTheFifthUpdate)
     const char* expected[] = {"True 0.5", "True 0.75", "True 1", "False 1"};
     for (const char* state : expected)
     {
-        StepFrame(0.25f);
+        StepInputFrame(0.25f);
         EXPECT_EQ(Case("SteppedTween"), state);
     }
 }
@@ -275,7 +337,7 @@ TEST_F(UIKitEvents, LoopingTweensReflectOrWrapPastTheEnd)
         Case("BuildLoopingTween", row.style);
         Steps(1);
         Case("LoopingAtEnd");
-        StepFrame(row.step);
+        StepInputFrame(row.step);
         EXPECT_EQ(Case("Looping"), row.expected) << row.style;
     }
 }

@@ -12,6 +12,7 @@
 #include <mono/metadata/object.h>
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
+#include "Runtime/Input/TouchInput.h"
 #include "Runtime/Mono/MonoManager/MonoManager.h"
 #include "Runtime/Mono/ScriptingHelpers.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -139,10 +140,16 @@ std::string LogText()
     return text;
 }
 
+void StepInputFrame(float deltaTime)
+{
+    UpdateTouchSnapshot(float(gScreen->GetHeight()));
+    StepFrame(deltaTime);
+}
+
 void Steps(int frames)
 {
     for (int i = 0; i < frames; ++i)
-        StepFrame();
+        StepInputFrame();
 }
 
 void UIKit::SetUp()

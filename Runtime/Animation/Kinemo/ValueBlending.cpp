@@ -1,0 +1,234 @@
+// Value masks, masked copies and the two value blends.
+#include "Runtime/Animation/Kinemo/ValueBlending.h"
+
+namespace kinemo
+{
+namespace
+{
+template<class Op>
+void ForEachMaskKind(ValueArrayMask& destination, const ValueArrayMask* source, Op op)
+{
+    OffsetArray<bool> ValueArrayMask::*kinds[] = {&ValueArrayMask::m_IntValues, &ValueArrayMask::m_FloatValues,
+                                                  &ValueArrayMask::m_PositionValues, &ValueArrayMask::m_QuaternionValues,
+                                                  &ValueArrayMask::m_ScaleValues};
+    for (auto kind : kinds)
+    {
+        OffsetArray<bool>& d = destination.*kind;
+        bool* s = source != nullptr ? (source->*kind).begin() : nullptr;
+        for (uint32_t i = 0; i < d.size; ++i)
+            d[i] = op(d[i], s != nullptr ? s[i] : false);
+    }
+}
+
+template<class T>
+void CopyMasked(const OffsetArray<T>& source, OffsetArray<T>& destination, const OffsetArray<bool>& mask)
+{
+    const uint32_t count = destination.size < mask.size ? destination.size : mask.size;
+    for (uint32_t i = 0; i < count; ++i)
+        if (mask[i])
+            destination[i] = source[i];
+}
+
+// The sign that brings q onto the accumulator's side.
+float AlignSign(const float4& accumulator, const float4& q) { return Dot(accumulator, q) < 0.0f ? -1.0f : 1.0f; }
+
+float4 AddedRotation(const float4& base, const float4& layer, float weight)
+{
+    const float4 weighted = QuatNormalize(float4{layer.x * weight, layer.y * weight, layer.z * weight, layer.w});
+    return QuatNormalize(QuatMul(base, weighted));
+}
+}
+
+void CopyValueMask(ValueArrayMask& destination, const ValueArrayMask& source)
+{
+    ForEachMaskKind(destination, &source, [](bool, bool s) { return s; });
+}
+
+void AndValueMask(ValueArrayMask& destination, const ValueArrayMask& source)
+{
+    ForEachMaskKind(destination, &source, [](bool d, bool s) { return d && s; });
+}
+
+void OrValueMask(ValueArrayMask& destination, const ValueArrayMask& source)
+{
+    ForEachMaskKind(destination, &source, [](bool d, bool s) { return d || s; });
+}
+
+void InvertValueMask(ValueArrayMask& mask)
+{
+    ForEachMaskKind(mask, nullptr, [](bool d, bool) { return !d; });
+}
+
+void CopyValuesMasked(const ValueArray& source, ValueArray& destination, const ValueArrayMask& mask)
+{
+    CopyMasked(source.m_BoolValues, destination.m_BoolValues, mask.m_BoolValues);
+    CopyMasked(source.m_IntValues, destination.m_IntValues, mask.m_IntValues);
+    CopyMasked(source.m_FloatValues, destination.m_FloatValues, mask.m_FloatValues);
+    CopyMasked(source.m_PositionValues, destination.m_PositionValues, mask.m_PositionValues);
+    CopyMasked(source.m_QuaternionValues, destination.m_QuaternionValues, mask.m_QuaternionValues);
+    CopyMasked(source.m_ScaleValues, destination.m_ScaleValues, mask.m_ScaleValues);
+}
+
+void BlendValues(const ValueArray* defaults, ValueArray& destination, const ValueArray* const* inputs, const float* weights,
+                 uint32_t n, const ValueArrayMask& mask)
+{
+    float sum = 0.0f;
+    for (uint32_t k = 0; k < n; ++k)
+        sum += weights[k];
+    const bool fill = defaults != nullptr && sum < 1.0f;
+    const float rest = 1.0f - sum;
+
+    for (uint32_t i = 0; i < destination.m_PositionValues.size; ++i)
+        if (mask.m_PositionValues[i])
+        {
+            float4 value;
+            for (uint32_t k = 0; k < n; ++k)
+                value = value + inputs[k]->m_PositionValues[i] * weights[k];
+            if (fill)
+                value = value + defaults->m_PositionValues[i] * rest;
+            destination.m_PositionValues[i] = value;
+        }
+    for (uint32_t i = 0; i < destination.m_QuaternionValues.size; ++i)
+        if (mask.m_QuaternionValues[i])
+        {
+            float4 value;
+            for (uint32_t k = 0; k < n; ++k)
+            {
+                const float4& q = inputs[k]->m_QuaternionValues[i];
+                value = value + q * (AlignSign(value, q) * weights[k]);
+            }
+            if (fill)
+            {
+                const float4& q = defaults->m_QuaternionValues[i];
+                value = value + q * (AlignSign(value, q) * rest);
+            }
+            destination.m_QuaternionValues[i] = QuatNormalize(value);
+        }
+    for (uint32_t i = 0; i < destination.m_ScaleValues.size; ++i)
+        if (mask.m_ScaleValues[i])
+        {
+            float4 value;
+            for (uint32_t k = 0; k < n; ++k)
+                value = value + inputs[k]->m_ScaleValues[i] * weights[k];
+            if (fill)
+                value = value + defaults->m_ScaleValues[i] * rest;
+            destination.m_ScaleValues[i] = value;
+        }
+    for (uint32_t i = 0; i < destination.m_FloatValues.size; ++i)
+        if (mask.m_FloatValues[i])
+        {
+            float value = 0.0f;
+            for (uint32_t k = 0; k < n; ++k)
+                value += inputs[k]->m_FloatValues[i] * weights[k];
+            if (fill)
+                value += defaults->m_FloatValues[i] * rest;
+            destination.m_FloatValues[i] = value;
+        }
+    if (n == 0)
+        return;
+    uint32_t heaviest = 0;
+    for (uint32_t k = 1; k < n; ++k)
+        if (weights[k] > weights[heaviest])
+            heaviest = k;
+    for (uint32_t i = 0; i < destination.m_IntValues.size; ++i)
+        if (mask.m_IntValues[i])
+            destination.m_IntValues[i] = inputs[heaviest]->m_IntValues[i];
+}
+
+void BlendLayerValues(const ValueArray& defaults, const ValueArray& layerValues, const ValueArrayMask& layerMask, float weight,
+                      bool additive, ValueArray& output, ValueArrayMask& untouchedMask)
+{
+    const float w = weight;
+    for (uint32_t i = 0; i < output.m_PositionValues.size; ++i)
+        if (layerMask.m_PositionValues[i])
+        {
+            const float4 base = untouchedMask.m_PositionValues[i] ? defaults.m_PositionValues[i] : output.m_PositionValues[i];
+            const float4& layer = layerValues.m_PositionValues[i];
+            output.m_PositionValues[i] = additive ? base + layer * w : (w < 1.0f ? base + (layer - base) * w : layer);
+            untouchedMask.m_PositionValues[i] = false;
+        }
+    for (uint32_t i = 0; i < output.m_QuaternionValues.size; ++i)
+        if (layerMask.m_QuaternionValues[i])
+        {
+            const float4 base =
+                untouchedMask.m_QuaternionValues[i] ? defaults.m_QuaternionValues[i] : output.m_QuaternionValues[i];
+            const float4& layer = layerValues.m_QuaternionValues[i];
+            float4 value;
+            if (additive)
+                value = AddedRotation(base, layer, w);
+            else if (w < 1.0f)
+            {
+                const float sign = Dot(layer, base) >= 0.0f ? 1.0f : -1.0f;
+                value = QuatNormalize(base + (layer * sign - base) * w);
+            }
+            else
+                value = layer;
+            output.m_QuaternionValues[i] = value;
+            untouchedMask.m_QuaternionValues[i] = false;
+        }
+    for (uint32_t i = 0; i < output.m_ScaleValues.size; ++i)
+        if (layerMask.m_ScaleValues[i])
+        {
+            const float4 base = untouchedMask.m_ScaleValues[i] ? defaults.m_ScaleValues[i] : output.m_ScaleValues[i];
+            const float4& layer = layerValues.m_ScaleValues[i];
+            output.m_ScaleValues[i] = additive ? base + layer * w : (w < 1.0f ? base + (layer - base) * w : layer);
+            untouchedMask.m_ScaleValues[i] = false;
+        }
+    for (uint32_t i = 0; i < output.m_FloatValues.size; ++i)
+        if (layerMask.m_FloatValues[i])
+        {
+            const float base = untouchedMask.m_FloatValues[i] ? defaults.m_FloatValues[i] : output.m_FloatValues[i];
+            const float layer = layerValues.m_FloatValues[i];
+            output.m_FloatValues[i] = additive ? base + layer * w : (w < 1.0f ? layer * w + (1.0f - w) * base : layer);
+            untouchedMask.m_FloatValues[i] = false;
+        }
+    for (uint32_t i = 0; i < output.m_IntValues.size; ++i)
+        if (layerMask.m_IntValues[i])
+        {
+            const int32_t base = untouchedMask.m_IntValues[i] ? defaults.m_IntValues[i] : output.m_IntValues[i];
+            output.m_IntValues[i] = w > 0.5f ? layerValues.m_IntValues[i] : base;
+            untouchedMask.m_IntValues[i] = false;
+        }
+}
+
+void CopyAnimatedParameters(const ValueArrayConstant& outputConstant, const ValueArray& outputValues,
+                            const ValueArrayConstant& controllerConstant, ValueArray& controllerValues, const int32_t* map)
+{
+    if (map == nullptr)
+        return;
+    for (uint32_t i = 0; i < controllerConstant.m_ValueArray.size; ++i)
+    {
+        const int32_t j = map[i];
+        if (j < 0 || uint32_t(j) >= outputConstant.m_ValueArray.size)
+            continue;
+        const ValueConstant& from = outputConstant.m_ValueArray[uint32_t(j)];
+        const ValueConstant& to = controllerConstant.m_ValueArray[i];
+        if (from.m_Type != to.m_Type)
+            continue;
+        switch (to.m_Type)
+        {
+        case kFloatValue:
+            controllerValues.m_FloatValues[to.m_Index] = outputValues.m_FloatValues[from.m_Index];
+            break;
+        case kIntValue:
+            controllerValues.m_IntValues[to.m_Index] = outputValues.m_IntValues[from.m_Index];
+            break;
+        case kBoolValue:
+        case kTriggerValue:
+            controllerValues.m_BoolValues[to.m_Index] = outputValues.m_BoolValues[from.m_Index];
+            break;
+        case kPositionValue:
+            controllerValues.m_PositionValues[to.m_Index] = outputValues.m_PositionValues[from.m_Index];
+            break;
+        case kQuaternionValue:
+            controllerValues.m_QuaternionValues[to.m_Index] = outputValues.m_QuaternionValues[from.m_Index];
+            break;
+        case kScaleValue:
+            controllerValues.m_ScaleValues[to.m_Index] = outputValues.m_ScaleValues[from.m_Index];
+            break;
+        default:
+            break;
+        }
+    }
+}
+}

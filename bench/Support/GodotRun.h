@@ -1,0 +1,85 @@
+// For benchmarks anchored on Godot 3: a program run to its end, Godot's median
+// frame from a project that prints "MEDIAN_US <microseconds>" and quits, and
+// the benchmark's main with its scratch folder and Godot's private display.
+#pragma once
+
+#include <sys/wait.h>
+#include <unistd.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+#include <benchmark/benchmark.h>
+#include "bench/Support/PipedChild.h"
+#include "bench/Support/PrivateXServer.h"
+
+extern char** environ;
+
+// Runs a program to its end; its output.
+inline std::string RunToEnd(const std::vector<std::string>& args, const std::vector<std::string>& env)
+{
+    pid_t pid = 0;
+    const int fd = SpawnWithPipedOutput(args, env, pid);
+    if (fd < 0)
+        return "";
+    std::string output;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fd, buffer, sizeof(buffer))) > 0;)
+        output.append(buffer, size_t(n));
+    close(fd);
+    waitpid(pid, nullptr, 0);
+    return output;
+}
+
+// Godot 3 (GLES2, no audio) on the display at the resolution ("640x480") with
+// its data folders in the scratch folder: the median frame in milliseconds the
+// project printed, -1 when it printed none.
+inline double GodotMedianMs(const std::string& project, const std::string& display, const std::string& scratch,
+                            const char* resolution)
+{
+    if (display.empty())
+        return -1.0;
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e)
+        if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "XDG_", 4) != 0)
+            env.push_back(*e);
+    env.push_back("DISPLAY=" + display);
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        env.push_back(std::string(name) + "=" + scratch + "/xdg");
+    const std::string output = RunToEnd(
+        {"godot3", "--audio-driver", "Dummy", "--video-driver", "GLES2", "--resolution", resolution, "--path", project}, env);
+    const size_t at = output.find("MEDIAN_US ");
+    if (at == std::string::npos)
+    {
+        std::fprintf(stderr, "godot3 printed no frame time:\n%s\n", output.c_str());
+        return -1.0;
+    }
+    return std::atof(output.c_str() + at + 10) / 1000.0;
+}
+
+// The main of a benchmark anchored on Godot 3: a scratch folder
+// "/tmp/<name>-XXXXXX" and a private 640 x 480 X display for Godot, then the
+// scene, which started points at only once it has started, and the
+// benchmarks; the folder is removed afterwards.
+template<class Scene>
+int RunGodotAnchoredBenchmarks(int argc, char** argv, const char* name, std::string& scratch, std::string& display,
+                               Scene*& started)
+{
+    std::string folder = std::string("/tmp/") + name + "-XXXXXX";
+    if (mkdtemp(folder.data()) == nullptr)
+        return 1;
+    scratch = folder;
+    PrivateXServer xServer("640x480x24");
+    display = xServer.GetDisplay();
+    Scene scene;
+    if (scene.Start())
+        started = &scene;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    started = nullptr;
+    std::filesystem::remove_all(scratch);
+    return 0;
+}

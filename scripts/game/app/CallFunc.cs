@@ -1,0 +1,2 @@
+// The listener of an application event and the object callback of the main-thread queue.
+public delegate void CallFunc(object argument);

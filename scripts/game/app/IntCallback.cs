@@ -1,0 +1,2 @@
+// The integer callback of the main-thread queue.
+public delegate void IntCallback(int value);

@@ -1,0 +1,87 @@
+// The terrain asset's stored form: written, read into a fresh asset and
+// written again it is byte for byte the same, with its heights, layers and
+// trees; an asset whose heights disagree with its resolution gets the default
+// map and its name in the error.
+#include <cstring>
+#include <gtest/gtest.h>
+#include "Runtime/Objects/ClassIDs.h"
+#include "Runtime/Scene/DestroyRules.h"
+#include "Runtime/Serialization/SerializeObjectBytes.h"
+#include "Runtime/Terrain/TerrainData.h"
+#include "tests/Support/EngineOnce.h"
+#include "tests/Support/LogCapture.h"
+
+namespace
+{
+TerrainData* NewTerrainData()
+{
+    return static_cast<TerrainData*>(ProduceObject(kClassTerrainData, 0, kMemBaseObject, kCreateObjectDefault));
+}
+
+TEST(TerrainData, WriteReadWriteIsByteIdentical)
+{
+    ASSERT_TRUE(InitializeEngineOnce(EngineOptions()));
+    LogCapture quiet; // the layers have no texture
+    TerrainData* source = NewTerrainData();
+    Heightmap& map = source->GetHeightmap();
+    map.SetResolution(65);
+    map.SetSize(Vector3f(100.0f, 30.0f, 80.0f));
+    std::vector<float> heights(65 * 65);
+    for (size_t i = 0; i < heights.size(); ++i)
+        heights[i] = float((i * 7919) % 1000) / 1000.0f;
+    ASSERT_TRUE(map.SetHeights(0, 0, 65, 65, heights.data(), false));
+    source->GetSplatDatabase().SetAlphamapResolution(32);
+    source->GetSplatDatabase().SetSplatPrototypes(std::vector<SplatPrototype>(5));
+    source->GetTreeDatabase().GetTreePrototypes().resize(2);
+    TreeInstance tree;
+    tree.position = Vector3f(0.25f, 0.5f, 0.75f);
+    tree.index = 1;
+    source->GetTreeDatabase().GetInstances().assign(3, tree);
+
+    std::vector<uint8_t> first, second;
+    SerializeObjectToBytes(*source, first, 0);
+    TerrainData* copy = NewTerrainData();
+    DeserializeObjectFromBytes(*copy, first, 0);
+    copy->AwakeFromLoad(kDefaultAwakeFromLoad);
+    SerializeObjectToBytes(*copy, second, 0);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(copy->GetHeightmap().GetWidth(), 65);
+    EXPECT_EQ(copy->GetHeightmap().GetSamples(), map.GetSamples());
+    EXPECT_EQ(copy->GetSplatDatabase().GetLayerCount(), 5);
+    EXPECT_EQ(copy->GetSplatDatabase().GetAlphaTextureCount(), 2);
+    EXPECT_EQ(copy->GetTreeDatabase().GetInstances().size(), 3u);
+    DestroyObjectHighLevel(copy, true);
+    DestroyObjectHighLevel(source, true);
+}
+
+TEST(TerrainData, AnAssetWhoseHeightsDisagreeWithItsResolutionGetsTheDefaultMap)
+{
+    ASSERT_TRUE(InitializeEngineOnce(EngineOptions()));
+    TerrainData* source = NewTerrainData();
+    source->SetName("Hills");
+    source->GetHeightmap().SetResolution(65);
+    std::vector<uint8_t> bytes;
+    SerializeObjectToBytes(*source, bytes, 0);
+    // The heights array: its count, then 4225 samples and two bytes to the next word.
+    const int32_t count = 65 * 65;
+    size_t at = 0;
+    while (at + 4 <= bytes.size() && std::memcmp(&bytes[at], &count, 4) != 0)
+        ++at;
+    ASSERT_LT(at + 4, bytes.size());
+    const int32_t shorter = count - 1;
+    std::memcpy(&bytes[at], &shorter, 4);
+    const size_t end = at + 4 + size_t(shorter) * 2;
+    bytes.erase(bytes.begin() + std::ptrdiff_t(end), bytes.begin() + std::ptrdiff_t(end + 4));
+
+    TerrainData* loaded = NewTerrainData();
+    LogCapture log;
+    DeserializeObjectFromBytes(*loaded, bytes, 0);
+    loaded->AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_TRUE(log.Contains("'Hills'"));
+    EXPECT_EQ(loaded->GetHeightmap().GetWidth(), 33);
+    EXPECT_EQ(loaded->GetHeightmap().GetSamples().size(), 33u * 33u);
+    EXPECT_TRUE(loaded->GetHeightmap().HasConsistentSizes());
+    DestroyObjectHighLevel(loaded, true);
+    DestroyObjectHighLevel(source, true);
+}
+}
