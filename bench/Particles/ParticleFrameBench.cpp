@@ -47,7 +47,6 @@
 #include "bench/Support/HeadlessGLES2.h"
 #include "bench/Support/GodotRun.h"
 
-
 namespace
 {
 constexpr int kWidth = 640, kHeight = 960;
@@ -346,6 +345,5 @@ BENCHMARK(BM_Frame_Particles)->Unit(benchmark::kMillisecond)->Iterations(kRounds
 
 int main(int argc, char** argv)
 {
-    return RunGodotAnchoredBenchmarks(argc, argv, "norva-particle-frame-bench", s_Scratch, s_GodotDisplay, s_Scene,
-                                      "640x960x24");
+    return RunGodotAnchoredBenchmarks(argc, argv, "norva-particle-frame-bench", s_Scratch, s_GodotDisplay, s_Scene, "640x960x24");
 }
