@@ -45,6 +45,7 @@ PACKAGES=(
   libsndfile1-dev libvorbis-dev libopenmpt-dev libfftw3-dev
   libopenal-dev
   nlohmann-json3-dev libmono-system-json4.0-cil
+  mold
 )
 
 install_packages() {
