@@ -1,0 +1,39 @@
+// Enables behaviours while the switch on its object is on (the on list) or
+// off (the off list).
+using System.Collections.Generic;
+using NorvaEngine;
+
+public class UISwitchedBehaviours : MonoBehaviour
+{
+    public List<MonoBehaviour> onList = new List<MonoBehaviour>();
+    public List<MonoBehaviour> offList = new List<MonoBehaviour>();
+    public MonoBehaviour legacyTarget;
+    public bool legacyInverse;
+
+    void Awake()
+    {
+        if (legacyTarget != null)
+        {
+            if (onList.Count == 0 && offList.Count == 0)
+                (legacyInverse ? offList : onList).Add(legacyTarget);
+            else
+                legacyTarget = null;
+        }
+        UISwitch s = GetComponent<UISwitch>();
+        if (s != null)
+            UIEventHook.Add(s.onChange, Apply);
+    }
+
+    public void Apply()
+    {
+        if (!enabled || UISwitch.current == null)
+            return;
+        bool state = UISwitch.current.GetValue();
+        for (int i = 0; i < onList.Count; ++i)
+            if (onList[i] != null)
+                onList[i].enabled = state;
+        for (int i = 0; i < offList.Count; ++i)
+            if (offList[i] != null)
+                offList[i].enabled = !state;
+    }
+}
