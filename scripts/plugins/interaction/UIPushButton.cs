@@ -34,25 +34,24 @@ public class UIPushButton : UIStateTint
         return c2 != null && c2.enabled;
     }
 
+    // Without a collider the button is never interactable, so only the
+    // component's own flag can tell whether a change is due.
     public override void SetInteractable(bool value)
     {
+        Collider c = GetComponent<Collider>();
+        Collider2D c2 = c == null ? GetComponent<Collider2D>() : null;
+        if (c == null && c2 == null)
+        {
+            enabled = value;
+            return;
+        }
         if (value == GetInteractable())
             return;
-        Collider c = GetComponent<Collider>();
         if (c != null)
-        {
             c.enabled = value;
-            ApplyState(value ? State.Normal : State.Disabled, false);
-            return;
-        }
-        Collider2D c2 = GetComponent<Collider2D>();
-        if (c2 != null)
-        {
+        else
             c2.enabled = value;
-            ApplyState(value ? State.Normal : State.Disabled, false);
-            return;
-        }
-        enabled = value;
+        ApplyState(value ? State.Normal : State.Disabled, false);
     }
 
     public string GetNormalSprite()
