@@ -497,10 +497,20 @@ namespace UIKitTests
         }
 
         // Sound trigger on a push button: the kit's sound player gives the
-        // camera a listener and a source on the first sound it plays.
+        // camera a listener and a source on the first sound it plays. Other
+        // tests' listeners are switched off meanwhile.
+        static readonly List<AudioListener> otherListeners = new List<AudioListener>();
+
         public static void BuildSoundButton(string interactable)
         {
             Root();
+            foreach (AudioListener l in Object.FindObjectsOfType<AudioListener>())
+            {
+                if (!l.enabled)
+                    continue;
+                l.enabled = false;
+                otherListeners.Add(l);
+            }
             GameObject cam = UIKitCases.Root("SoundCamera");
             cam.AddComponent<Camera>();
             UIPushButton b = Button("Sounding", true);
@@ -514,7 +524,12 @@ namespace UIKitTests
         {
             GameObject.Find("Sounding").SendMessage(UIKitTexts.ClickMessage, null, SendMessageOptions.DontRequireReceiver);
             GameObject cam = GameObject.Find("SoundCamera");
-            return "source " + (cam.GetComponent<AudioSource>() != null);
+            bool played = cam.GetComponent<AudioSource>() != null;
+            for (int i = 0; i < otherListeners.Count; ++i)
+                if (otherListeners[i] != null)
+                    otherListeners[i].enabled = true;
+            otherListeners.Clear();
+            return "source " + played;
         }
 
         // Typewriter: a label whose text starts with a colour code.
