@@ -22,15 +22,32 @@ public class UIPushButton : UIStateTint
     [NonSerialized] protected UISpriteAssetWidget engineSpriteWidget;
     [NonSerialized] protected string normalSprite;
     [NonSerialized] protected Sprite normalEngineSprite;
+    [NonSerialized] Collider ownCollider;
+    [NonSerialized] Collider2D ownCollider2D;
+
+    // Every message asks: the colliders are looked up again only while missing.
+    Collider OwnCollider()
+    {
+        if (ownCollider == null)
+            ownCollider = GetComponent<Collider>();
+        return ownCollider;
+    }
+
+    Collider2D OwnCollider2D()
+    {
+        if (ownCollider2D == null)
+            ownCollider2D = GetComponent<Collider2D>();
+        return ownCollider2D;
+    }
 
     public override bool GetInteractable()
     {
         if (!enabled)
             return false;
-        Collider c = GetComponent<Collider>();
+        Collider c = OwnCollider();
         if (c != null && c.enabled)
             return true;
-        Collider2D c2 = GetComponent<Collider2D>();
+        Collider2D c2 = OwnCollider2D();
         return c2 != null && c2.enabled;
     }
 
@@ -38,8 +55,8 @@ public class UIPushButton : UIStateTint
     // component's own flag can tell whether a change is due.
     public override void SetInteractable(bool value)
     {
-        Collider c = GetComponent<Collider>();
-        Collider2D c2 = c == null ? GetComponent<Collider2D>() : null;
+        Collider c = OwnCollider();
+        Collider2D c2 = c == null ? OwnCollider2D() : null;
         if (c == null && c2 == null)
         {
             enabled = value;

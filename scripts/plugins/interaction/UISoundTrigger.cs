@@ -11,11 +11,14 @@ public class UISoundTrigger : MonoBehaviour
     public float volume = 1f;
     public float pitch = 1f;
 
+    [NonSerialized] UIPushButton button;
+
     bool CanPlay()
     {
         if (!enabled)
             return false;
-        UIPushButton button = GetComponent<UIPushButton>();
+        if (button == null)
+            button = GetComponent<UIPushButton>();
         return button == null || button.GetInteractable();
     }
 
@@ -32,7 +35,7 @@ public class UISoundTrigger : MonoBehaviour
                 return;
             lastState = over;
         }
-        if (CanPlay() && ((over && condition == UISoundCondition.PointerEnter) || (!over && condition == UISoundCondition.PointerLeave)))
+        if (((over && condition == UISoundCondition.PointerEnter) || (!over && condition == UISoundCondition.PointerLeave)) && CanPlay())
             Play();
     }
 
@@ -44,19 +47,19 @@ public class UISoundTrigger : MonoBehaviour
                 return;
             lastState = pressed;
         }
-        if (CanPlay() && ((pressed && condition == UISoundCondition.Press) || (!pressed && condition == UISoundCondition.Release)))
+        if (((pressed && condition == UISoundCondition.Press) || (!pressed && condition == UISoundCondition.Release)) && CanPlay())
             Play();
     }
 
     public void HandleClick()
     {
-        if (CanPlay() && condition == UISoundCondition.Click)
+        if (condition == UISoundCondition.Click && CanPlay())
             Play();
     }
 
     public void HandleSelect(bool selected)
     {
-        if (CanPlay() && (!selected || UICamera.activeScheme == UIInputScheme.PadInput))
+        if ((!selected || UICamera.activeScheme == UIInputScheme.PadInput) && CanPlay())
             HandleHover(selected);
     }
 
