@@ -106,8 +106,9 @@ TEST_F(UIKitControls, StepsSnapTheShownValueAndOnlyShownChangesAreAnnounced)
         {"bar 0 1 0", "0.002 0.001",
          "0.002 (0, 0, 0.002, 1) True thumb -50 changed(0.002) | 0.001 (0, 0, 0.001, 1) False thumb -50 changed(0.001)"},
         {"bar 0 0 1", "0.75", "0.75 (0.25, 0, 1, 1) True thumb -25 changed(0.75)"},
-        {"bar 0 0 0", "0.75 0.75 2", "0.75 (0, 0, 0.75, 1) True thumb 25 changed(0.75) | 0.75 (0, 0, 0.75, 1) True thumb 25 | "
-                                     "1 (0, 0, 1, 1) True thumb 50 changed(1)"},
+        {"bar 0 0 0", "0.75 0.75 2",
+         "0.75 (0, 0, 0.75, 1) True thumb 25 changed(0.75) | 0.75 (0, 0, 0.75, 1) True thumb 25 | "
+         "1 (0, 0, 1, 1) True thumb 50 changed(1)"},
     };
     for (const Row& row : rows)
     {
@@ -180,11 +181,12 @@ TEST_F(UIKitControls, AGroupAnnouncesTheOldMembersOffBeforeTheNewOnesOn)
     EXPECT_EQ(Case("SwitchLog"), "A:True B:False C:False | A=1/1 B=0/0 C=0/0");
     // The check marks fade over 0.15 s: right after a click they show the
     // old alpha.
-    EXPECT_EQ(Case("Clicks", "B B A C C"), "[A:False B:True] A=0/1 B=1/0 C=0/0 | "
-                                           "[] A=0/1 B=1/0 C=0/0 | "
-                                           "[B:False A:True] A=1/1 B=0/0 C=0/0 | "
-                                           "[C:True] A=1/1 B=0/0 C=1/0 | "
-                                           "[C:False] A=1/1 B=0/0 C=0/0");
+    EXPECT_EQ(Case("Clicks", "B B A C C"),
+              "[A:False B:True] A=0/1 B=1/0 C=0/0 | "
+              "[] A=0/1 B=1/0 C=0/0 | "
+              "[B:False A:True] A=1/1 B=0/0 C=0/0 | "
+              "[C:True] A=1/1 B=0/0 C=1/0 | "
+              "[C:False] A=1/1 B=0/0 C=0/0");
     // Two frames of 0.125 s finish the fades.
     Steps(2);
     EXPECT_EQ(Case("SwitchLog"), " | A=1/1 B=0/0 C=0/0");
@@ -209,10 +211,7 @@ TEST_F(UIKitControls, ACallbackDisablingAMemberMidWalkStillReachesEveryMember)
     EXPECT_EQ(Case("Clicks", "T"), "[B:False D:False E:False T:True] A=0/0 B=0/1 D=0/1 E=0/1 T=1/0");
 }
 
-TEST_F(UIKitControls, AListAnnouncesEverySetValueButNull)
-{
-    EXPECT_EQ(Case("ListValues"), "value(x) value(x) value(y) | y");
-}
+TEST_F(UIKitControls, AListAnnouncesEverySetValueButNull) { EXPECT_EQ(Case("ListValues"), "value(x) value(x) value(y) | y"); }
 
 TEST_F(UIKitControls, AListInTheLowerHalfOpensUpward)
 {
@@ -342,12 +341,9 @@ TEST_F(UIKitControls, ValueLinksConvertTextAndNumbers)
         const char* expected;
     };
     const Row rows[] = {
-        {"text whole 42", "text= whole=42 hidden=0"},
-        {"text whole 4a2", "text= whole=-1 hidden=0"},
-        {"real whole 2.5", "text= whole=2 hidden=0"},
-        {"real whole 3.5", "text= whole=4 hidden=0"},
-        {"real whole -2.5", "text= whole=-2 hidden=0"},
-        {"whole text 7", "text=7 whole=-1 hidden=0"},
+        {"text whole 42", "text= whole=42 hidden=0"},   {"text whole 4a2", "text= whole=-1 hidden=0"},
+        {"real whole 2.5", "text= whole=2 hidden=0"},   {"real whole 3.5", "text= whole=4 hidden=0"},
+        {"real whole -2.5", "text= whole=-2 hidden=0"}, {"whole text 7", "text=7 whole=-1 hidden=0"},
         {"text hidden 5", "text= whole=-1 hidden=0"},
     };
     for (const Row& row : rows)
@@ -372,8 +368,5 @@ TEST_F(UIKitControls, BothWaysPrefersTheSourceAndNeedsOneType)
     EXPECT_EQ(Case("BothWays"), "1/1 2/2 5/5 mixed 9//5");
 }
 
-TEST_F(UIKitControls, AMemberTheTableDoesNotListIsNeverReached)
-{
-    EXPECT_EQ(Case("Unlisted"), "False 0 True");
-}
+TEST_F(UIKitControls, AMemberTheTableDoesNotListIsNeverReached) { EXPECT_EQ(Case("Unlisted"), "False 0 True"); }
 }
