@@ -5,9 +5,10 @@
 using NorvaEngine;
 using UIKitTests;
 
-public static class ControlsBenchScripts
+public static partial class UIKitBenchScripts
 {
     static GameObject button;
+    static UIPanel clickPanel;
     static GameObject plain;
     static int clicks;
     static readonly UICamera.MouseOrTouch pointer = new UICamera.MouseOrTouch();
@@ -22,10 +23,16 @@ public static class ControlsBenchScripts
         return q.gameObject;
     }
 
-    public static string Build()
+    public static string DescribeClicks()
     {
-        GameObject root = new GameObject("ControlsBench");
-        root.AddComponent<UIPanel>();
+        return button.GetComponents<MonoBehaviour>().Length + " scripts on the button, " + plain.GetComponents<MonoBehaviour>().Length +
+               " on the plain object";
+    }
+
+    static void BuildClicks()
+    {
+        GameObject root = new GameObject("Clicks");
+        clickPanel = root.AddComponent<UIPanel>();
         button = Carrier(root, "Button");
         UIPushButton b = button.AddComponent<UIPushButton>();
         UIEventHook.Add(b.onClick, () => ++clicks);
@@ -39,8 +46,6 @@ public static class ControlsBenchScripts
         UICamera.activePointer = pointer;
         pointer.pressTarget = button;
         pointer.currentTarget = button;
-        return button.GetComponents<MonoBehaviour>().Length + " scripts on the button, " + plain.GetComponents<MonoBehaviour>().Length +
-               " on the plain object";
     }
 
     // n clicks as the event camera sends them.
