@@ -1,7 +1,6 @@
 // Plays a legacy animation when its object is clicked, hovered, pressed,
 // selected or switched, and runs callbacks when the animation finishes.
 using System;
-using System.Collections.Generic;
 using NorvaEngine;
 
 public class UIAnimationTrigger : UIInteractionTrigger
@@ -10,9 +9,6 @@ public class UIAnimationTrigger : UIInteractionTrigger
 
     public Animation target;
     public string clipName;
-    public List<UIEventHook> finishedHandlers = new List<UIEventHook>();
-    public GameObject legacyTarget;
-    public string legacyFinishMethod;
     public bool rewindOnPlay;
     public bool dropSelection;
     [NonSerialized] bool dragHighlight;
@@ -22,11 +18,7 @@ public class UIAnimationTrigger : UIInteractionTrigger
         UIPushButton button = GetComponent<UIPushButton>();
         if (button != null)
             dragHighlight = button.dragHighlight;
-        if (legacyTarget != null && UIEventHook.IsValid(finishedHandlers))
-        {
-            legacyTarget = null;
-            legacyFinishMethod = null;
-        }
+        DropLegacyWhenHooked();
     }
 
     // The animation player enables the animation when it plays.
@@ -131,7 +123,6 @@ public class UIAnimationTrigger : UIInteractionTrigger
             UIEventHook.Add(player.finishedCallbacks, HandleFinished, true);
     }
 
-    // The legacy message goes out at most once.
     void HandleFinished()
     {
         if (current != null)
@@ -139,10 +130,7 @@ public class UIAnimationTrigger : UIInteractionTrigger
         current = this;
         try
         {
-            UIEventHook.Execute(finishedHandlers);
-            if (legacyTarget != null && !string.IsNullOrEmpty(legacyFinishMethod))
-                legacyTarget.SendMessage(legacyFinishMethod, null, SendMessageOptions.DontRequireReceiver);
-            legacyTarget = null;
+            RunFinishedHandlers();
         }
         finally
         {

@@ -1,11 +1,16 @@
 // What the animation and tween triggers share: the trigger condition and its
-// tests, the hook into the switch on the object, and the on-enable catch-up
-// with the pointer that is already over or pressing the object.
+// tests, the hook into the switch on the object, the on-enable catch-up with
+// the pointer that is already over or pressing the object, and the finish
+// callbacks with the legacy finish message of older data.
 using System;
+using System.Collections.Generic;
 using NorvaEngine;
 
 public abstract class UIInteractionTrigger : MonoBehaviour
 {
+    public List<UIEventHook> finishedHandlers = new List<UIEventHook>();
+    public GameObject legacyTarget;
+    public string legacyFinishMethod;
     public UITriggerCondition trigger = UITriggerCondition.Click;
     public UIPlayDirection runDirection = UIPlayDirection.Onward;
     public UIActivationRule whenInactive = UIActivationRule.LeaveInactive;
@@ -13,6 +18,25 @@ public abstract class UIInteractionTrigger : MonoBehaviour
     [NonSerialized] protected bool started;
     [NonSerialized] protected bool activated;
     [NonSerialized] UIHookCallback switchHook;
+
+    // A valid callback list supersedes the legacy message.
+    protected void DropLegacyWhenHooked()
+    {
+        if (legacyTarget != null && UIEventHook.IsValid(finishedHandlers))
+        {
+            legacyTarget = null;
+            legacyFinishMethod = null;
+        }
+    }
+
+    // The legacy message goes out at most once.
+    protected void RunFinishedHandlers()
+    {
+        UIEventHook.Execute(finishedHandlers);
+        if (legacyTarget != null && !string.IsNullOrEmpty(legacyFinishMethod))
+            legacyTarget.SendMessage(legacyFinishMethod, null, SendMessageOptions.DontRequireReceiver);
+        legacyTarget = null;
+    }
 
     public bool IsDualState() { return trigger == UITriggerCondition.Press || trigger == UITriggerCondition.Hover; }
 

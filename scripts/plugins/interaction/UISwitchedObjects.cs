@@ -3,32 +3,16 @@
 using System.Collections.Generic;
 using NorvaEngine;
 
-public class UISwitchedObjects : MonoBehaviour
+public class UISwitchedObjects : UISwitchedTargets
 {
     public List<GameObject> onList = new List<GameObject>();
     public List<GameObject> offList = new List<GameObject>();
     public GameObject legacyTarget;
-    public bool legacyInverse;
 
-    void Awake()
-    {
-        if (legacyTarget != null)
-        {
-            if (onList.Count == 0 && offList.Count == 0)
-                (legacyInverse ? offList : onList).Add(legacyTarget);
-            else
-                legacyTarget = null;
-        }
-        UISwitch s = GetComponent<UISwitch>();
-        if (s != null)
-            UIEventHook.Add(s.onChange, Apply);
-    }
+    protected override void UpgradeLegacy() { Upgrade(onList, offList, ref legacyTarget); }
 
-    public void Apply()
+    protected override void Show(bool state)
     {
-        if (!enabled || UISwitch.current == null)
-            return;
-        bool state = UISwitch.current.GetValue();
         for (int i = 0; i < onList.Count; ++i)
             if (onList[i] != null)
                 UITools.SetActive(onList[i], state);

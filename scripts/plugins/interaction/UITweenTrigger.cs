@@ -2,7 +2,6 @@
 // object is clicked, hovered, pressed, selected or switched; runs callbacks
 // once the last tween of a play has finished.
 using System;
-using System.Collections.Generic;
 using NorvaEngine;
 
 public class UITweenTrigger : UIInteractionTrigger
@@ -10,9 +9,6 @@ public class UITweenTrigger : UIInteractionTrigger
     public static UITweenTrigger current;
 
     public GameObject tweenOwner;
-    public List<UIEventHook> finishedHandlers = new List<UIEventHook>();
-    public GameObject legacyTarget;
-    public string legacyFinishMethod;
     [NonSerialized] UIPropertyTween[] tweens;
     public int groupId;
     public bool rewindOnPlay;
@@ -23,11 +19,7 @@ public class UITweenTrigger : UIInteractionTrigger
 
     void Awake()
     {
-        if (legacyTarget != null && UIEventHook.IsValid(finishedHandlers))
-        {
-            legacyTarget = null;
-            legacyFinishMethod = null;
-        }
+        DropLegacyWhenHooked();
     }
 
     void Start()
@@ -163,10 +155,7 @@ public class UITweenTrigger : UIInteractionTrigger
         current = this;
         try
         {
-            UIEventHook.Execute(finishedHandlers);
-            if (legacyTarget != null && !string.IsNullOrEmpty(legacyFinishMethod))
-                legacyTarget.SendMessage(legacyFinishMethod, null, SendMessageOptions.DontRequireReceiver);
-            legacyTarget = null;
+            RunFinishedHandlers();
         }
         finally
         {
