@@ -262,7 +262,14 @@ namespace UIKitTests
             }
         }
 
-        static UISwitch Switch(string name) { return GameObject.Find(name).GetComponent<UISwitch>(); }
+        // Inactive ones too.
+        static UISwitch Switch(string name)
+        {
+            foreach (UISwitch s in root.go.GetComponentsInChildren<UISwitch>(true))
+                if (s.name == name)
+                    return s;
+            return null;
+        }
 
         // Puts switches into a group after they started (so that several of
         // one group can be on), and makes one's announcement disable another.
@@ -362,6 +369,174 @@ namespace UIKitTests
             float listBottom = listTop - frame.height;
             string where = listBottom >= controlTop - 0.5f ? "above" : (listTop <= controlBottom + 0.5f ? "below" : "overlapping");
             return where + " " + list.childCount + " " + openList.IsOpen();
+        }
+
+        // Switched targets: X shows while S is on, Y while it is off; a
+        // legacy behaviour target of older data lands in the on list.
+        public static void BuildSwitchedTargets()
+        {
+            GameObject r = Root();
+            TestQuadWidget q = Quad(r, "S", 20, 20, true);
+            // Inactive, so that the companions wake with their fields set.
+            q.gameObject.SetActive(false);
+            UISwitch s = q.gameObject.AddComponent<UISwitch>();
+            GameObject x = UITools.CreateChild(r);
+            x.name = "X";
+            GameObject y = UITools.CreateChild(r);
+            y.name = "Y";
+            UISwitchedObjects objects = q.gameObject.AddComponent<UISwitchedObjects>();
+            objects.onList.Add(x);
+            objects.offList.Add(y);
+            objects.offList.Add(null);
+            UISwitchedBehaviours behaviours = q.gameObject.AddComponent<UISwitchedBehaviours>();
+            behaviours.legacyTarget = Quad(r, "Shown", 10, 10, false);
+            s.startsOn = true;
+            q.gameObject.SetActive(true);
+        }
+
+        public static string SwitchedTargets()
+        {
+            GameObject r = root.go;
+            List<string> parts = new List<string>();
+            for (int i = 0; i < 2; ++i)
+            {
+                parts.Add("X " + r.transform.Find("X").gameObject.activeSelf + " Y " + r.transform.Find("Y").gameObject.activeSelf + " Shown " +
+                          r.transform.Find("Shown").GetComponent<TestQuadWidget>().enabled);
+                Switch("S").SendMessage(UIKitTexts.ClickMessage, null, SendMessageOptions.DontRequireReceiver);
+            }
+            UISwitchedBehaviours b = Switch("S").GetComponent<UISwitchedBehaviours>();
+            return string.Join(" | ", parts.ToArray()) + " | lists " + b.onList.Count + "/" + b.offList.Count;
+        }
+
+        // Event callbacks: a click list with a one-shot entry, a press list
+        // whose callback sends another notification (ignored while one runs).
+        public static string EventCallbacks()
+        {
+            GameObject r = Root();
+            UIEventCallbacks c = r.AddComponent<UIEventCallbacks>();
+            UIEventHook.Add(c.onClick, () => Note("click"));
+            UIEventHook.Add(c.onClick, () => Note("once"), true);
+            UIEventHook.Add(c.onPress, () => {
+                Note("press");
+                r.SendMessage(UIKitTexts.ClickMessage, null, SendMessageOptions.DontRequireReceiver);
+            });
+            UIEventHook.Add(c.onRelease, () => Note("release"));
+            r.SendMessage(UIKitTexts.ClickMessage, null, SendMessageOptions.DontRequireReceiver);
+            r.SendMessage(UIKitTexts.ClickMessage, null, SendMessageOptions.DontRequireReceiver);
+            r.SendMessage(UIKitTexts.PressMessage, true, SendMessageOptions.DontRequireReceiver);
+            r.SendMessage(UIKitTexts.PressMessage, false, SendMessageOptions.DontRequireReceiver);
+            return Take();
+        }
+
+        // Relay: forwards press and click to R (press with its argument);
+        // hover is not forwarded; a target without handlers raises nothing.
+        public static string Relay()
+        {
+            GameObject r = Root();
+            GameObject to = UITools.CreateChild(r);
+            to.name = "R";
+            to.AddComponent<EventRecorder>();
+            EventRecorder.log.Clear();
+            GameObject from = UITools.CreateChild(r);
+            UIEventRelay relay = from.AddComponent<UIEventRelay>();
+            relay.target = to;
+            relay.forwardPress = true;
+            relay.forwardClick = true;
+            from.SendMessage(UIKitTexts.PressMessage, true, SendMessageOptions.DontRequireReceiver);
+            from.SendMessage(UIKitTexts.HoverMessage, true, SendMessageOptions.DontRequireReceiver);
+            from.SendMessage(UIKitTexts.ClickMessage, null, SendMessageOptions.DontRequireReceiver);
+            relay.target = UITools.CreateChild(r);
+            from.SendMessage(UIKitTexts.ClickMessage, null, SendMessageOptions.DontRequireReceiver);
+            return Recorded();
+        }
+
+        // Feedback scale: a press before start captures the rest scale first;
+        // disabling snaps back to it.
+        public static string FeedbackScale()
+        {
+            GameObject r = Root();
+            TestQuadWidget q = Quad(r, "Scaled", 20, 20, true);
+            q.transform.localScale = new Vector3(2f, 2f, 2f);
+            UIFeedbackScale f = q.gameObject.AddComponent<UIFeedbackScale>();
+            f.duration = 0f;
+            UICamera.activeScheme = UIInputScheme.TouchInput;
+            f.HandlePress(true);
+            string pressed = UIKitCases.V(q.transform.localScale);
+            f.HandleHover(true);
+            string hovered = UIKitCases.V(q.transform.localScale);
+            f.duration = 1f;
+            f.HandlePress(false);
+            f.enabled = false;
+            return pressed + " " + hovered + " " + UIKitCases.V(q.transform.localScale);
+        }
+
+        // A message sender on hover-out, and one on click to the children.
+        public static string MessageSender()
+        {
+            GameObject r = Root();
+            GameObject a = UITools.CreateChild(r);
+            a.name = "A";
+            a.AddComponent<EventRecorder>();
+            GameObject child = UITools.CreateChild(a);
+            child.name = "A1";
+            child.AddComponent<EventRecorder>();
+            EventRecorder.log.Clear();
+            UIMessageSender leave = r.AddComponent<UIMessageSender>();
+            leave.target = a;
+            leave.functionName = "UiClick";
+            leave.trigger = UIMessageTrigger.HoverOut;
+            UIMessageSender down = r.AddComponent<UIMessageSender>();
+            down.target = a;
+            down.functionName = "UiClick";
+            down.includeChildren = true;
+            leave.HandleHover(true);
+            string none = Recorded();
+            leave.HandleHover(false);
+            string left = Recorded();
+            down.HandleClick();
+            return "[" + none + "] [" + left + "] [" + Recorded() + "]";
+        }
+
+        // Persistent choice over a parent of switches: the member that is on
+        // is stored by name on disable and restored on enable.
+        public static void BuildChoiceGroup(string prefs)
+        {
+            if (prefs == "fresh")
+                PlayerPrefs.DeleteKey(UIInteractionTexts.ChoiceKeyPrefix + "Choices");
+            GameObject r = Root();
+            GameObject parent = UITools.CreateChild(r);
+            parent.name = "Choices";
+            foreach (string n in new[] { "P", "Q" })
+            {
+                TestQuadWidget q = Quad(parent, n, 20, 20, true);
+                UISwitch s = q.gameObject.AddComponent<UISwitch>();
+                s.group = 3;
+                s.startsOn = n == "P";
+                s.checkMark = Quad(q.gameObject, n + "Check", 10, 10, false);
+            }
+            parent.AddComponent<UIPersistentChoice>();
+        }
+
+        public static string ChoiceGroup()
+        {
+            Switch("Q").SendMessage(UIKitTexts.ClickMessage, null, SendMessageOptions.DontRequireReceiver);
+            root.go.transform.Find("Choices").gameObject.SetActive(false);
+            return PlayerPrefs.GetString(UIInteractionTexts.ChoiceKeyPrefix + "Choices");
+        }
+
+        public static string ChoiceStates() { return SwitchStates(); }
+
+        // Drop-down keys: without the open list nothing moves; Escape closes.
+        public static string ListKeys()
+        {
+            openList.OpenList();
+            List<string> parts = new List<string>();
+            foreach (int key in new[] { 274, 274, 274, 273, 27 })
+            {
+                openList.HandleKey((KeyCode)key);
+                parts.Add(openList.GetValue() + (openList.IsOpen() ? "" : "(closed)"));
+            }
+            return string.Join(" ", parts.ToArray());
         }
 
         // Focus navigation: a navigator at the origin and one candidate at an

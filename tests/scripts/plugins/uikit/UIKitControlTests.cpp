@@ -236,6 +236,60 @@ TEST_F(UIKitControls, AListInTheLowerHalfOpensUpward)
     }
 }
 
+TEST_F(UIKitControls, SwitchedTargetsFollowTheSwitch)
+{
+    Case("BuildSwitchedTargets");
+    Steps(1);
+    // On at start, then off, then on; the legacy target went into the on list.
+    EXPECT_EQ(Case("SwitchedTargets"), "X True Y False Shown True | X False Y True Shown False | lists 1/0");
+}
+
+TEST_F(UIKitControls, EventCallbacksRunOneListAtATimeAndDropOneShots)
+{
+    EXPECT_EQ(Case("EventCallbacks"), "click once click press release");
+}
+
+TEST_F(UIKitControls, ARelayForwardsOnlyWhatItsFlagsSay)
+{
+    EXPECT_EQ(Case("Relay"), "R:press(True) R:click");
+    EXPECT_EQ(LogText(), "");
+}
+
+TEST_F(UIKitControls, FeedbackCapturesTheRestFirstAndSnapsBackWhenDisabled)
+{
+    // Rest 2: pressed 2.1, hovered 2.2; a release tweening over a second is
+    // cut short by the disable.
+    EXPECT_EQ(Case("FeedbackScale"), "(2.1, 2.1, 2.1) (2.2, 2.2, 2.2) (2, 2, 2)");
+}
+
+TEST_F(UIKitControls, AMessageSenderSendsOnItsTriggerOnly)
+{
+    EXPECT_EQ(Case("MessageSender"), "[] [A:click] [A:click A1:click]");
+}
+
+TEST_F(UIKitControls, AChoiceOverSwitchesIsStoredByNameAndRestored)
+{
+    Case("BuildChoiceGroup", "fresh");
+    Steps(1);
+    // Nothing stored matches no name: every member is set off before it
+    // starts, P's startsOn included.
+    EXPECT_EQ(Case("ChoiceStates"), "P=0/0 Q=0/0");
+    // Q is on when the parent goes inactive: its name is stored.
+    EXPECT_EQ(Case("ChoiceGroup"), "Q");
+    RunCase("UIKitCases", "Clear");
+    // A new group of the same names starts with P on, unless restored.
+    Case("BuildChoiceGroup", "keep");
+    Steps(1);
+    EXPECT_EQ(Case("ChoiceStates"), "P=0/0 Q=1/1");
+}
+
+TEST_F(UIKitControls, ArrowKeysMoveThroughTheOpenListAndEscapeClosesIt)
+{
+    EXPECT_EQ(CaseWithFont("BuildOpenList", "200 2"), "");
+    Steps(1);
+    EXPECT_EQ(Case("ListKeys"), "two three three two two(closed)");
+}
+
 TEST_F(UIKitControls, ANavigatorTakesCandidatesWithin45Degrees)
 {
     struct Row
