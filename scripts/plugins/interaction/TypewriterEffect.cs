@@ -59,18 +59,7 @@ public class TypewriterEffect : MonoBehaviour
         typing = true;
     }
 
-    void RunFinished()
-    {
-        current = this;
-        try
-        {
-            UIEventHook.Execute(onFinished);
-        }
-        finally
-        {
-            current = null;
-        }
-    }
+    void RunFinished() { UIAnnouncement.Run(ref current, this, onFinished); }
 
     string Prefix()
     {

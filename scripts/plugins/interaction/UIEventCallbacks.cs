@@ -20,17 +20,8 @@ public class UIEventCallbacks : MonoBehaviour
 
     void Run(List<UIEventHook> list)
     {
-        if (current != null)
-            return;
-        current = this;
-        try
-        {
-            UIEventHook.Execute(list);
-        }
-        finally
-        {
-            current = null;
-        }
+        if (current == null)
+            UIAnnouncement.Run(ref current, this, list);
     }
 
     void UiHover(bool over) { Run(over ? onHoverOver : onHoverOut); }

@@ -210,20 +210,10 @@ public class UIPushButton : UIStateTint
 
     void UiClick() { HandleClick(); }
 
-    // A click that arrives while another button's callbacks run is ignored; a
-    // callback that throws is logged and the guard still comes down.
+    // A click that arrives while another button's callbacks run is ignored.
     public virtual void HandleClick()
     {
-        if (current != null || !GetInteractable())
-            return;
-        current = this;
-        try
-        {
-            UIEventHook.Execute(onClick);
-        }
-        finally
-        {
-            current = null;
-        }
+        if (current == null && GetInteractable())
+            UIAnnouncement.Run(ref current, this, onClick);
     }
 }

@@ -55,18 +55,7 @@ public class UIValueBar : UIControlBase
             Announce();
     }
 
-    protected void Announce()
-    {
-        current = this;
-        try
-        {
-            UIEventHook.Execute(onChange);
-        }
-        finally
-        {
-            current = null;
-        }
-    }
+    protected void Announce() { UIAnnouncement.Run(ref current, this, onChange); }
 
     public UIWidget GetForeground() { return foreground; }
 
