@@ -8,7 +8,14 @@
 // same quads through the same setters, and the event camera's hit search of
 // one touch over 200 stacked widget box colliders (depth ranking and clip
 // tests) against Physics.RaycastAll on the same ray and boxes with a C# loop
-// picking the nearest hit. Each idle pass and each label fill
+// picking the nearest hit, and one click (the event camera's press, release,
+// click and select through its dispatch) on a push button carrying the state
+// tint, a feedback scale, a sound trigger and a tween trigger against
+// GameObject.SendMessage of the same names (DontRequireReceiver) to the same
+// button from a C# loop, so both run the same handlers (target: at most 1.3
+// times); "empty_receivers_us" sends the names to as many script components
+// with empty receivers, what the handlers' own work costs. 200 clicks a turn,
+// figures per click. Each idle pass and each label fill
 // runs in a frame of its own (the frame count moves on first), so the kit's
 // per-frame caches are recomputed as in a game.
 // "managed_bytes" is what the idle pass allocated on the script heap per pass.
@@ -42,6 +49,8 @@ extern "C" size_t GC_get_total_bytes(void);
 
 namespace
 {
+constexpr int kClicksPerTurn = 200;
+
 struct World
 {
     MonoClass* scripts = nullptr;
@@ -231,5 +240,32 @@ static void BM_HitSearch200(benchmark::State& state)
         state, [] {}, "hit_search_us", [&] { world.Call("HitSearch"); }, "raycast_loop_us", [&] { world.Call("RaycastLoop"); });
 }
 BENCHMARK(BM_HitSearch200)->Unit(benchmark::kMicrosecond);
+
+static void BM_ButtonClick(benchmark::State& state)
+{
+    World& world = GetWorld();
+    world.Show(4);
+    static bool described = false;
+    if (!described)
+    {
+        described = true;
+        std::printf("UIKitBench: %s\n", world.Text(world.Call("DescribeClicks")).c_str());
+    }
+    int clicks = kClicksPerTurn;
+    std::vector<double> empty;
+    TakeTurns(
+        state,
+        [&] {
+            const auto start = std::chrono::steady_clock::now();
+            world.Call("SendsToEmptyReceivers", &clicks);
+            empty.push_back(Seconds(start) * 1e6 / kClicksPerTurn);
+        },
+        "click_us", [&] { world.Call("Clicks", &clicks); }, "send_message_us", [&] { world.Call("Sends", &clicks); });
+    // TakeTurns times whole turns; per click like the empty receivers.
+    state.counters["click_us"] = state.counters["click_us"].value / kClicksPerTurn;
+    state.counters["send_message_us"] = state.counters["send_message_us"].value / kClicksPerTurn;
+    state.counters["empty_receivers_us"] = Median(empty);
+}
+BENCHMARK(BM_ButtonClick)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
