@@ -15,12 +15,12 @@ import math
 import os
 import sys
 
-import freetype
 import numpy
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "Support"))
 from player_run import fail, screenshot_run  # noqa: E402
+from canvas_checks import expect_freetype_line, expect_uniform, pixels  # noqa: E402
 
 WIDTH, HEIGHT = 640, 960
 SCALE = 2.0
@@ -33,20 +33,6 @@ def rect_of(position, size):
     """Pixels (x0, y0, x1, y1) from the bottom left of an element anchored and
     pivoted at the lower left of the overlay canvas."""
     return tuple(v * SCALE for v in (position[0], position[1], position[0] + size[0], position[1] + size[1]))
-
-
-def pixels(frame, rect, inset=1):
-    x0, y0, x1, y1 = (int(round(v)) for v in rect)
-    return frame[HEIGHT - y1 + inset:HEIGHT - y0 - inset, x0 + inset:x1 - inset]
-
-
-def expect_uniform(frame, rect, colour, what, tolerance=2):
-    block = pixels(frame, rect).astype(int)
-    if block.size == 0:
-        fail("%s: empty rectangle %s" % (what, rect))
-    worst = numpy.abs(block - numpy.array(colour)).max()
-    if worst > tolerance:
-        fail("%s: pixels differ from %s by up to %d in %s" % (what, colour, worst, rect))
 
 
 def check_log(lines):
@@ -88,30 +74,8 @@ def check_radial(frame, api):
 
 
 def check_text(frame, api):
-    face = freetype.Face(FONT)
-    pixel_size = int(TEXT_SIZE * SCALE)
-    face.set_char_size(pixel_size * 64, 0, 72, 72)
     x0, _, _, top = rect_of((20, 80), (140, 40))
-    baseline = top - face.size.ascender / 64.0
-    expected = numpy.zeros((HEIGHT, WIDTH, 3))
-    pen = x0
-    for c in TEXT:
-        face.load_char(c, freetype.FT_LOAD_RENDER | freetype.FT_LOAD_NO_HINTING)
-        glyph = face.glyph
-        bitmap = glyph.bitmap
-        coverage = numpy.array(bitmap.buffer, dtype=float).reshape(bitmap.rows, bitmap.pitch)[:, :bitmap.width]
-        row0, column0 = HEIGHT - int(round(baseline + glyph.bitmap_top)), int(round(pen + glyph.bitmap_left))
-        expected[row0:row0 + bitmap.rows, column0:column0 + bitmap.width] = coverage[:, :, None] / 255.0 * TEXT_COLOUR
-        pen += int(glyph.advance.x / 64.0 + 0.5)
-    region = (slice(HEIGHT - int(top) - 4, HEIGHT - int(top) + 60), slice(int(x0) - 4, int(x0) + 200))
-    difference = numpy.abs(frame[region].astype(float) - numpy.round(expected[region]))
-    covered = int((expected[region].sum(axis=2) > 0).sum())
-    if covered < 200:
-        fail("OpenGL ES %d: only %d text pixels expected" % (api, covered))
-    if difference.max() > 2:
-        y, x, _ = numpy.unravel_index(difference.argmax(), difference.shape)
-        fail("OpenGL ES %d: text pixel (%d, %d) is %s, FreeType gives %s" %
-             (api, x + region[1].start, y + region[0].start, frame[region][y, x], numpy.round(expected[region][y, x])))
+    expect_freetype_line(frame, FONT, int(TEXT_SIZE * SCALE), TEXT, x0, top, TEXT_COLOUR, "OpenGL ES %d text" % api, 200, 64)
 
 
 def check_mask(frame, api):
