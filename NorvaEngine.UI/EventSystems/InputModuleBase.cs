@@ -23,7 +23,9 @@ namespace NorvaEngine.EventSystems
 
         protected override void OnDisable()
         {
-            m_EventSystem.RefreshModules();
+            // The event system may go first when their object is destroyed.
+            if (m_EventSystem != null)
+                m_EventSystem.RefreshModules();
             base.OnDisable();
         }
 
