@@ -187,9 +187,13 @@ namespace NorvaEngine.UI
         protected virtual void RefreshGeometry()
         {
             List<UIVertex> vertices = s_VertexListPool.Take();
-            RectTransform rect = ownRect;
-            if (rect != null && rect.rect.width >= 0f && rect.rect.height >= 0f)
-                FillVertices(vertices);
+            RectTransform rectTransform = ownRect;
+            if (rectTransform != null)
+            {
+                Rect rect = rectTransform.rect;
+                if (rect.width >= 0f && rect.height >= 0f)
+                    FillVertices(vertices);
+            }
             List<Component> components = PooledComponentLists.Take();
             GetComponents(typeof(IVertexFilter), components);
             for (int i = 0; i < components.Count; i++)

@@ -17,10 +17,12 @@ namespace NorvaEngine.UI
             Vector4 inner = DataUtility.GetInnerUV(s);
             Vector4 border = s.border;
             Vector2 spriteSize = s.rect.size;
+            bool bordered = border.sqrMagnitude > 0f;
             Rect rect = PixelSnappedRect();
-            float tileWidth = (spriteSize.x - border.x - border.z) / pixelsPerUnit;
-            float tileHeight = (spriteSize.y - border.y - border.w) / pixelsPerUnit;
-            border = FitBordersToRect(border / pixelsPerUnit, rect);
+            float ppu = pixelsPerUnit;
+            float tileWidth = (spriteSize.x - border.x - border.z) / ppu;
+            float tileHeight = (spriteSize.y - border.y - border.w) / ppu;
+            border = FitBordersToRect(border / ppu, rect);
 
             Vector2 uvMin = new Vector2(inner.x, inner.y);
             Vector2 uvMax = new Vector2(inner.z, inner.w);
@@ -58,7 +60,7 @@ namespace NorvaEngine.UI
                     }
                 }
             }
-            if (!hasBorder)
+            if (!bordered)
                 return;
 
             clipped = uvMax;

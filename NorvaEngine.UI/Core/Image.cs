@@ -228,19 +228,21 @@ namespace NorvaEngine.UI
 
         void BuildSlicedMesh(List<UIVertex> vertices)
         {
-            if (!hasBorder)
+            // The sprite, its border and the scale are read once: each is a call into the engine.
+            Sprite s = activeSprite;
+            Vector4 border = s.border;
+            if (border.sqrMagnitude <= 0f)
             {
                 BuildSimpleMesh(vertices, false);
                 return;
             }
-            Sprite s = activeSprite;
             Vector4 outer = DataUtility.GetOuterUV(s);
             Vector4 inner = DataUtility.GetInnerUV(s);
             Vector4 padding = DataUtility.GetPadding(s);
-            Vector4 border = s.border;
             Rect rect = PixelSnappedRect();
-            border = FitBordersToRect(border / pixelsPerUnit, rect);
-            padding = padding / pixelsPerUnit;
+            float ppu = pixelsPerUnit;
+            border = FitBordersToRect(border / ppu, rect);
+            padding = padding / ppu;
 
             s_EdgePositions[0] = new Vector2(padding.x, padding.y);
             s_EdgePositions[3] = new Vector2(rect.width - padding.z, rect.height - padding.w);
