@@ -101,6 +101,15 @@ namespace GestureTests
         // "Kind field=value ...": a recognizer or detector on the logging object.
         public static void Add(string spec) { AddConfigured(Recognizers(), spec); }
 
+        // "Kind field=value ...": changes the kind's component on the logging object.
+        public static void Configure(string spec)
+        {
+            string[] words = spec.Split(new[] { ' ' }, StringSplitOptions.RemoveEmptyEntries);
+            Component component = Recognizers().GetComponent(typeof(TouchGestures).Assembly.GetType(words[0]));
+            for (int i = 1; i < words.Length; ++i)
+                SetField(component, words[i]);
+        }
+
         public static string Log()
         {
             string text = string.Join(" | ", GestureLog.log.ToArray());
@@ -221,6 +230,11 @@ namespace GestureTests
             return recognizer.RegisterTemplate(template).ToString();
         }
 
+        public static string RegisterAgain(string name)
+        {
+            return Recognizers().GetComponent<PointCloudRegognizer>().RegisterTemplate(shapes[name]).ToString();
+        }
+
         public static string TemplatePoints(string name)
         {
             PointCloudTemplate template = shapes[name];
@@ -245,8 +259,6 @@ namespace GestureTests
             foreach (PointCloudRegognizer.Point p in g.rawPoints)
                 raw.Add(Exact(p.position));
             List<string> distances = new List<string>();
-            foreach (PointCloudTemplate t in recognizer.templates)
-                distances.Add(t.name);
             foreach (KeyValuePair<string, PointCloudTemplate> pair in shapes)
             {
                 PointCloudRegognizer.NormalizedTemplate n = recognizer.NormalizedTemplateOf(pair.Value);

@@ -3,6 +3,12 @@
 // taps, the begin tests of drags, swipes, pinches and twists, and the reset
 // mode that keeps a long hold from reporting twice.
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
 #include <string>
 #include "tests/scripts/plugins/gestures/GestureFixture.h"
 
@@ -179,5 +185,135 @@ TEST_F(GestureRecognizers, EveryRecognizerAlsoFiresTheGlobalEvent)
     Play({{0, 0, kTouchBegan, 500, 400}, {1, 0, kTouchEnded, 500, 400}});
     EXPECT_EQ(Case("Global"), "gesture:TapGestureRecord");
     EXPECT_EQ(Case("Log"), "Tap(500,400) taps=0");
+}
+}
+
+namespace
+{
+// A "V" drawn with one finger, and three templates: the same shape, a line
+// and a square of four strokes.
+const char* const kTemplates[][2] = {
+    {"vee", "0:0,10 0:5,0 0:10,10"},
+    {"line", "0:0,0 0:10,0"},
+    {"square", "0:0,0 0:10,0 1:10,0 1:10,10 2:10,10 2:0,10 3:0,10 3:0,0"},
+};
+
+Trace Vee()
+{
+    Trace trace{{0, 0, kTouchBegan, 300, 500}};
+    for (int i = 1; i <= 5; ++i)
+        trace.push_back({i, 0, kTouchMoved, 300 + 20.0f * i, 500 - 40.0f * i});
+    for (int i = 1; i <= 5; ++i)
+        trace.push_back({5 + i, 0, kTouchMoved, 400 + 20.0f * i, 300 + 40.0f * i});
+    trace.push_back({11, 0, kTouchEnded, 500, 500});
+    return trace;
+}
+
+std::string Line(const std::string& text, const char* key)
+{
+    const size_t at = text.find(std::string(key) + " ");
+    if (at == std::string::npos)
+        return "";
+    const size_t start = at + std::strlen(key) + 1;
+    return text.substr(start, text.find('\n', start) - start);
+}
+
+// The oracle's distance of the raw stroke to every template.
+std::map<std::string, double> OracleDistances(const std::string& rawPoints)
+{
+    std::string json = "{\"templates\":{";
+    for (size_t t = 0; t < std::size(kTemplates); ++t)
+    {
+        json += std::string(t ? "," : "") + "\"" + kTemplates[t][0] + "\":[";
+        std::istringstream points(kTemplates[t][1]);
+        std::string point;
+        bool first = true;
+        while (points >> point)
+        {
+            int stroke = 0;
+            float x = 0, y = 0;
+            std::sscanf(point.c_str(), "%d:%f,%f", &stroke, &x, &y);
+            json += std::string(first ? "" : ",") + "[" + std::to_string(stroke) + "," + std::to_string(x) + "," + std::to_string(y) + "]";
+            first = false;
+        }
+        json += "]";
+    }
+    json += "},\"stroke\":[";
+    std::istringstream raw(rawPoints);
+    std::string point;
+    bool first = true;
+    while (raw >> point)
+    {
+        json += std::string(first ? "" : ",") + "[" + point + "]";
+        first = false;
+    }
+    json += "]}";
+    const std::string input = testing::TempDir() + "/point_cloud_case.json";
+    std::ofstream(input) << json;
+    std::map<std::string, double> distances;
+    FILE* pipe = popen(("python3 " NORVA_POINT_CLOUD_ORACLE " < " + input).c_str(), "r");
+    if (pipe == nullptr)
+        return distances;
+    char name[64];
+    double distance = 0;
+    while (std::fscanf(pipe, "%63s %lf", name, &distance) == 2)
+        distances[name] = distance;
+    pclose(pipe);
+    return distances;
+}
+
+std::map<std::string, double> KitDistances(const std::string& line)
+{
+    std::map<std::string, double> distances;
+    std::istringstream words(line);
+    std::string word;
+    while (words >> word)
+    {
+        const size_t eq = word.find('=');
+        distances[word.substr(0, eq)] = std::stod(word.substr(eq + 1));
+    }
+    return distances;
+}
+
+TEST_F(GestureRecognizers, PointCloudDistancesEqualAnIndependentMatcher)
+{
+    Build({"PointCloudRegognizer"});
+    for (const auto& shape : kTemplates)
+        EXPECT_EQ(Case("Shape", (std::string(shape[0]) + " " + shape[1]).c_str()), "True") << shape[0];
+    Play(Vee());
+    const std::string stroke = Case("LastStroke");
+    const std::map<std::string, double> kit = KitDistances(Line(stroke, "distances"));
+    const std::map<std::string, double> oracle = OracleDistances(Line(stroke, "raw"));
+    ASSERT_EQ(oracle.size(), std::size(kTemplates)) << stroke;
+    ASSERT_EQ(kit.size(), std::size(kTemplates)) << stroke;
+    for (const auto& [name, distance] : oracle)
+        EXPECT_NEAR(kit.at(name), distance, 1e-5) << name;
+    EXPECT_LT(oracle.at("vee"), oracle.at("line"));
+    EXPECT_LT(oracle.at("vee"), oracle.at("square"));
+    EXPECT_EQ(Case("Log").substr(0, 10), "Shape vee ");
+
+    // A matching distance equal to the maximum scores 0: the gesture fails.
+    char limit[64];
+    std::snprintf(limit, sizeof limit, "PointCloudRegognizer maxMatchDistance=%.9g", kit.at("vee"));
+    Case("Configure", limit);
+    Steps(1);
+    Play(Vee());
+    EXPECT_EQ(Case("Log"), "");
+    Case("Configure", "PointCloudRegognizer maxMatchDistance=3.5");
+    Steps(1);
+    // A tap leaves one sample and fails.
+    Play({{0, 0, kTouchBegan, 300, 300}, {1, 0, kTouchEnded, 300, 300}});
+    EXPECT_EQ(Case("Log"), "");
+}
+
+TEST_F(GestureRecognizers, TemplatesOfOneSpotOrRegisteredTwiceAreRefused)
+{
+    Build({"PointCloudRegognizer"});
+    EXPECT_EQ(Case("Shape", "dot 0:3,3 0:3,3 1:3,3"), "False");
+    EXPECT_NE(LogText().find("has no extent"), std::string::npos) << LogText();
+    EXPECT_EQ(Case("Shape", "vee 0:0,10 0:5,0 0:10,10"), "True");
+    EXPECT_EQ(Case("RegisterAgain", "vee"), "False");
+    EXPECT_NE(LogText().find("already registered"), std::string::npos) << LogText();
+    EXPECT_EQ(Case("TemplatePoints", "vee"), "1 1 1 0:-0.5,0.5 0:0,-0.5 0:0.5,0.5");
 }
 }
