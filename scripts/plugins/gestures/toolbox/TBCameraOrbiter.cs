@@ -196,12 +196,11 @@ public class TBCameraOrbiter : MonoBehaviour
 
     void Reposition()
     {
-        float dt = Time.deltaTime;
         if (smoothMotion)
         {
-            distance = Mathf.Lerp(distance, idealDistance, dt * smoothZoomSpeed);
-            yaw = Mathf.Lerp(yaw, idealYaw, dt * smoothOrbitSpeed);
-            pitch = Mathf.LerpAngle(pitch, idealPitch, dt * smoothOrbitSpeed);
+            distance = ToolboxEasing.Toward(distance, idealDistance, smoothZoomSpeed);
+            yaw = ToolboxEasing.Toward(yaw, idealYaw, smoothOrbitSpeed);
+            pitch = ToolboxEasing.AngleToward(pitch, idealPitch, smoothOrbitSpeed);
         }
         else
         {
@@ -209,7 +208,7 @@ public class TBCameraOrbiter : MonoBehaviour
             yaw = idealYaw;
             pitch = idealPitch;
         }
-        panOffset = smoothPanning ? Vector3.Lerp(panOffset, idealPanOffset, dt * smoothPanningSpeed) : idealPanOffset;
+        panOffset = smoothPanning ? ToolboxEasing.Toward(panOffset, idealPanOffset, smoothPanningSpeed) : idealPanOffset;
         transform.rotation = Quaternion.Euler(pitch, yaw, 0f);
         // Without a target there is nothing to orbit: the object stays where it is.
         if (target == null)

@@ -93,5 +93,5 @@ public class TBCameraZoomer : MonoBehaviour
         }
     }
 
-    void Update() { Zoom = Mathf.Lerp(zoomAmount, idealZoomAmount, Time.deltaTime * smoothSpeed); }
+    void Update() { Zoom = ToolboxEasing.Toward(zoomAmount, idealZoomAmount, smoothSpeed); }
 }

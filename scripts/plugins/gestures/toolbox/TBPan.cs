@@ -60,7 +60,6 @@ public class TBPan : MonoBehaviour
             Bounds box = bounds.bounds;
             idealPosition = Vector3.Max(box.min, Vector3.Min(box.max, idealPosition));
         }
-        cachedTransform.position =
-            smoothSpeed > 0f ? Vector3.Lerp(cachedTransform.position, idealPosition, Time.deltaTime * smoothSpeed) : idealPosition;
+        cachedTransform.position = ToolboxEasing.Toward(cachedTransform.position, idealPosition, smoothSpeed);
     }
 }

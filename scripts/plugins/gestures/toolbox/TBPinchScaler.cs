@@ -37,7 +37,7 @@ public class TBPinchScaler : MonoBehaviour
         GoalFactor = scale;
     }
 
-    void Update() { Factor = smoothSpeed <= 0f ? idealScale : Mathf.Lerp(scale, idealScale, Time.deltaTime * smoothSpeed); }
+    void Update() { Factor = ToolboxEasing.Toward(scale, idealScale, smoothSpeed); }
 
     void OnPinch(PinchGestureRecord gesture)
     {
