@@ -151,34 +151,65 @@ public class PointCloudRegognizer : OneShotGestureRecognizer<PointCloudGestureRe
         return gesture.matchScore > 0f;
     }
 
+    // The clouds' coordinates as flat arrays: the matching reads them 2 x n x n
+    // times a start, and list indexing of records is the cost there.
+    static float[] ax = new float[32], ay = new float[32], bx = new float[32], by = new float[32];
+
+    static void Flatten(List<Point> points, ref float[] xs, ref float[] ys)
+    {
+        if (xs.Length < points.Count)
+        {
+            xs = new float[points.Count];
+            ys = new float[points.Count];
+        }
+        for (int i = 0; i < points.Count; ++i)
+        {
+            xs[i] = points[i].position.x;
+            ys[i] = points[i].position.y;
+        }
+    }
+
     public static float GreedyCloudMatch(List<Point> points, List<Point> template)
     {
         int n = points.Count;
+        int m = System.Math.Min(n, template.Count);
+        Flatten(points, ref ax, ref ay);
+        Flatten(template, ref bx, ref by);
         int step = (int)Mathf.Floor(Mathf.Pow(n, 0.5f));
         float min = float.PositiveInfinity;
         for (int i = 0; i < n; i += step)
-            min = Mathf.Min(min, Mathf.Min(CloudDistance(points, template, i), CloudDistance(template, points, i)));
+            min = Mathf.Min(min, Mathf.Min(CloudDistance(ax, ay, n, bx, by, m, i), CloudDistance(bx, by, m, ax, ay, n, i)));
         return min;
     }
 
     public static float CloudDistance(List<Point> a, List<Point> b, int start)
     {
-        int n = a.Count;
+        Flatten(a, ref ax, ref ay);
+        Flatten(b, ref bx, ref by);
+        return CloudDistance(ax, ay, a.Count, bx, by, b.Count, start);
+    }
+
+    static float CloudDistance(float[] axs, float[] ays, int n, float[] bxs, float[] bys, int bCount, int start)
+    {
         if (matched.Length < n)
             matched = new bool[n];
+        bool[] used = matched;
         for (int k = 0; k < n; ++k)
-            matched[k] = false;
+            used[k] = false;
+        int limit = System.Math.Min(n, bCount);
         int i = start;
         float sum = 0f;
         do
         {
             int index = -1;
             float nearest = float.PositiveInfinity;
-            for (int j = 0; j < n && j < b.Count; ++j)
+            float x = axs[i], y = ays[i];
+            for (int j = 0; j < limit; ++j)
             {
-                if (matched[j])
+                if (used[j])
                     continue;
-                float d = Vector2.Distance(a[i].position, b[j].position);
+                float dx = x - bxs[j], dy = y - bys[j];
+                float d = (float)System.Math.Sqrt(dx * dx + dy * dy);
                 if (d < nearest)
                 {
                     nearest = d;
@@ -187,7 +218,7 @@ public class PointCloudRegognizer : OneShotGestureRecognizer<PointCloudGestureRe
             }
             if (index >= 0)
             {
-                matched[index] = true;
+                used[index] = true;
                 float weight = 1f - ((i - start + n) % n) / (float)n;
                 sum += weight * nearest;
             }
