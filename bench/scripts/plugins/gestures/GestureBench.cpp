@@ -126,8 +126,8 @@ struct World
         spec += Spec(stroke);
         strokeCloud.resize(kCloud);
         work.resize(stroke.size() + kCloud + 1);
-        std::printf("GestureBench: managed match %s, C match %s\n", Text(Call("BuildShapes", CreateScriptingString(spec.c_str()))).c_str(),
-                    CMatch().c_str());
+        std::printf("GestureBench: managed match %s, C match %s\n",
+                    Text(Call("BuildShapes", CreateScriptingString(spec.c_str()))).c_str(), CMatch().c_str());
     }
 
     std::string CMatch()
@@ -158,7 +158,8 @@ struct World
                                                  count != 0 ? arguments : nullptr, &exception);
         if (exception != nullptr)
         {
-            std::fprintf(stderr, "%s raised %s\n", method, ScriptingStringToStdString(mono_object_to_string(exception, nullptr)).c_str());
+            std::fprintf(stderr, "%s raised %s\n", method,
+                         ScriptingStringToStdString(mono_object_to_string(exception, nullptr)).c_str());
             std::abort();
         }
         return result;
@@ -271,7 +272,8 @@ static void BM_MatchStroke32Against16(benchmark::State& state)
         [&] {
             for (int i = 0; i < kMatchesPerTurn; ++i)
             {
-                CloudNormalize(world.stroke.data(), int(world.stroke.size()), kCloud, world.strokeCloud.data(), world.work.data());
+                CloudNormalize(world.stroke.data(), int(world.stroke.size()), kCloud, world.strokeCloud.data(),
+                               world.work.data());
                 for (int t = 0; t < kTemplates; ++t)
                     sink = sink + CloudGreedyMatch(world.strokeCloud.data(), world.clouds[t].data(), kCloud);
             }

@@ -38,7 +38,9 @@ TEST_F(GestureRecognizers, ATapFailsOnceItMovesBeyondHalfACentimetre)
     {
         SetScreen(1024, 768, 96);
         Build({"TapGestureRecognizer"});
-        Play({{0, 0, kTouchBegan, 500, 400}, {1, 0, kTouchMoved, 500 + row.moved, 400}, {2, 0, kTouchEnded, 500 + row.moved, 400}});
+        Play({{0, 0, kTouchBegan, 500, 400},
+              {1, 0, kTouchMoved, 500 + row.moved, 400},
+              {2, 0, kTouchEnded, 500 + row.moved, 400}});
         EXPECT_EQ(Case("Log"), row.log) << row.moved;
     }
 }
@@ -95,9 +97,8 @@ TEST_F(GestureRecognizers, ADragDoesNotBeginWhileTheTouchIsStationary)
 TEST_F(GestureRecognizers, AddingAFingerFailsATwoFingerDragAndLiftingOneEndsIt)
 {
     Build({"DragGestureRecognizer requiredFingerCount=2 isExclusive=True"});
-    const Trace twoFingersUp = {{0, 0, kTouchBegan, 400, 400}, {0, 1, kTouchBegan, 500, 400},
-                                {1, 0, kTouchMoved, 400, 420}, {1, 1, kTouchMoved, 500, 420},
-                                {2, 0, kTouchMoved, 400, 440}, {2, 1, kTouchMoved, 500, 440}};
+    const Trace twoFingersUp = {{0, 0, kTouchBegan, 400, 400}, {0, 1, kTouchBegan, 500, 400}, {1, 0, kTouchMoved, 400, 420},
+                                {1, 1, kTouchMoved, 500, 420}, {2, 0, kTouchMoved, 400, 440}, {2, 1, kTouchMoved, 500, 440}};
     Trace added = twoFingersUp;
     added.push_back({3, 2, kTouchBegan, 800, 100});
     added.push_back({4, 0, kTouchEnded, 400, 440});
@@ -233,7 +234,8 @@ std::map<std::string, double> OracleDistances(const std::string& rawPoints)
             int stroke = 0;
             float x = 0, y = 0;
             std::sscanf(point.c_str(), "%d:%f,%f", &stroke, &x, &y);
-            json += std::string(first ? "" : ",") + "[" + std::to_string(stroke) + "," + std::to_string(x) + "," + std::to_string(y) + "]";
+            json += std::string(first ? "" : ",") + "[" + std::to_string(stroke) + "," + std::to_string(x) + "," +
+                    std::to_string(y) + "]";
             first = false;
         }
         json += "]";

@@ -48,7 +48,10 @@ TEST_F(GestureScenes, ABeginningTouchGivesNoMotionEventUntilItsSecondFrame)
 TEST_F(GestureScenes, TheFingerFilterWatchesOneSlotOrAllOfThem)
 {
     Build({"FingerDownWatcher fingerIndexFilter=1"});
-    Play({{0, 0, kTouchBegan, 100, 100}, {1, 1, kTouchBegan, 200, 100}, {2, 0, kTouchEnded, 100, 100}, {2, 1, kTouchEnded, 200, 100}});
+    Play({{0, 0, kTouchBegan, 100, 100},
+          {1, 1, kTouchBegan, 200, 100},
+          {2, 0, kTouchEnded, 100, 100},
+          {2, 1, kTouchEnded, 200, 100}});
     EXPECT_EQ(Case("Log"), "Down#1");
     Case("Clear");
     // A slot at or beyond the slots there are watches every finger.
@@ -96,7 +99,10 @@ TEST_F(GestureScenes, DownAndUpEventsPickTheObjectUnderTheFinger)
     Steps(1);
     float w = 0, h = 0;
     std::sscanf(SceneCase("CameraPixels").c_str(), "%f %f", &w, &h);
-    Play({{0, 0, kTouchBegan, w / 2, h / 2}, {1, 0, kTouchMoved, 2, 2}, {2, 0, kTouchMoved, w / 2, h / 2}, {3, 0, kTouchEnded, w / 2, h / 2}});
+    Play({{0, 0, kTouchBegan, w / 2, h / 2},
+          {1, 0, kTouchMoved, 2, 2},
+          {2, 0, kTouchMoved, w / 2, h / 2},
+          {3, 0, kTouchEnded, w / 2, h / 2}});
     EXPECT_EQ(Case("Log"), "Down#0@Solid | Hover:Enter#0@Solid | Hover:Exit#0@Solid | Hover:Enter#0@Solid | Hover:Exit#0@Solid");
 }
 
@@ -211,7 +217,8 @@ TEST_F(GestureScenes, ARigBesideAManagerAddsNoneAndEveryMessageReachesItsTarget)
     Steps(1);
     Play({{0, 0, kTouchBegan, 500, 400}, {2, 0, kTouchEnded, 500, 400}});
     // The second tap within half a second is also the double tap.
-    EXPECT_EQ(Case("Log"), "Down#0 | Still:Started#0(500,400) | Still:Updated#0(500,400) | Up#0 0.25 | Still:Ended#0(500,400) | "
-                           "Tap(500,400) taps=0 | DoubleTap(500,400)");
+    EXPECT_EQ(Case("Log"),
+              "Down#0 | Still:Started#0(500,400) | Still:Updated#0(500,400) | Up#0 0.25 | Still:Ended#0(500,400) | "
+              "Tap(500,400) taps=0 | DoubleTap(500,400)");
 }
 }

@@ -49,10 +49,9 @@ TEST_F(GestureUnits, SwipeSectorsIncludeTheirUpperBoundary)
         const char* direction;
     };
     const Row rows[] = {
-        {"zero 1", "Right"},       {"22.5 1", "Right"},    {"22.6 1", "UpperRight"}, {"90 1", "Up"},
-        {"180 1", "Left"},         {"-22.5 1", "Right"},   {"-22.6 1", "LowerRight"}, {"337.5 1", "Right"},
-        {"270 1", "Down"},         {"135 1", "UpperLeft"}, {"225 1", "LowerLeft"},    {"11.25 0.5", "Right"},
-        {"11.3 0.5", "None"},      {"44 0", "None"},       {"45 0", "UpperRight"},
+        {"zero 1", "Right"},    {"22.5 1", "Right"},       {"22.6 1", "UpperRight"}, {"90 1", "Up"},    {"180 1", "Left"},
+        {"-22.5 1", "Right"},   {"-22.6 1", "LowerRight"}, {"337.5 1", "Right"},     {"270 1", "Down"}, {"135 1", "UpperLeft"},
+        {"225 1", "LowerLeft"}, {"11.25 0.5", "Right"},    {"11.3 0.5", "None"},     {"44 0", "None"},  {"45 0", "UpperRight"},
     };
     for (const Row& row : rows)
         EXPECT_EQ(Case("Direction", row.angleAndTolerance), row.direction) << row.angleAndTolerance;
