@@ -231,35 +231,6 @@ World& GetWorld()
     static World world;
     return world;
 }
-
-double Seconds(std::chrono::steady_clock::time_point from)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-}
-
-template<class Before, class Own, class Anchor>
-void TakeTurns(benchmark::State& state, Before before, const char* ownName, Own own, const char* anchorName, Anchor anchor)
-{
-    std::vector<double> ownTimes, anchorTimes;
-    bool ownFirst = true;
-    for (auto _ : state)
-    {
-        for (int turn = 0; turn < 2; ++turn)
-        {
-            const bool runOwn = (turn == 0) == ownFirst;
-            before();
-            const auto start = std::chrono::steady_clock::now();
-            if (runOwn)
-                own();
-            else
-                anchor();
-            (runOwn ? ownTimes : anchorTimes).push_back(Seconds(start) * 1e6);
-        }
-        ownFirst = !ownFirst;
-    }
-    SetTurnCounters(state, ownName, ownTimes, anchorName, anchorTimes);
-    state.SetLabel(LoadAndThreadsLabel());
-}
 }
 
 static void BM_MatchStroke32Against16(benchmark::State& state)
