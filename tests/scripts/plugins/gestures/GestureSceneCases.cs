@@ -227,6 +227,59 @@ namespace GestureTests
 
         public static string Scale(string name) { return V3(Find(name).transform.localScale); }
 
+        // Toolbox: panning by drag records, confined to a box.
+
+        static TBPan pan;
+
+        public static void Pan(string bounded)
+        {
+            GameObject go = GestureCases.Root("Panner");
+            go.AddComponent<DragGestureRecognizer>();
+            pan = go.AddComponent<TBPan>();
+            pan.smoothSpeed = 0f;
+            if (bounded == "bounded")
+            {
+                GameObject box = GestureCases.Root("PanBounds");
+                box.transform.localScale = new Vector3(4f, 2f, 2f);
+                pan.bounds = box.AddComponent<BoxCollider>();
+            }
+        }
+
+        static int panEvents;
+
+        public static string PanDrag(string delta)
+        {
+            string[] w = delta.Split(' ');
+            DragGestureRecord drag = new DragGestureRecord();
+            drag.deltaMove = new Vector2(float.Parse(w[0]), float.Parse(w[1]));
+            drag.State = GestureState.InProgress;
+            pan.OnPan -= CountPan;
+            pan.OnPan += CountPan;
+            pan.gameObject.SendMessage("OnDrag", drag);
+            return "";
+        }
+
+        static void CountPan(TBPan sender, Vector3 move) { ++panEvents; }
+
+        public static string PanState()
+        {
+            string text = V3(pan.transform.position) + " events " + panEvents;
+            panEvents = 0;
+            return text;
+        }
+
+        public static string Twist(string axis)
+        {
+            GameObject go = GestureCases.Root("Turned");
+            TBTwistRotator rotator = go.AddComponent<TBTwistRotator>();
+            rotator.rotationAxis = (TBTwistRotator.Axis)int.Parse(axis);
+            TwistGestureRecord twist = new TwistGestureRecord();
+            twist.deltaRotation = 90f;
+            go.SendMessage("OnTwist", twist);
+            Vector3 up = go.transform.rotation * Vector3.up;
+            return "(" + F(Mathf.Round(up.x)) + "," + F(Mathf.Round(up.y)) + "," + F(Mathf.Round(up.z)) + ")";
+        }
+
         // The rig beside an existing manager, with a log on the rig and on each of its nodes.
 
         public static void Rig()

@@ -222,3 +222,37 @@ TEST_F(GestureScenes, ARigBesideAManagerAddsNoneAndEveryMessageReachesItsTarget)
               "Tap(500,400) taps=0 | DoubleTap(500,400)");
 }
 }
+
+namespace
+{
+TEST_F(GestureScenes, PanningMovesAgainstTheDragAndStopsAtTheBoundsFaces)
+{
+    Case("Manager", "touch");
+    SceneCase("Pan", "bounded");
+    Steps(1);
+    // A drag that does not move neither pans nor raises the event.
+    SceneCase("PanDrag", "0 0");
+    Steps(1);
+    EXPECT_EQ(SceneCase("PanState"), "(0,0,0) events 0");
+    // One unit a pixel: the view moves against the finger, within the 4 x 2 box.
+    SceneCase("PanDrag", "-1.5 0");
+    Steps(1);
+    EXPECT_EQ(SceneCase("PanState"), "(1.5,0,0) events 1");
+    Steps(1);
+    EXPECT_EQ(SceneCase("PanState"), "(2,0,0) events 1");
+    SceneCase("PanDrag", "0 5");
+    Steps(1);
+    EXPECT_EQ(SceneCase("PanState"), "(2,-1,0) events 1");
+}
+
+TEST_F(GestureScenes, TwistsTurnAboutTheChosenAxisAndAnUnknownOneWarns)
+{
+    Case("Manager", "touch");
+    // 90 degrees counter-clockwise about world z tips up to -x; about world y it stays up.
+    EXPECT_EQ(SceneCase("Twist", "2"), "(-1,0,0)");
+    EXPECT_EQ(SceneCase("Twist", "1"), "(0,1,0)");
+    EXPECT_EQ(LogText().find("Unknown twist rotation axis"), std::string::npos);
+    EXPECT_EQ(SceneCase("Twist", "9"), "(-1,0,0)");
+    EXPECT_NE(LogText().find("Unknown twist rotation axis 9"), std::string::npos) << LogText();
+}
+}
