@@ -86,7 +86,10 @@ public class FingerClusterManager : MonoBehaviour
     public Cluster ClusterWithId(int id)
     {
         MakeLists();
-        return clusters.Find(c => c.id == id);
+        for (int i = 0; i < clusters.Count; ++i)
+            if (clusters[i].id == id)
+                return clusters[i];
+        return null;
     }
 
     public Cluster OpenCluster()

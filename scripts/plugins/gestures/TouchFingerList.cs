@@ -26,7 +26,9 @@ public class TouchFingerList : ReadOnlyFingerList
     public bool Contains(TouchGestures.Finger finger) { return fingers.Contains(finger); }
     public void Clear() { fingers.Clear(); }
 
-    public IEnumerator<TouchGestures.Finger> GetEnumerator() { return fingers.GetEnumerator(); }
+    // The list's own enumerator, so a foreach over the list allocates nothing.
+    public List<TouchGestures.Finger>.Enumerator GetEnumerator() { return fingers.GetEnumerator(); }
+    IEnumerator<TouchGestures.Finger> IEnumerable<TouchGestures.Finger>.GetEnumerator() { return fingers.GetEnumerator(); }
     IEnumerator IEnumerable.GetEnumerator() { return fingers.GetEnumerator(); }
 
     Vector2 Mean(Func<TouchGestures.Finger, Vector2> of)

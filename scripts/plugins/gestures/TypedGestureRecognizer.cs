@@ -112,7 +112,7 @@ public abstract class TypedGestureRecognizer<T> : GestureRecognizer where T : Ge
                 adopted.ClusterId = cluster.id;
                 continue;
             }
-            T ready = gestures.Find(g => g.State == GestureState.Ready);
+            T ready = FirstReady();
             if (ready != null && MayBegin(ready, cluster.fingers))
                 Begin(ready, cluster.id, cluster.fingers);
         }
@@ -121,6 +121,14 @@ public abstract class TypedGestureRecognizer<T> : GestureRecognizer where T : Ge
             FingerClusterManager.Cluster cluster = clusterManager.ClusterWithId(gesture.ClusterId);
             UpdateGesture(gesture, cluster != null ? (ReadOnlyFingerList)cluster.fingers : EmptyFingers);
         }
+    }
+
+    T FirstReady()
+    {
+        for (int i = 0; i < gestures.Count; ++i)
+            if (gestures[i].State == GestureState.Ready)
+                return gestures[i];
+        return null;
     }
 
     bool FollowedCluster(int id)
@@ -145,8 +153,9 @@ public abstract class TypedGestureRecognizer<T> : GestureRecognizer where T : Ge
     {
         gesture.ClusterId = clusterId;
         gesture.StartTime = Time.time;
-        foreach (TouchGestures.Finger finger in touches)
+        for (int i = 0; i < touches.Count; ++i)
         {
+            TouchGestures.Finger finger = touches.Get(i);
             gesture.Fingers.Add(finger);
             HoldFinger(finger);
         }
