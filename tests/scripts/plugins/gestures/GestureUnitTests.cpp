@@ -1,8 +1,12 @@
 // Fingers, units and clusters of the gesture kit: the finger model's phases
 // from real touches, the density with its device correction, the swipe
 // sectors and the cluster rules.
+#include <cstdio>
 #include <string>
 #include "Classes/DeviceSettings.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/KeyNames.h"
+#include "Runtime/Objects/ManagerContext.h"
 #include "tests/scripts/plugins/gestures/GestureFixture.h"
 
 namespace
@@ -123,5 +127,78 @@ TEST_F(GestureUnits, FingersWithinTheTimeToleranceJoinOneCluster)
     Steps(1);
     Play({{0, 0, kTouchBegan, 500, 500}, {2, 1, kTouchBegan, 520, 500}});
     EXPECT_EQ(Case("Clusters"), "1:[0,1]");
+}
+}
+
+namespace
+{
+// The fixture world has no input manager of its own: the mouse cases give it one.
+InputManager& Input()
+{
+    if (GetInputManagerPtr() == nullptr)
+    {
+        Object* object = ProduceObject(InputManager::GetClassIDStatic(), 0, kMemBaseObject, kCreateObjectDefault);
+        static_cast<InputManager*>(object)->Reset();
+        SetManagerInContext(kInputManager, object);
+    }
+    return GetInputManager();
+}
+
+// The mouse as the platform's input layer leaves it before a frame.
+void Mouse(float x, float y, bool button, float scroll = 0.0f, int key = 0)
+{
+    InputManager& input = Input();
+    input.SetMousePosition(Vector2f(x, y));
+    input.SetKeyState(kMouseButtonKeyBase, button ? 1 : 0);
+    input.SetMouseScrollDelta(Vector2f(0.0f, scroll));
+    if (key != 0)
+        input.SetKeyState(key, 1);
+    StepInputFrame();
+}
+
+TEST_F(GestureUnits, TheMouseIsFingerZeroAndItsWheelSpreadsTwoFingers)
+{
+    Input();
+    Case("Manager", "mouse");
+    Steps(1);
+    Mouse(300, 200, true);
+    EXPECT_EQ(Case("Fingers"), "Finger0:Begin(300,200)");
+    Mouse(300, 200, false);
+    Steps(1);
+    Case("Fingers");
+    // The wheel spreads two fingers round where the mouse was, level with it.
+    Mouse(400, 300, false, 1.0f);
+    const std::string spread = Case("Fingers");
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    ASSERT_EQ(std::sscanf(spread.c_str(), "Finger0:Begin(%f,%f) Finger1:Begin(%f,%f)", &x0, &y0, &x1, &y1), 4) << spread;
+    EXPECT_FLOAT_EQ(x0 + x1, 800.0f);
+    EXPECT_FLOAT_EQ(y0, 300.0f);
+    EXPECT_FLOAT_EQ(y1, 300.0f);
+    EXPECT_GT(x1 - x0, 150.0f);
+    // 0.15 s after the wheel stops, the fingers lift.
+    Mouse(400, 300, false);
+    Mouse(400, 300, false);
+    EXPECT_EQ(Case("Fingers"), "Finger0:None(" + std::to_string(int(x0)) + ",300) Finger1:None(" + std::to_string(int(x1)) + ",300)")
+        << spread;
+    Input().ResetInputAxes();
+}
+
+TEST_F(GestureUnits, HoldingAltPinsOneFingerWhereTheKeyWentDown)
+{
+    Input();
+    Case("Manager", "mouse");
+    Steps(1);
+    Mouse(100, 100, false, 0.0f, 308);
+    Mouse(130, 100, false);
+    EXPECT_EQ(Case("Fingers"), "");
+    // More than 50 px from where the key went down: two fingers.
+    Mouse(160, 100, false);
+    EXPECT_EQ(Case("Fingers"), "Finger0:Begin(100,100) Finger1:Begin(160,100)");
+    Mouse(200, 120, false);
+    EXPECT_EQ(Case("Fingers"), "Finger0:Stationary(100,100) Finger1:Moving(200,120) moved");
+    Input().SetKeyState(308, 0);
+    Mouse(200, 120, false);
+    EXPECT_EQ(Case("Fingers"), "Finger0:None(100,100) Finger1:None(200,120) moved");
+    Input().ResetInputAxes();
 }
 }
