@@ -132,7 +132,8 @@ TEST_F(GestureUnits, FingersWithinTheTimeToleranceJoinOneCluster)
 
 namespace
 {
-// The fixture world has no input manager of its own: the mouse cases give it one.
+// The fixture world has no input manager of its own: the mouse cases give it
+// one, and start it with every key up (touches of other cases emulate the mouse).
 InputManager& Input()
 {
     if (GetInputManagerPtr() == nullptr)
@@ -143,6 +144,8 @@ InputManager& Input()
     }
     return GetInputManager();
 }
+
+void FreshInput() { Input().ResetInputAxes(); }
 
 // The mouse as the platform's input layer leaves it before a frame.
 void Mouse(float x, float y, bool button, float scroll = 0.0f, int key = 0)
@@ -158,7 +161,7 @@ void Mouse(float x, float y, bool button, float scroll = 0.0f, int key = 0)
 
 TEST_F(GestureUnits, TheMouseIsFingerZeroAndItsWheelSpreadsTwoFingers)
 {
-    Input();
+    FreshInput();
     Case("Manager", "mouse");
     Steps(1);
     Mouse(300, 200, true);
@@ -178,14 +181,15 @@ TEST_F(GestureUnits, TheMouseIsFingerZeroAndItsWheelSpreadsTwoFingers)
     // 0.15 s after the wheel stops, the fingers lift.
     Mouse(400, 300, false);
     Mouse(400, 300, false);
-    EXPECT_EQ(Case("Fingers"), "Finger0:None(" + std::to_string(int(x0)) + ",300) Finger1:None(" + std::to_string(int(x1)) + ",300)")
+    EXPECT_EQ(Case("Fingers"),
+              "Finger0:None(" + std::to_string(int(x0)) + ",300) Finger1:None(" + std::to_string(int(x1)) + ",300)")
         << spread;
     Input().ResetInputAxes();
 }
 
 TEST_F(GestureUnits, HoldingAltPinsOneFingerWhereTheKeyWentDown)
 {
-    Input();
+    FreshInput();
     Case("Manager", "mouse");
     Steps(1);
     Mouse(100, 100, false, 0.0f, 308);
