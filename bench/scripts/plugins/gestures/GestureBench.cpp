@@ -57,7 +57,7 @@ std::vector<CloudPoint> StrokePoints()
     return points;
 }
 
-std::string Spec(const std::vector<CloudPoint>& points)
+std::string PointsText(const std::vector<CloudPoint>& points)
 {
     std::string text;
     char word[64];
@@ -113,21 +113,21 @@ struct World
         scripts = GetMonoManager().GetClassInAssembly("GestureBenchScripts.dll", "", "GestureBenchScripts");
         if (scripts == nullptr)
             std::abort();
-        std::string spec;
+        std::string setup;
         for (int t = 0; t < kTemplates; ++t)
         {
-            spec += Spec(TemplatePoints(t)) + "|";
+            setup += PointsText(TemplatePoints(t)) + "|";
             clouds.emplace_back(kCloud);
             const std::vector<CloudPoint> fitted = Fit(TemplatePoints(t));
             work.resize(fitted.size() + kCloud + 1);
             CloudNormalize(fitted.data(), int(fitted.size()), kCloud, clouds.back().data(), work.data());
         }
         stroke = StrokePoints();
-        spec += Spec(stroke);
+        setup += PointsText(stroke);
         strokeCloud.resize(kCloud);
         work.resize(stroke.size() + kCloud + 1);
         std::printf("GestureBench: managed match %s, C match %s\n",
-                    Text(Call("BuildShapes", CreateScriptingString(spec.c_str()))).c_str(), CMatch().c_str());
+                    Text(Call("BuildShapes", CreateScriptingString(setup.c_str()))).c_str(), CMatch().c_str());
     }
 
     std::string CMatch()

@@ -27,9 +27,9 @@ public static class GestureBenchScripts
     }
 
     // Templates separated by "|", then the stroke after a last "|".
-    public static string BuildShapes(string spec)
+    public static string BuildShapes(string setup)
     {
-        string[] parts = spec.Split('|');
+        string[] parts = setup.Split('|');
         GameObject holder = new GameObject("Shapes");
         holder.AddComponent<TouchGestures>();
         recognizer = holder.AddComponent<PointCloudRegognizer>();

@@ -86,9 +86,9 @@ namespace GestureTests
             field.SetValue(component, value);
         }
 
-        static Component AddConfigured(GameObject holder, string spec)
+        static Component AddConfigured(GameObject holder, string setup)
         {
-            string[] words = spec.Split(new[] { ' ' }, StringSplitOptions.RemoveEmptyEntries);
+            string[] words = setup.Split(new[] { ' ' }, StringSplitOptions.RemoveEmptyEntries);
             Type type = typeof(TouchGestures).Assembly.GetType(words[0]);
             if (type == null)
                 throw new ArgumentException("no kit class " + words[0]);
@@ -99,12 +99,12 @@ namespace GestureTests
         }
 
         // "Kind field=value ...": a recognizer or detector on the logging object.
-        public static void Add(string spec) { AddConfigured(Recognizers(), spec); }
+        public static void Add(string setup) { AddConfigured(Recognizers(), setup); }
 
         // "Kind field=value ...": changes the kind's component on the logging object.
-        public static void Configure(string spec)
+        public static void Configure(string setup)
         {
-            string[] words = spec.Split(new[] { ' ' }, StringSplitOptions.RemoveEmptyEntries);
+            string[] words = setup.Split(new[] { ' ' }, StringSplitOptions.RemoveEmptyEntries);
             Component component = Recognizers().GetComponent(typeof(TouchGestures).Assembly.GetType(words[0]));
             for (int i = 1; i < words.Length; ++i)
                 SetField(component, words[i]);
@@ -212,9 +212,9 @@ namespace GestureTests
 
         // "name stroke:x,y stroke:x,y ..." -> the template, registered with the
         // point-cloud recognizer on the logging object; answers what RegisterTemplate did.
-        public static string Shape(string spec)
+        public static string Shape(string setup)
         {
-            string[] words = spec.Split(new[] { ' ' }, StringSplitOptions.RemoveEmptyEntries);
+            string[] words = setup.Split(new[] { ' ' }, StringSplitOptions.RemoveEmptyEntries);
             PointCloudTemplate template = (PointCloudTemplate)ScriptableObject.CreateInstance(typeof(PointCloudTemplate));
             template.name = words[0];
             template.StartPoints();

@@ -20,8 +20,8 @@ using GestureRecognizers = Gestures;
 void Build(std::initializer_list<const char*> recognizers)
 {
     Case("Manager", "touch");
-    for (const char* spec : recognizers)
-        Case("Add", spec);
+    for (const char* setup : recognizers)
+        Case("Add", setup);
     Steps(1);
 }
 

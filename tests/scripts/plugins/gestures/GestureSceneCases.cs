@@ -28,9 +28,9 @@ namespace GestureTests
         }
 
         // "name x y z 3d|2d [layer]": a unit box with a collider of that kind.
-        public static void Box(string spec)
+        public static void Box(string setup)
         {
-            string[] w = spec.Split(' ');
+            string[] w = setup.Split(' ');
             GameObject go = GestureCases.Root(w[0]);
             go.transform.position = new Vector3(float.Parse(w[1]), float.Parse(w[2]), float.Parse(w[3]));
             if (w[4] == "2d")
@@ -175,9 +175,9 @@ namespace GestureTests
 
         // "gesture finger state fromX toX": finger moves along y = 384 and gesture
         // 0 or 1 holding it is sent to the dragger in that state.
-        public static string DraggerSend(string spec)
+        public static string DraggerSend(string setup)
         {
-            string[] w = spec.Split(' ');
+            string[] w = setup.Split(' ');
             DragGestureRecord drag = drags[int.Parse(w[0])];
             TouchGestures.Finger finger = TouchGestures.FingerAt(int.Parse(w[1]));
             finger.previousPosition = new Vector2(float.Parse(w[3]), 384f);

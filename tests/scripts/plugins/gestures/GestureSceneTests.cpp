@@ -23,8 +23,8 @@ std::string Centre()
 void Build(std::initializer_list<const char*> components)
 {
     Case("Manager", "touch");
-    for (const char* spec : components)
-        Case("Add", spec);
+    for (const char* setup : components)
+        Case("Add", setup);
     Steps(1);
 }
 
