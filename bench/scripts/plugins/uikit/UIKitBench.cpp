@@ -140,11 +140,6 @@ World& GetWorld()
     return world;
 }
 
-double Seconds(std::chrono::steady_clock::time_point from)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-}
-
 // The machine's load and the Mesa thread setting, printed beside each figure.
 std::string Conditions()
 {
@@ -154,33 +149,6 @@ std::string Conditions()
     std::snprintf(text, sizeof text, "load %.2f %.2f %.2f", load[0], load[1], load[2]);
     const char* given = std::getenv("LP_NUM_THREADS");
     return std::string(text) + " LP_NUM_THREADS=" + (given != nullptr ? given : "unset");
-}
-
-// Runs own and anchor once each per iteration, in alternating order; the
-// iteration's time is both, the counters their medians and ratio.
-// Before is run untimed ahead of every turn.
-template<class Before, class Own, class Anchor>
-void TakeTurns(benchmark::State& state, Before before, const char* ownName, Own own, const char* anchorName, Anchor anchor)
-{
-    std::vector<double> ownTimes, anchorTimes;
-    bool ownFirst = true;
-    for (auto _ : state)
-    {
-        for (int turn = 0; turn < 2; ++turn)
-        {
-            const bool runOwn = (turn == 0) == ownFirst;
-            before();
-            const auto start = std::chrono::steady_clock::now();
-            if (runOwn)
-                own();
-            else
-                anchor();
-            (runOwn ? ownTimes : anchorTimes).push_back(Seconds(start) * 1e6);
-        }
-        ownFirst = !ownFirst;
-    }
-    SetTurnCounters(state, ownName, ownTimes, anchorName, anchorTimes);
-    state.SetLabel(Conditions());
 }
 }
 
@@ -198,7 +166,7 @@ static void BM_IdlePass5000(benchmark::State& state)
             bytes += GC_get_total_bytes() - before;
             ++passes;
         },
-        "read_loop_us", [&] { world.Call("ReadLoop"); });
+        "read_loop_us", [&] { world.Call("ReadLoop"); }, Conditions());
     state.counters["managed_bytes"] = passes != 0 ? static_cast<double>(bytes) / static_cast<double>(passes) : 0.0;
 }
 BENCHMARK(BM_IdlePass5000)->Unit(benchmark::kMicrosecond);
@@ -208,7 +176,7 @@ static void BM_RefillBatch1000(benchmark::State& state)
     World& world = GetWorld();
     world.Show(1);
     TakeTurns(
-        state, [] {}, "refill_us", [&] { world.Call("Refill"); }, "mesh_loop_us", [&] { world.Call("WriteLoop"); });
+        state, [] {}, "refill_us", [&] { world.Call("Refill"); }, "mesh_loop_us", [&] { world.Call("WriteLoop"); }, Conditions());
 }
 BENCHMARK(BM_RefillBatch1000)->Unit(benchmark::kMicrosecond);
 
@@ -222,7 +190,7 @@ static void BM_FillLabel10000(benchmark::State& state)
             world.NextFrame();
             world.Call("MarkLabel");
         },
-        "fill_us", [&] { world.Call("FillLabel"); }, "glyph_loop_us", [&] { world.Call("WriteTextLoop"); });
+        "fill_us", [&] { world.Call("FillLabel"); }, "glyph_loop_us", [&] { world.Call("WriteTextLoop"); }, Conditions());
 }
 BENCHMARK(BM_FillLabel10000)->Unit(benchmark::kMicrosecond);
 
@@ -237,7 +205,8 @@ static void BM_HitSearch200(benchmark::State& state)
         std::printf("UIKitBench: %s\n", world.Text(world.Call("DescribeHits")).c_str());
     }
     TakeTurns(
-        state, [] {}, "hit_search_us", [&] { world.Call("HitSearch"); }, "raycast_loop_us", [&] { world.Call("RaycastLoop"); });
+        state, [] {}, "hit_search_us", [&] { world.Call("HitSearch"); }, "raycast_loop_us", [&] { world.Call("RaycastLoop"); },
+        Conditions());
 }
 BENCHMARK(BM_HitSearch200)->Unit(benchmark::kMicrosecond);
 
