@@ -227,7 +227,7 @@ static void BM_ButtonClick(benchmark::State& state)
         [&] {
             const auto start = std::chrono::steady_clock::now();
             world.Call("SendsToEmptyReceivers", &clicks);
-            empty.push_back(Seconds(start) * 1e6 / kClicksPerTurn);
+            empty.push_back(MicrosecondsSince(start) / kClicksPerTurn);
         },
         "click_us", [&] { world.Call("Clicks", &clicks); }, "send_message_us", [&] { world.Call("Sends", &clicks); });
     // TakeTurns times whole turns; per click like the empty receivers.
