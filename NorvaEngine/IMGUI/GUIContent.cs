@@ -24,5 +24,11 @@ namespace NorvaEngine
         public string text { get { return m_Text; } set { m_Text = value; } }
         public Texture image { get { return m_Image; } set { m_Image = value; } }
         public string tooltip { get { return m_Tooltip; } set { m_Tooltip = value; } }
+
+        // The control-ID hint of a content: controls without text share hint 0.
+        internal int hash
+        {
+            get { return string.IsNullOrEmpty(m_Text) ? 0 : unchecked(m_Text.GetHashCode() * 37); }
+        }
     }
 }

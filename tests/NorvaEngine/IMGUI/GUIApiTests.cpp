@@ -1,4 +1,4 @@
-// The GUI event and slider fixtures, run by the engine's test runner inside the
+// The GUI event, slider and frame-service fixtures, run by the engine's test runner inside the
 // engine host with the real NorvaEngine.dll and the GUI state module, whose
 // flags the fixtures set through NorvaEngine.Tests.GUIHost.
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <mono/metadata/loader.h>
 #include <mono/metadata/object.h>
 #include "Runtime/IMGUI/State/GUIState.h"
+#include "Runtime/IMGUI/State/GUIWindows.h"
 #include "tests/NorvaEngine/ObjectModel/ObjectModelHost.h"
 
 namespace
@@ -19,16 +20,39 @@ void GUIHost_ResetState()
     state.keyboardControl = 0;
     state.enabled = 1;
     state.changed = 0;
-    state.mouseInside = true;
+    state.clip.SetMouseInside(true);
     state.usePageScrollbars = true;
     state.repaintRequests = 0;
+    state.clip.Reset();
+    state.namedControls.reset();
+    state.windows.reset();
+    state.controlIDs = nullptr;
+    state.guiCallDepth = 0;
+    state.mouseUsed = 0;
     GetInputEventQueue().Clear();
 }
 void GUIHost_SetEnabled(bool enabled) { GetGUIState().enabled = enabled ? 1 : 0; }
-void GUIHost_SetMouseInside(bool inside) { GetGUIState().mouseInside = inside; }
+void GUIHost_SetMouseInside(bool inside) { GetGUIState().clip.SetMouseInside(inside); }
 void GUIHost_SetPageScrollbars(bool on) { GetGUIState().usePageScrollbars = on; }
 int GUIHost_RepaintRequests() { return GetGUIState().repaintRequests; }
 void* GUIHost_CurrentNativeEvent() { return GetGUIState().currentEvent; }
+// One script GUI call of a host behaviour: its own control-ID record, the clip stack begun on the current event.
+BehaviourControlIDs g_HostRecord;
+void GUIHost_BeginCall(int type, float x, float y)
+{
+    GUIState& state = GetGUIState();
+    state.currentEvent->type = type;
+    state.currentEvent->mousePosition = Vector2f(x, y);
+    state.currentEvent->mouseDelta = Vector2f(0, 0);
+    state.clip.Begin(*state.currentEvent);
+    state.StartGUICall(g_HostRecord);
+}
+void GUIHost_EndCall()
+{
+    GUIState& state = GetGUIState();
+    state.clip.End(*state.currentEvent);
+    state.FinishGUICall();
+}
 void GUIHost_QueueEvent(int type, float x, float y)
 {
     InputEvent event;
@@ -57,6 +81,8 @@ public:
         AddHostCall("NorvaEngine.Tests.GUIHost::RepaintRequests", &GUIHost_RepaintRequests);
         AddHostCall("NorvaEngine.Tests.GUIHost::CurrentNativeEvent", &GUIHost_CurrentNativeEvent);
         AddHostCall("NorvaEngine.Tests.GUIHost::QueueEvent", &GUIHost_QueueEvent);
+        AddHostCall("NorvaEngine.Tests.GUIHost::BeginCall", &GUIHost_BeginCall);
+        AddHostCall("NorvaEngine.Tests.GUIHost::EndCall", &GUIHost_EndCall);
     }
     void TearDown() override { StopObjectModelHost(); }
 };
@@ -66,3 +92,4 @@ const ::testing::Environment* const gEnvironment = ::testing::AddGlobalTestEnvir
 
 TEST(GUIApi, Events) { ExpectEngineFixturePasses("EventTests"); }
 TEST(GUIApi, SliderHandler) { ExpectEngineFixturePasses("SliderHandlerTests"); }
+TEST(GUIApi, FrameServices) { ExpectEngineFixturePasses("GUIFrameServicesTests"); }

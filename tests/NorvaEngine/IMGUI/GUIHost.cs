@@ -31,6 +31,13 @@ namespace NorvaEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void QueueEvent(int type, float x, float y);
 
+        // Opens one script GUI call on the current event (its type and mouse position set), with the host's control-ID record.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void BeginCall(int type, float x, float y);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void EndCall();
+
         public static IntPtr NativeOf(Event evt)
         {
             return (IntPtr)typeof(Event).GetField("m_Ptr", BindingFlags.NonPublic | BindingFlags.Instance).GetValue(evt);
