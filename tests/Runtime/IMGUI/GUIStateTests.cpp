@@ -1,6 +1,7 @@
 // The GUI state's control IDs, Tab focus cycling, named controls and event
 // filter, and the clip stack's areas, mouse rewriting and balance messages.
 #include <gtest/gtest.h>
+#include "Runtime/IMGUI/State/GUIControls.h"
 #include "Runtime/IMGUI/State/GUIState.h"
 #include "tests/Support/LogCapture.h"
 
@@ -270,4 +271,95 @@ TEST_F(GUIStateTest, ClipBalanceIsLoggedOnce)
     clip.Push(event, Rectf(0, 0, 5, 5), Vector2f(), Vector2f(), false);
     clip.End(event);
     EXPECT_EQ(log.Count(), before);
+}
+
+namespace
+{
+struct RecordingPainter : GUIControlPainter
+{
+    void Draw(const Rectf&, const GUIControlLook& drawn, bool drawnOn) override
+    {
+        look = drawn;
+        on = drawnOn;
+        ++draws;
+    }
+    GUIControlLook look;
+    bool on = false;
+    int draws = 0;
+};
+
+struct ControlStep
+{
+    int type;
+    float x, y;
+    uint16_t character;
+};
+}
+
+TEST_F(GUIStateTest, ButtonFiresOnReleaseInsideOnly)
+{
+    const Rectf rect(10, 10, 50, 20);
+    RecordingPainter painter;
+    BehaviourControlIDs record;
+    // Runs one event through one button; answers whether it fired.
+    auto step = [&](const ControlStep& s) {
+        event.type = s.type;
+        event.mousePosition = Vector2f(s.x, s.y);
+        event.character = s.character;
+        state->clip.Begin(event);
+        state->StartGUICall(record);
+        const bool fired = DoButton(*state, rect, u"", painter);
+        state->FinishGUICall();
+        state->clip.End(event);
+        return fired;
+    };
+    EXPECT_FALSE(step({InputEvent::kMouseDown, 20, 20, 0}));
+    EXPECT_EQ(event.type, InputEvent::kUsed);
+    EXPECT_FALSE(step({InputEvent::kRepaint, 20, 20, 0}));
+    EXPECT_TRUE(painter.look.active);
+    EXPECT_FALSE(step({InputEvent::kMouseUp, 100, 100, 0}));
+    EXPECT_EQ(state->persistent->hotControl, 0);
+    EXPECT_EQ(state->changed, 0);
+    EXPECT_FALSE(step({InputEvent::kMouseDown, 20, 20, 0}));
+    EXPECT_TRUE(step({InputEvent::kMouseUp, 25, 25, 0}));
+    // Space fires only the focused button.
+    EXPECT_FALSE(step({kGUIKeyDown, 0, 0, 32}));
+    state->keyboardControl = record.entries.at(0).id;
+    EXPECT_TRUE(step({kGUIKeyDown, 0, 0, 32}));
+    EXPECT_FALSE(step({InputEvent::kRepaint, 0, 0, 0}));
+    EXPECT_TRUE(painter.look.keyboardFocus);
+    EXPECT_FALSE(painter.look.hover);
+}
+
+TEST_F(GUIStateTest, ToggleFlipsOnceAClick)
+{
+    const Rectf rect(0, 0, 20, 20);
+    RecordingPainter painter;
+    bool value = false;
+    auto step = [&](const ControlStep& s) {
+        event.type = s.type;
+        event.mousePosition = Vector2f(s.x, s.y);
+        event.character = s.character;
+        state->clip.Begin(event);
+        value = DoToggle(*state, rect, 5, value, u"tip", painter);
+        state->clip.End(event);
+    };
+    const ControlStep click[] = {
+        {InputEvent::kMouseDown, 5, 5, 0}, {InputEvent::kMouseDrag, 6, 6, 0}, {InputEvent::kMouseUp, 6, 6, 0}};
+    for (const ControlStep& s : click)
+        step(s);
+    EXPECT_TRUE(value);
+    EXPECT_EQ(state->changed, 1);
+    step({kGUIKeyDown, 0, 0, 32});
+    EXPECT_TRUE(value);
+    state->keyboardControl = 5;
+    step({kGUIKeyDown, 0, 0, 32});
+    EXPECT_FALSE(value);
+    step({InputEvent::kRepaint, 5, 5, 0});
+    EXPECT_FALSE(painter.on);
+    EXPECT_TRUE(painter.look.hover);
+    EXPECT_EQ(state->mouseUsed, 1);
+    ASSERT_TRUE(state->mouseTooltip);
+    EXPECT_EQ(*state->mouseTooltip, u"tip");
+    ASSERT_TRUE(state->keyboardTooltip);
 }
