@@ -354,7 +354,10 @@ void DragWindow(GUIState& state, const Rectf& dragRect)
     }
 }
 
-void BringWindowToFront(GUIState& state, int id)
+namespace
+{
+// In front of every other window, or behind all of them; the modal window has no depth.
+void MoveWindowInDepth(GUIState& state, int id, bool toFront)
 {
     if (!state.windows || (state.windows->modalWindow && state.windows->modalWindow->id == id))
         return;
@@ -362,31 +365,19 @@ void BringWindowToFront(GUIState& state, int id)
     for (const std::unique_ptr<GUIWindowRecord>& window : list.windows)
         if (window->id == id)
         {
-            int lowest = 0;
+            int edge = 0;
             for (const std::unique_ptr<GUIWindowRecord>& other : list.windows)
-                lowest = std::min(lowest, other->depth);
-            window->depth = lowest - 1;
+                edge = toFront ? std::min(edge, other->depth) : std::max(edge, other->depth);
+            window->depth = toFront ? edge - 1 : edge + 1;
             list.needsSort = true;
             return;
         }
+}
 }
 
-void BringWindowToBack(GUIState& state, int id)
-{
-    if (!state.windows || (state.windows->modalWindow && state.windows->modalWindow->id == id))
-        return;
-    GUIWindowList& list = *state.windows;
-    for (const std::unique_ptr<GUIWindowRecord>& window : list.windows)
-        if (window->id == id)
-        {
-            int highest = 0;
-            for (const std::unique_ptr<GUIWindowRecord>& other : list.windows)
-                highest = std::max(highest, other->depth);
-            window->depth = highest + 1;
-            list.needsSort = true;
-            return;
-        }
-}
+void BringWindowToFront(GUIState& state, int id) { MoveWindowInDepth(state, id, true); }
+
+void BringWindowToBack(GUIState& state, int id) { MoveWindowInDepth(state, id, false); }
 
 void FocusWindow(GUIState& state, int id)
 {

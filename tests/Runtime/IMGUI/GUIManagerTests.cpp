@@ -302,7 +302,7 @@ TEST_F(GUIManagerTest, DraggingMovesTheWindowByTheMouse)
     EXPECT_TRUE(log.Contains("Dragwindow can only be called within a window callback"));
 }
 
-TEST_F(GUIManagerTest, WindowsBoundsReachTheOrigin)
+TEST_F(GUIManagerTest, WindowOrderFocusAndBounds)
 {
     GUIState& state = GetGUIState();
     EXPECT_EQ(GetWindowsBounds(state), Rectf());
@@ -317,5 +317,14 @@ TEST_F(GUIManagerTest, WindowsBoundsReachTheOrigin)
     EXPECT_FALSE(state.windows->needsSort);
     BringWindowToFront(state, 1);
     EXPECT_TRUE(state.windows->needsSort);
+    DoWindow(state, 3, Rectf(0, 0, 10, 10), nullptr, u"", false, false);
+    state.windows->SortByDepth();
+    ASSERT_EQ(state.windows->windows.front()->id, 1);
+    BringWindowToBack(state, 1);
+    state.windows->SortByDepth();
+    EXPECT_EQ(state.windows->windows.front()->id, 3);
+    BringWindowToFront(state, 1);
+    state.windows->SortByDepth();
+    EXPECT_EQ(state.windows->windows.front()->id, 1);
     state.windows.reset();
 }
