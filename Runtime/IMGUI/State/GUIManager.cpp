@@ -284,8 +284,10 @@ void InitGUIManager()
 void CleanupGUIManager()
 {
     CleanupGUIState();
-    delete g_Manager;
+    // Behaviours still linked are let go without asking the manager to forget them.
+    GUIManager* manager = g_Manager;
     g_Manager = nullptr;
+    delete manager;
 }
 
 GUIManager* GetGUIManager() { return g_Manager; }
