@@ -3,6 +3,7 @@
 #include "Runtime/IMGUI/State/GUIClipStack.h"
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/IMGUI/State/GUIClipHooks.h"
 #include "Runtime/Input/InputEvent.h"
@@ -142,6 +143,26 @@ void GUIClipStack::Apply(InputEvent& event, const GUIClipEntry& t)
     if (event.type == InputEvent::kRepaint)
         if (void (*load)(const GUIClipEntry&, const Matrix4x4f&, const Rectf&) = GUIClipHooksSlot().Table().loadRepaintTransform)
             load(t, m_Matrix, m_VisibleRect);
+}
+
+uint8_t GUIClipTextureAlpha(int x, int y)
+{
+    const bool inner = x > 0 && x < kGUIClipTextureSize - 1 && y > 0 && y < kGUIClipTextureSize - 1;
+    return inner ? 255 : 0;
+}
+
+Matrix4x4f GUIClipTextureMatrix(const Rectf& r)
+{
+    constexpr float kBorder = 1.0f / kGUIClipTextureSize;
+    constexpr float kInner = 1.0f - 2.0f * kBorder;
+    Matrix4x4f m;
+    m.Get(0, 0) = r.width > 0 ? kInner / r.width : std::numeric_limits<float>::infinity();
+    m.Get(1, 1) = r.height > 0 ? kInner / r.height : std::numeric_limits<float>::infinity();
+    m.Get(0, 3) = kBorder - r.x * m.Get(0, 0);
+    m.Get(1, 3) = kBorder - r.y * m.Get(1, 1);
+    m.Get(2, 2) = 0;
+    m.Get(2, 3) = 1;
+    return m;
 }
 
 Vector2f GUIClipStack::UnclipPoint(Vector2f p) const

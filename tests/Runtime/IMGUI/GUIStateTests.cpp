@@ -1,6 +1,8 @@
 // The GUI state's control IDs, Tab focus cycling, named controls and event
 // filter, and the clip stack's areas, mouse rewriting and balance messages.
 #include <gtest/gtest.h>
+#include <cmath>
+#include "Runtime/IMGUI/State/GUIClipHooks.h"
 #include "Runtime/IMGUI/State/GUIControls.h"
 #include "Runtime/IMGUI/State/GUIState.h"
 #include "tests/Support/LogCapture.h"
@@ -362,4 +364,21 @@ TEST_F(GUIStateTest, ToggleFlipsOnceAClick)
     ASSERT_TRUE(state->mouseTooltip);
     EXPECT_EQ(*state->mouseTooltip, u"tip");
     ASSERT_TRUE(state->keyboardTooltip);
+}
+
+TEST(GUIClipTexture, VisibleRectangleCoversTheOpaqueTexels)
+{
+    EXPECT_EQ(GUIClipTextureAlpha(0, 0), 0);
+    EXPECT_EQ(GUIClipTextureAlpha(15, 7), 0);
+    EXPECT_EQ(GUIClipTextureAlpha(7, 0), 0);
+    EXPECT_EQ(GUIClipTextureAlpha(1, 1), 255);
+    EXPECT_EQ(GUIClipTextureAlpha(14, 14), 255);
+    const Matrix4x4f m = GUIClipTextureMatrix(Rectf(10, 20, 100, 50));
+    const Vector3f topLeft = m.MultiplyPoint3(Vector3f(10, 20, 0));
+    const Vector3f bottomRight = m.MultiplyPoint3(Vector3f(110, 70, 0));
+    EXPECT_FLOAT_EQ(topLeft.x, 0.0625f);
+    EXPECT_FLOAT_EQ(topLeft.y, 0.0625f);
+    EXPECT_FLOAT_EQ(bottomRight.x, 0.9375f);
+    EXPECT_FLOAT_EQ(bottomRight.y, 0.9375f);
+    EXPECT_TRUE(std::isinf(GUIClipTextureMatrix(Rectf(0, 0, 0, 10)).Get(0, 0)));
 }
