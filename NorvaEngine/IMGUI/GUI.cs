@@ -9,6 +9,36 @@ namespace NorvaEngine
     {
         static DateTime s_NextScrollStepTime = LocalClock.now;
         static int s_ScrollTroughSide;
+        static GUISkin s_Skin;
+
+        public delegate void WindowFunction(int id);
+
+        // The skin controls draw with; null installs the default skin.
+        public static GUISkin skin
+        {
+            get
+            {
+                GUIUtility.CheckOnGUI();
+                return s_Skin;
+            }
+            set
+            {
+                GUIUtility.CheckOnGUI();
+                if (!value)
+                    value = GUIUtility.GetDefaultSkin();
+                s_Skin = value;
+                value.MakeCurrent();
+            }
+        }
+
+        // The engine's window pass runs each window's function through here, in the window's skin.
+        static void CallWindowDelegate(WindowFunction func, int id, GUISkin _skin, int forceRect, float width, float height, GUIStyle style)
+        {
+            GUISkin saved = skin;
+            skin = _skin;
+            func(id);
+            skin = saved;
+        }
 
         public static extern bool changed { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
 

@@ -10,6 +10,7 @@ namespace NorvaEngine
     {
         internal IntPtr m_Ptr;
         RectOffset m_Padding;
+        GUIStyleState m_Normal;
 
         public GUIStyle()
         {
@@ -27,6 +28,23 @@ namespace NorvaEngine
 
         public extern float fixedWidth { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern float fixedHeight { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern bool stretchWidth { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern bool stretchHeight { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+
+        // The look of the normal state, wrapped on first use.
+        public GUIStyleState normal
+        {
+            get
+            {
+                if (m_Normal == null)
+                    m_Normal = new GUIStyleState(this, GetStyleStatePtr(0));
+                return m_Normal;
+            }
+        }
+
+        // The font of styles without their own; the current skin installs its font here.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal static extern void SetDefaultFont(Font font);
 
         // The style's own padding record, wrapped on first use.
         public RectOffset padding
@@ -68,6 +86,10 @@ namespace NorvaEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern void Cleanup();
+
+        // Index 0 normal, 1 hover, 2 active, 3 focused, 4 to 7 the same for the on look.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern IntPtr GetStyleStatePtr(int index);
 
         // Index 0 border, 1 margin, 2 padding, 3 overflow; valid as long as the style lives.
         [MethodImpl(MethodImplOptions.InternalCall)]

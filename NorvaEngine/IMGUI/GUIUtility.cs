@@ -13,6 +13,13 @@ namespace NorvaEngine
 
         static Vector2 s_ScreenPointOffset = new Vector2(0, 0);
 
+        // Handed to BeginGUI by the engine: the skin mode picks the default skin;
+        // the ID is the object whose GUI pass runs.
+        internal static int s_SkinMode;
+        internal static int s_OriginalID;
+
+        static GUISkin s_FallbackSkin;
+
         public GUIUtility() { }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
@@ -53,6 +60,64 @@ namespace NorvaEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         internal static extern void Internal_ExitGUI();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern GUISkin Internal_GetDefaultSkin(int skinMode);
+
+        // The builtin game skin; a data folder without the builtin resources gets
+        // one skin of default styles instead, so that OnGUI still runs.
+        internal static GUISkin GetDefaultSkin()
+        {
+            GUISkin skin = Internal_GetDefaultSkin(s_SkinMode);
+            if (skin != null)
+                return skin;
+            if (s_FallbackSkin == null)
+                s_FallbackSkin = (GUISkin)ScriptableObject.CreateInstance(typeof(GUISkin));
+            return s_FallbackSkin;
+        }
+
+        public static void ExitGUI()
+        {
+            throw new ExitGUIException();
+        }
+
+        internal static void CheckOnGUI()
+        {
+            if (Internal_GetGUIDepth() <= 0)
+                throw new ArgumentException(GUITexts.OutsideOnGUI);
+        }
+
+        // The pass of one behaviour's OnGUI: opened and closed by the engine around the call.
+        internal static void BeginGUI(int skinMode, int instanceID, int useGUILayout)
+        {
+            s_SkinMode = skinMode;
+            s_OriginalID = instanceID;
+            GUI.skin = null;
+            GUI.changed = false;
+        }
+
+        internal static void EndGUI(int layoutType)
+        {
+            try
+            {
+                GUIContent.ClearTemporaries();
+            }
+            finally
+            {
+                Internal_ExitGUI();
+            }
+        }
+
+        // True for the exception that leaves a pass early, directly or as the inner exception.
+        internal static bool EndGUIFromException(Exception exception)
+        {
+            if (exception == null)
+                return false;
+            if (!(exception is ExitGUIException) && !(exception.InnerException is ExitGUIException))
+                return false;
+            Internal_ExitGUI();
+            return true;
+        }
 
         // Added when converting GUI points to screen points.
         internal static Vector2 screenPointOffset

@@ -1,7 +1,9 @@
 // Internal calls of the managed GUIStyle and RectOffset: the native records behind the wrappers.
 #include "Runtime/Bindings/BindingUtilities.h"
 #include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/Core/Math/Color.h"
 #include "Runtime/Mono/NativeWrapper.h"
+#include "Runtime/Mono/ScriptingObjectWrapper.h"
 
 namespace
 {
@@ -71,6 +73,37 @@ void* GUIStyle_GetRectOffsetPtr(ScriptingObjectPtr self, int32_t index)
     return index >= 0 && index < 4 ? offsets[index] : nullptr;
 }
 
+bool GUIStyle_GetStretchWidth(ScriptingObjectPtr self) { return GetWrapperNativeOrRaise<GUIStyle>(self).m_StretchWidth; }
+void GUIStyle_SetStretchWidth(ScriptingObjectPtr self, bool stretch)
+{
+    GetWrapperNativeOrRaise<GUIStyle>(self).m_StretchWidth = stretch;
+}
+bool GUIStyle_GetStretchHeight(ScriptingObjectPtr self) { return GetWrapperNativeOrRaise<GUIStyle>(self).m_StretchHeight; }
+void GUIStyle_SetStretchHeight(ScriptingObjectPtr self, bool stretch)
+{
+    GetWrapperNativeOrRaise<GUIStyle>(self).m_StretchHeight = stretch;
+}
+
+// 0 to 7 as in GUIStyle::m_States; null for any other index.
+void* GUIStyle_GetStyleStatePtr(ScriptingObjectPtr self, int32_t index)
+{
+    GUIStyle& style = GetWrapperNativeOrRaise<GUIStyle>(self);
+    return index >= 0 && index < GUIStyle::kStateCount ? &style.m_States[index] : nullptr;
+}
+
+void GUIStyle_SetDefaultFont(ScriptingObjectPtr font) { SetGUIStyleDefaultFont(GetInstanceIDFromScriptingWrapper(font)); }
+
+void GUIStyleState_Init(ScriptingObjectPtr self) { AttachNewWrapperNative<GUIStyleState>(self); }
+void GUIStyleState_Cleanup(ScriptingObjectPtr self) { ReleaseWrapperNative(self); }
+void GUIStyleState_GetTextColor(ScriptingObjectPtr self, ColorRGBAf* out)
+{
+    *out = GetWrapperNativeOrRaise<GUIStyleState>(self).m_TextColor;
+}
+void GUIStyleState_SetTextColor(ScriptingObjectPtr self, const ColorRGBAf* value)
+{
+    GetWrapperNativeOrRaise<GUIStyleState>(self).m_TextColor = *value;
+}
+
 // The GUI renderer is not built yet: the style is checked and nothing is drawn.
 void GUIStyle_Draw2(void* target, const void* /*position*/, ScriptingObjectPtr /*content*/, int32_t /*controlID*/, bool /*on*/)
 {
@@ -104,6 +137,16 @@ const InternalCallEntry kGUIStyleInternalCalls[] = {
     NORVA_BINDING("NorvaEngine.GUIStyle::get_fixedHeight", GUIStyle_GetFixedHeight),
     NORVA_BINDING("NorvaEngine.GUIStyle::set_fixedHeight", GUIStyle_SetFixedHeight),
     NORVA_BINDING("NorvaEngine.GUIStyle::GetRectOffsetPtr", GUIStyle_GetRectOffsetPtr),
+    NORVA_BINDING("NorvaEngine.GUIStyle::get_stretchWidth", GUIStyle_GetStretchWidth),
+    NORVA_BINDING("NorvaEngine.GUIStyle::set_stretchWidth", GUIStyle_SetStretchWidth),
+    NORVA_BINDING("NorvaEngine.GUIStyle::get_stretchHeight", GUIStyle_GetStretchHeight),
+    NORVA_BINDING("NorvaEngine.GUIStyle::set_stretchHeight", GUIStyle_SetStretchHeight),
+    NORVA_BINDING("NorvaEngine.GUIStyle::GetStyleStatePtr", GUIStyle_GetStyleStatePtr),
+    NORVA_BINDING("NorvaEngine.GUIStyle::SetDefaultFont", GUIStyle_SetDefaultFont),
+    NORVA_BINDING("NorvaEngine.GUIStyleState::Init", GUIStyleState_Init),
+    NORVA_BINDING("NorvaEngine.GUIStyleState::Cleanup", GUIStyleState_Cleanup),
+    NORVA_BINDING("NorvaEngine.GUIStyleState::INTERNAL_get_textColor", GUIStyleState_GetTextColor),
+    NORVA_BINDING("NorvaEngine.GUIStyleState::INTERNAL_set_textColor", GUIStyleState_SetTextColor),
     NORVA_BINDING("NorvaEngine.GUIStyle::INTERNAL_CALL_Internal_Draw2", GUIStyle_Draw2),
 };
 

@@ -4,7 +4,7 @@
 #include "Runtime/IMGUI/State/GUIWindows.h"
 #include "Runtime/Input/InputManager.h"
 
-NORVA_DEFINE_HOOK_SLOT(GUIScriptHooksSlot, GUIScriptHooks, "GUIScriptHooks", "guiscripts", kHookFilledAtScriptRuntimeStart)
+NORVA_DEFINE_HOOK_SLOT(GUIScriptHooksSlot, GUIScriptHooks, "GUIScriptHooks", "gui")
 
 namespace
 {

@@ -68,7 +68,7 @@ private:
     Sentinel m_Head;
 };
 
-// Provider "guiscripts": what the dispatch needs of the script side.
+// Provider "gui": what the dispatch needs of the script side.
 struct GUIScriptHooks
 {
     void (*makeMasterEventCurrent)() = nullptr; // the scripts' Event.current is the master event

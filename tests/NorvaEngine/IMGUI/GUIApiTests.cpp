@@ -9,6 +9,7 @@
 #include <mono/metadata/object.h>
 #include "Runtime/IMGUI/State/GUIState.h"
 #include "Runtime/IMGUI/State/GUIWindows.h"
+#include "Runtime/Player/PlayerLoopHooks.h"
 #include "tests/NorvaEngine/ObjectModel/ObjectModelHost.h"
 
 namespace
@@ -61,6 +62,11 @@ void GUIHost_QueueEvent(int type, float x, float y)
     GetInputEventQueue().Push(event);
 }
 
+void GUIHost_FeedInputEvents() { GuiLoopHooksSlot().Table().feedInputEvents(); }
+void GUIHost_Repaint() { GuiLoopHooksSlot().Table().repaint(); }
+bool GUIHost_MouseUsed() { return GuiLoopHooksSlot().Table().getMouseUsed(); }
+int GUIHost_QueuedEvents() { return GetInputEventQueue().GetCount(); }
+
 template<class F>
 void AddHostCall(const char* name, F* function)
 {
@@ -83,6 +89,10 @@ public:
         AddHostCall("NorvaEngine.Tests.GUIHost::QueueEvent", &GUIHost_QueueEvent);
         AddHostCall("NorvaEngine.Tests.GUIHost::BeginCall", &GUIHost_BeginCall);
         AddHostCall("NorvaEngine.Tests.GUIHost::EndCall", &GUIHost_EndCall);
+        AddHostCall("NorvaEngine.Tests.GUIHost::FeedInputEvents", &GUIHost_FeedInputEvents);
+        AddHostCall("NorvaEngine.Tests.GUIHost::Repaint", &GUIHost_Repaint);
+        AddHostCall("NorvaEngine.Tests.GUIHost::MouseUsed", &GUIHost_MouseUsed);
+        AddHostCall("NorvaEngine.Tests.GUIHost::QueuedEvents", &GUIHost_QueuedEvents);
     }
     void TearDown() override { StopObjectModelHost(); }
 };
@@ -93,3 +103,4 @@ const ::testing::Environment* const gEnvironment = ::testing::AddGlobalTestEnvir
 TEST(GUIApi, Events) { ExpectEngineFixturePasses("EventTests"); }
 TEST(GUIApi, SliderHandler) { ExpectEngineFixturePasses("SliderHandlerTests"); }
 TEST(GUIApi, FrameServices) { ExpectEngineFixturePasses("GUIFrameServicesTests"); }
+TEST(GUIApi, Dispatch) { ExpectEngineFixturePasses("GUIDispatchTests"); }

@@ -38,6 +38,19 @@ namespace NorvaEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void EndCall();
 
+        // The frame's GUI steps, as the player loop calls them.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void FeedInputEvents();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void Repaint();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool MouseUsed();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int QueuedEvents();
+
         public static IntPtr NativeOf(Event evt)
         {
             return (IntPtr)typeof(Event).GetField("m_Ptr", BindingFlags.NonPublic | BindingFlags.Instance).GetValue(evt);
