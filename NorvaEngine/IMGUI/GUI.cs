@@ -5,7 +5,7 @@ using System.Runtime.CompilerServices;
 
 namespace NorvaEngine
 {
-    public class GUI
+    public partial class GUI
     {
         static DateTime s_NextScrollStepTime = LocalClock.now;
         static int s_ScrollTroughSide;

@@ -19,6 +19,8 @@ namespace NorvaEngine
 
         public GUIContent(string text) { m_Text = text; }
 
+        public GUIContent(Texture image) { m_Image = image; }
+
         public GUIContent(GUIContent src)
         {
             m_Text = src.m_Text;
@@ -47,6 +49,23 @@ namespace NorvaEngine
             s_TextImage.m_Text = t;
             s_TextImage.m_Image = i;
             return s_TextImage;
+        }
+
+        // New contents each call, one per text.
+        internal static GUIContent[] Temp(string[] texts)
+        {
+            GUIContent[] contents = new GUIContent[texts.Length];
+            for (int i = 0; i < texts.Length; ++i)
+                contents[i] = new GUIContent(texts[i]);
+            return contents;
+        }
+
+        internal static GUIContent[] Temp(Texture[] images)
+        {
+            GUIContent[] contents = new GUIContent[images.Length];
+            for (int i = 0; i < images.Length; ++i)
+                contents[i] = new GUIContent(images[i]);
+            return contents;
         }
 
         internal static void ClearTemporaries()

@@ -10,6 +10,7 @@ namespace NorvaEngine
     {
         internal IntPtr m_Ptr;
         RectOffset m_Padding;
+        RectOffset m_Margin;
         GUIStyleState m_Normal;
 
         public GUIStyle()
@@ -37,7 +38,7 @@ namespace NorvaEngine
             get
             {
                 if (m_Normal == null)
-                    m_Normal = new GUIStyleState(this, GetStyleStatePtr(0));
+                    m_Normal = new GUIStyleState(this, 0);
                 return m_Normal;
             }
         }
@@ -55,6 +56,29 @@ namespace NorvaEngine
                     m_Padding = new RectOffset(this, GetRectOffsetPtr(2));
                 return m_Padding;
             }
+        }
+
+        public RectOffset margin
+        {
+            get
+            {
+                if (m_Margin == null)
+                    m_Margin = new RectOffset(this, GetRectOffsetPtr(1));
+                return m_Margin;
+            }
+        }
+
+        // The state drawn follows from the four flags.
+        public void Draw(Rect position, GUIContent content, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
+        {
+            Internal_DrawArguments arguments = new Internal_DrawArguments();
+            arguments.target = m_Ptr;
+            arguments.position = position;
+            arguments.isHover = isHover ? 1 : 0;
+            arguments.isActive = isActive ? 1 : 0;
+            arguments.on = on ? 1 : 0;
+            arguments.hasKeyboardFocus = hasKeyboardFocus ? 1 : 0;
+            Internal_Draw(content, ref arguments);
         }
 
         public void Draw(Rect position, GUIContent content, int controlID)
@@ -89,11 +113,14 @@ namespace NorvaEngine
 
         // Index 0 normal, 1 hover, 2 active, 3 focused, 4 to 7 the same for the on look.
         [MethodImpl(MethodImplOptions.InternalCall)]
-        extern IntPtr GetStyleStatePtr(int index);
+        internal extern IntPtr GetStyleStatePtr(int index);
 
         // Index 0 border, 1 margin, 2 padding, 3 overflow; valid as long as the style lives.
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern IntPtr GetRectOffsetPtr(int index);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_Draw(GUIContent content, ref Internal_DrawArguments arguments);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void INTERNAL_CALL_Internal_Draw2(IntPtr target, ref Rect position, GUIContent content, int controlID, bool on);

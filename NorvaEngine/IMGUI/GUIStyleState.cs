@@ -1,5 +1,7 @@
 // The look of one style state: its text colour (and background), held natively,
-// either in its own record or borrowed from a style, which it keeps alive.
+// either in its own record or borrowed from a style, which it keeps alive. A
+// borrowed state finds its record through the style at every use, so that a
+// style already cleaned up raises instead of handing out freed memory.
 using System;
 using System.Runtime.CompilerServices;
 
@@ -9,16 +11,23 @@ namespace NorvaEngine
     {
         internal IntPtr m_Ptr;
         readonly GUIStyle m_SourceStyle;
+        readonly int m_Index;
 
         public GUIStyleState()
         {
             Init();
         }
 
-        internal GUIStyleState(GUIStyle sourceStyle, IntPtr source)
+        internal GUIStyleState(GUIStyle sourceStyle, int index)
         {
             m_SourceStyle = sourceStyle;
-            m_Ptr = source;
+            m_Index = index;
+        }
+
+        void Resolve()
+        {
+            if (m_SourceStyle != null)
+                m_Ptr = m_SourceStyle.GetStyleStatePtr(m_Index);
         }
 
         ~GUIStyleState()
@@ -29,8 +38,8 @@ namespace NorvaEngine
 
         public Color textColor
         {
-            get { Color c; INTERNAL_get_textColor(out c); return c; }
-            set { INTERNAL_set_textColor(ref value); }
+            get { Resolve(); Color c; INTERNAL_get_textColor(out c); return c; }
+            set { Resolve(); INTERNAL_set_textColor(ref value); }
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]

@@ -28,6 +28,8 @@ namespace NorvaEngine
         public const string SkinWithoutCustomStyles = "The skin has no list of custom styles; only its built-in styles are found.";
         // A lookup on a skin that was destroyed.
         public const string DestroyedSkin = "The GUI skin was destroyed; its styles are gone.";
+        // A toolbar or selection grid asked for no columns.
+        public const string GridWithoutColumns = "You are trying to create a SelectionGrid with zero or less elements to be displayed in the horizontal direction. Set xCount to a positive value.";
         // A control or GUI.skin used outside OnGUI.
         public const string OutsideOnGUI = "You can only call GUI functions from inside OnGUI.";
     }

@@ -4,12 +4,14 @@
 // window order that GUI and GUILayoutUtility read and write.
 #include <cstdint>
 #include <string>
+#include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 #include "Runtime/Core/Files/CopyBuffer.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/IMGUI/State/GUIControls.h"
 #include "Runtime/IMGUI/State/GUIManager.h"
 #include "Runtime/IMGUI/State/GUIState.h"
 #include "Runtime/IMGUI/State/GUIWindows.h"
@@ -215,6 +217,55 @@ void GUI_SetNextControlName(ICallString name)
 ScriptingStringPtr GUI_GetNameOfFocusedControl() { return CreateScriptingStringFromStdString(State().GetNameOfFocusedControl()); }
 void GUI_FocusControl(ICallString name) { State().FocusControl(name.str != nullptr ? name.ToStdString() : std::string()); }
 
+// The tooltip a script content carries; empty for a null content.
+std::u16string ContentTooltip(ScriptingObjectPtr content)
+{
+    std::u16string out;
+    if (content == nullptr)
+        return out;
+    MonoObject* object = reinterpret_cast<MonoObject*>(content);
+    static MonoClassField* field = mono_class_get_field_from_name(mono_object_get_class(object), "m_Tooltip");
+    MonoString* text = nullptr;
+    if (field != nullptr)
+        mono_field_get_value(object, field, &text);
+    if (text != nullptr)
+        out.assign(mono_string_chars(text), mono_string_chars(text) + mono_string_length(text));
+    return out;
+}
+
+// Until the styles draw, a control's look is decided (hover, tooltips, the
+// mouse marked used) and nothing is painted.
+class UndrawnControl : public GUIControlPainter
+{
+public:
+    void Draw(const Rectf&, const GUIControlLook&, bool) override {}
+};
+
+void GUI_DoLabel(const Rectf* rect, ScriptingObjectPtr content, void* style)
+{
+    if (style == nullptr)
+        RaiseNullWrapper();
+    GUIState& state = State();
+    if (state.currentEvent->type == InputEvent::kRepaint)
+        DecideControlLook(state, *rect, 0, ContentTooltip(content));
+}
+
+bool GUI_DoButton(const Rectf* rect, ScriptingObjectPtr content, void* style)
+{
+    if (style == nullptr)
+        RaiseNullWrapper();
+    UndrawnControl painter;
+    return DoButton(State(), *rect, ContentTooltip(content), painter);
+}
+
+bool GUI_DoToggle(const Rectf* rect, int32_t id, bool value, ScriptingObjectPtr content, void* style)
+{
+    if (style == nullptr)
+        RaiseNullWrapper();
+    UndrawnControl painter;
+    return DoToggle(State(), *rect, id, value, ContentTooltip(content), painter);
+}
+
 void GUI_DragWindow(const Rectf* rect) { DragWindow(State(), *rect); }
 void GUI_BringWindowToFront(int32_t id) { BringWindowToFront(State(), id); }
 void GUI_BringWindowToBack(int32_t id) { BringWindowToBack(State(), id); }
@@ -310,6 +361,9 @@ const InternalCallEntry kGUIStateInternalCalls[] = {
     NORVA_BINDING("NorvaEngine.GUI::SetNextControlName", GUI_SetNextControlName),
     NORVA_BINDING("NorvaEngine.GUI::GetNameOfFocusedControl", GUI_GetNameOfFocusedControl),
     NORVA_BINDING("NorvaEngine.GUI::FocusControl", GUI_FocusControl),
+    NORVA_BINDING("NorvaEngine.GUI::INTERNAL_CALL_DoLabel", GUI_DoLabel),
+    NORVA_BINDING("NorvaEngine.GUI::INTERNAL_CALL_DoButton", GUI_DoButton),
+    NORVA_BINDING("NorvaEngine.GUI::INTERNAL_CALL_DoToggle", GUI_DoToggle),
     NORVA_BINDING("NorvaEngine.GUI::INTERNAL_CALL_DragWindow", GUI_DragWindow),
     NORVA_BINDING("NorvaEngine.GUI::BringWindowToFront", GUI_BringWindowToFront),
     NORVA_BINDING("NorvaEngine.GUI::BringWindowToBack", GUI_BringWindowToBack),

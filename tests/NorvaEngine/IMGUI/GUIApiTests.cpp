@@ -62,6 +62,14 @@ void GUIHost_QueueEvent(int type, float x, float y)
     GetInputEventQueue().Push(event);
 }
 
+void GUIHost_QueueKey(int character)
+{
+    InputEvent event;
+    event.type = 4;
+    event.character = static_cast<uint16_t>(character);
+    GetInputEventQueue().Push(event);
+}
+
 void GUIHost_FeedInputEvents() { GuiLoopHooksSlot().Table().feedInputEvents(); }
 void GUIHost_Repaint() { GuiLoopHooksSlot().Table().repaint(); }
 bool GUIHost_MouseUsed() { return GuiLoopHooksSlot().Table().getMouseUsed(); }
@@ -89,6 +97,7 @@ public:
         AddHostCall("NorvaEngine.Tests.GUIHost::QueueEvent", &GUIHost_QueueEvent);
         AddHostCall("NorvaEngine.Tests.GUIHost::BeginCall", &GUIHost_BeginCall);
         AddHostCall("NorvaEngine.Tests.GUIHost::EndCall", &GUIHost_EndCall);
+        AddHostCall("NorvaEngine.Tests.GUIHost::QueueKey", &GUIHost_QueueKey);
         AddHostCall("NorvaEngine.Tests.GUIHost::FeedInputEvents", &GUIHost_FeedInputEvents);
         AddHostCall("NorvaEngine.Tests.GUIHost::Repaint", &GUIHost_Repaint);
         AddHostCall("NorvaEngine.Tests.GUIHost::MouseUsed", &GUIHost_MouseUsed);
@@ -104,3 +113,5 @@ TEST(GUIApi, Events) { ExpectEngineFixturePasses("EventTests"); }
 TEST(GUIApi, SliderHandler) { ExpectEngineFixturePasses("SliderHandlerTests"); }
 TEST(GUIApi, FrameServices) { ExpectEngineFixturePasses("GUIFrameServicesTests"); }
 TEST(GUIApi, Dispatch) { ExpectEngineFixturePasses("GUIDispatchTests"); }
+TEST(GUIApi, Controls) { ExpectEngineFixturePasses("GUIControlTests"); }
+TEST(GUIApi, Skins) { ExpectEngineFixturePasses("GUISkinTests"); }

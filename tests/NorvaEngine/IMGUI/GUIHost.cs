@@ -38,6 +38,10 @@ namespace NorvaEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void EndCall();
 
+        // A key-down event with that character.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void QueueKey(int character);
+
         // The frame's GUI steps, as the player loop calls them.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void FeedInputEvents();
