@@ -13,9 +13,41 @@ namespace NorvaEngine
         RectOffset m_Margin;
         GUIStyleState m_Normal;
 
+        static GUIStyle s_None;
+
         public GUIStyle()
         {
             Init();
+        }
+
+        public GUIStyle(GUIStyle other)
+        {
+            InitCopy(other);
+        }
+
+        // The shared empty style: draws nothing, pads nothing.
+        public static GUIStyle none
+        {
+            get
+            {
+                if (s_None == null)
+                    s_None = new GUIStyle();
+                return s_None;
+            }
+        }
+
+        // The font's line spacing at the style's size, in whole pixels (halves to even).
+        public float lineHeight
+        {
+            get { return Mathf.Round(Internal_GetLineHeight(m_Ptr)); }
+        }
+
+        // The size on screen of content of that size: padded, or the fixed size where one is set.
+        public Vector2 CalcScreenSize(Vector2 contentSize)
+        {
+            RectOffset p = padding;
+            return new Vector2(fixedWidth != 0 ? fixedWidth : Mathf.Ceil(contentSize.x) + p.left + p.right,
+                               fixedHeight != 0 ? fixedHeight : Mathf.Ceil(contentSize.y) + p.top + p.bottom);
         }
 
         ~GUIStyle()
@@ -110,6 +142,12 @@ namespace NorvaEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern void Cleanup();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void InitCopy(GUIStyle other);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern float Internal_GetLineHeight(IntPtr target);
 
         // Index 0 normal, 1 hover, 2 active, 3 focused, 4 to 7 the same for the on look.
         [MethodImpl(MethodImplOptions.InternalCall)]

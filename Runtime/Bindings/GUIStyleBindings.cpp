@@ -4,6 +4,10 @@
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Mono/NativeWrapper.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
+#include "Runtime/Objects/ClassIDs.h"
+#include "Runtime/Objects/PPtr.h"
+#include "Runtime/Settings/BuiltinResourceManager.h"
+#include "Runtime/Text/Font.h"
 
 namespace
 {
@@ -93,6 +97,33 @@ void* GUIStyle_GetStyleStatePtr(ScriptingObjectPtr self, int32_t index)
 
 void GUIStyle_SetDefaultFont(ScriptingObjectPtr font) { SetGUIStyleDefaultFont(GetInstanceIDFromScriptingWrapper(font)); }
 
+void GUIStyle_InitCopy(ScriptingObjectPtr self, ScriptingObjectPtr other)
+{
+    const GUIStyle& source = GetWrapperNativeOrRaise<GUIStyle>(other);
+    AttachNewWrapperNative<GUIStyle>(self);
+    GetWrapperNativeOrRaise<GUIStyle>(self) = source;
+}
+
+// The style's font, else the current skin's, else the builtin one.
+Font* StyleFont(const GUIStyle& style)
+{
+    if (Font* own = PPtr<Font>(style.m_Font).Resolve())
+        return own;
+    if (Font* skinFont = PPtr<Font>(GetGUIStyleDefaultFont()).Resolve())
+        return skinFont;
+    BuiltinResourceManager& resources = GetBuiltinResourceManager();
+    return resources.HasResourceFile() ? static_cast<Font*>(resources.GetResource(kClassFont, "Arial.ttf")) : nullptr;
+}
+
+float GUIStyle_GetLineHeight(void* target)
+{
+    if (target == nullptr)
+        RaiseNullWrapper();
+    const GUIStyle& style = *static_cast<const GUIStyle*>(target);
+    const Font* font = StyleFont(style);
+    return font != nullptr ? font->GetLineSpacing(style.m_FontSize) : 0.0f;
+}
+
 void GUIStyleState_Init(ScriptingObjectPtr self) { AttachNewWrapperNative<GUIStyleState>(self); }
 void GUIStyleState_Cleanup(ScriptingObjectPtr self) { ReleaseWrapperNative(self); }
 void GUIStyleState_GetTextColor(ScriptingObjectPtr self, ColorRGBAf* out)
@@ -140,6 +171,8 @@ const InternalCallEntry kGUIStyleInternalCalls[] = {
     NORVA_BINDING("NorvaEngine.RectOffset::get_vertical", RectOffset_GetVertical),
     NORVA_BINDING("NorvaEngine.GUIStyle::Init", GUIStyle_Init),
     NORVA_BINDING("NorvaEngine.GUIStyle::Cleanup", GUIStyle_Cleanup),
+    NORVA_BINDING("NorvaEngine.GUIStyle::InitCopy", GUIStyle_InitCopy),
+    NORVA_BINDING("NorvaEngine.GUIStyle::Internal_GetLineHeight", GUIStyle_GetLineHeight),
     NORVA_BINDING("NorvaEngine.GUIStyle::get_name", GUIStyle_GetName),
     NORVA_BINDING("NorvaEngine.GUIStyle::set_name", GUIStyle_SetName),
     NORVA_BINDING("NorvaEngine.GUIStyle::get_fontSize", GUIStyle_GetFontSize),

@@ -115,3 +115,4 @@ TEST(GUIApi, FrameServices) { ExpectEngineFixturePasses("GUIFrameServicesTests")
 TEST(GUIApi, Dispatch) { ExpectEngineFixturePasses("GUIDispatchTests"); }
 TEST(GUIApi, Controls) { ExpectEngineFixturePasses("GUIControlTests"); }
 TEST(GUIApi, Skins) { ExpectEngineFixturePasses("GUISkinTests"); }
+TEST(GUIApi, Styles) { ExpectEngineFixturePasses("GUIStyleTests"); }
