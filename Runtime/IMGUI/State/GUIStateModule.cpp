@@ -16,7 +16,10 @@
 #include "Runtime/IMGUI/State/GUIState.h"
 #include "Runtime/IMGUI/State/GUIWindows.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Mono/MonoManager/ScriptingManager.h"
 #include "Runtime/Mono/NativeWrapper.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingHelpers.h"
 #include "Runtime/Objects/ModuleRegistry.h"
 
@@ -217,14 +220,14 @@ void GUI_SetNextControlName(ICallString name)
 ScriptingStringPtr GUI_GetNameOfFocusedControl() { return CreateScriptingStringFromStdString(State().GetNameOfFocusedControl()); }
 void GUI_FocusControl(ICallString name) { State().FocusControl(name.str != nullptr ? name.ToStdString() : std::string()); }
 
-// The tooltip a script content carries; empty for a null content.
-std::u16string ContentTooltip(ScriptingObjectPtr content)
+// A text field of a script content ("m_Text", "m_Tooltip"); empty for a null content.
+std::u16string ContentString(ScriptingObjectPtr content, const char* fieldName)
 {
     std::u16string out;
     if (content == nullptr)
         return out;
     MonoObject* object = reinterpret_cast<MonoObject*>(content);
-    static MonoClassField* field = mono_class_get_field_from_name(mono_object_get_class(object), "m_Tooltip");
+    MonoClassField* field = mono_class_get_field_from_name(mono_object_get_class(object), fieldName);
     MonoString* text = nullptr;
     if (field != nullptr)
         mono_field_get_value(object, field, &text);
@@ -232,6 +235,8 @@ std::u16string ContentTooltip(ScriptingObjectPtr content)
         out.assign(mono_string_chars(text), mono_string_chars(text) + mono_string_length(text));
     return out;
 }
+
+std::u16string ContentTooltip(ScriptingObjectPtr content) { return ContentString(content, "m_Tooltip"); }
 
 // Until the styles draw, a control's look is decided (hover, tooltips, the
 // mouse marked used) and nothing is painted.
@@ -264,6 +269,81 @@ bool GUI_DoToggle(const Rectf* rect, int32_t id, bool value, ScriptingObjectPtr 
         RaiseNullWrapper();
     UndrawnControl painter;
     return DoToggle(State(), *rect, id, value, ContentTooltip(content), painter);
+}
+
+// A window's function, skin and style, held from its declaration to the end of
+// the event; the function runs through the scripts' CallWindowDelegate.
+class ScriptWindow : public GUIWindowScript
+{
+public:
+    ScriptWindow(ScriptingObjectPtr function, ScriptingObjectPtr skin, ScriptingObjectPtr style)
+        : m_Function(Hold(function)), m_Skin(Hold(skin)), m_Style(Hold(style))
+    {
+    }
+    ~ScriptWindow() override
+    {
+        for (ScriptingGCHandle handle : {m_Function, m_Skin, m_Style})
+            if (handle != 0)
+                FreeScriptingGCHandle(handle);
+    }
+
+    void CallFunction(int id, bool forceRect, float width, float height) override
+    {
+        ScriptingManager* scripting = GetScriptingManagerPtr();
+        if (scripting == nullptr)
+            return;
+        ScriptingInvocation call(scripting->GetCommonClasses().callGUIWindowDelegate);
+        call.arguments.AddObject(Target(m_Function));
+        call.arguments.AddInt(id);
+        call.arguments.AddObject(Target(m_Skin));
+        call.arguments.AddInt(forceRect ? 1 : 0);
+        call.arguments.AddFloat(width);
+        call.arguments.AddFloat(height);
+        call.arguments.AddObject(Target(m_Style));
+        call.logException = false;
+        ScriptingExceptionPtr exception = nullptr;
+        call.Invoke(&exception);
+        if (exception == nullptr)
+            return;
+        ScriptingInvocation handler("NorvaEngine.dll", "NorvaEngine", "GUIUtility", "EndGUIFromException");
+        handler.arguments.AddObject(reinterpret_cast<ScriptingObjectPtr>(exception));
+        ScriptingExceptionPtr handlerException = nullptr;
+        if (!handler.InvokeReturningBool(&handlerException))
+            LogScriptingException(exception, 0, "");
+    }
+
+    // The window styles draw with the style drawing, which is not built yet.
+    void DrawBackground(const Rectf&, bool, bool) override {}
+
+private:
+    static ScriptingGCHandle Hold(ScriptingObjectPtr object) { return object != nullptr ? NewScriptingGCHandle(object) : 0; }
+    static ScriptingObjectPtr Target(ScriptingGCHandle handle)
+    {
+        return handle != 0 ? GetScriptingGCHandleTarget(handle) : nullptr;
+    }
+
+    ScriptingGCHandle m_Function;
+    ScriptingGCHandle m_Skin;
+    ScriptingGCHandle m_Style;
+};
+
+void DeclareWindow(int32_t id, const Rectf* clientRect, ScriptingObjectPtr function, ScriptingObjectPtr title,
+                   ScriptingObjectPtr style, ScriptingObjectPtr skin, bool forceRect, bool modal, Rectf* out)
+{
+    *out = DoWindow(State(), id, *clientRect, std::make_unique<ScriptWindow>(function, skin, style), ContentString(title, "m_Text"),
+                    forceRect, modal);
+}
+
+void GUI_DoWindow(int32_t id, const Rectf* clientRect, ScriptingObjectPtr function, ScriptingObjectPtr title,
+                  ScriptingObjectPtr style, ScriptingObjectPtr skin, bool forceRect, Rectf* out)
+{
+    DeclareWindow(id, clientRect, function, title, style, skin, forceRect, false, out);
+}
+
+void GUI_DoModalWindow(int32_t id, const Rectf* clientRect, ScriptingObjectPtr function, ScriptingObjectPtr title,
+                       ScriptingObjectPtr style, ScriptingObjectPtr skin, Rectf* out)
+{
+    DeclareWindow(id, clientRect, function, title, style, skin, true, true, out);
 }
 
 void GUI_DragWindow(const Rectf* rect) { DragWindow(State(), *rect); }
@@ -364,6 +444,8 @@ const InternalCallEntry kGUIStateInternalCalls[] = {
     NORVA_BINDING("NorvaEngine.GUI::INTERNAL_CALL_DoLabel", GUI_DoLabel),
     NORVA_BINDING("NorvaEngine.GUI::INTERNAL_CALL_DoButton", GUI_DoButton),
     NORVA_BINDING("NorvaEngine.GUI::INTERNAL_CALL_DoToggle", GUI_DoToggle),
+    NORVA_BINDING("NorvaEngine.GUI::INTERNAL_CALL_DoWindow", GUI_DoWindow),
+    NORVA_BINDING("NorvaEngine.GUI::INTERNAL_CALL_DoModalWindow", GUI_DoModalWindow),
     NORVA_BINDING("NorvaEngine.GUI::INTERNAL_CALL_DragWindow", GUI_DragWindow),
     NORVA_BINDING("NorvaEngine.GUI::BringWindowToFront", GUI_BringWindowToFront),
     NORVA_BINDING("NorvaEngine.GUI::BringWindowToBack", GUI_BringWindowToBack),

@@ -62,6 +62,15 @@ void GUIHost_QueueEvent(int type, float x, float y)
     GetInputEventQueue().Push(event);
 }
 
+void GUIHost_QueueDrag(float x, float y, float dx, float dy)
+{
+    InputEvent event;
+    event.type = 3;
+    event.mousePosition = Vector2f(x, y);
+    event.mouseDelta = Vector2f(dx, dy);
+    GetInputEventQueue().Push(event);
+}
+
 void GUIHost_QueueKey(int character)
 {
     InputEvent event;
@@ -98,6 +107,7 @@ public:
         AddHostCall("NorvaEngine.Tests.GUIHost::BeginCall", &GUIHost_BeginCall);
         AddHostCall("NorvaEngine.Tests.GUIHost::EndCall", &GUIHost_EndCall);
         AddHostCall("NorvaEngine.Tests.GUIHost::QueueKey", &GUIHost_QueueKey);
+        AddHostCall("NorvaEngine.Tests.GUIHost::QueueDrag", &GUIHost_QueueDrag);
         AddHostCall("NorvaEngine.Tests.GUIHost::FeedInputEvents", &GUIHost_FeedInputEvents);
         AddHostCall("NorvaEngine.Tests.GUIHost::Repaint", &GUIHost_Repaint);
         AddHostCall("NorvaEngine.Tests.GUIHost::MouseUsed", &GUIHost_MouseUsed);
@@ -116,3 +126,4 @@ TEST(GUIApi, Dispatch) { ExpectEngineFixturePasses("GUIDispatchTests"); }
 TEST(GUIApi, Controls) { ExpectEngineFixturePasses("GUIControlTests"); }
 TEST(GUIApi, Skins) { ExpectEngineFixturePasses("GUISkinTests"); }
 TEST(GUIApi, Styles) { ExpectEngineFixturePasses("GUIStyleTests"); }
+TEST(GUIApi, Windows) { ExpectEngineFixturePasses("GUIWindowTests"); }

@@ -38,6 +38,10 @@ namespace NorvaEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void EndCall();
 
+        // A mouse-drag event at (x, y) that moved by (dx, dy).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void QueueDrag(float x, float y, float dx, float dy);
+
         // A key-down event with that character.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void QueueKey(int character);
