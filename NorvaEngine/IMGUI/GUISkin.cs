@@ -174,7 +174,10 @@ namespace NorvaEngine
             GUIStyle style = FindStyle(styleName);
             if (style != null)
                 return style;
-            Debug.LogWarning(GUITexts.MissingStyle + styleName + GUITexts.MissingStyleSkin + name + GUITexts.MissingStyleEvent + Event.current.type);
+            // Outside a pass there is no event to name.
+            Event current = Event.current;
+            Debug.LogWarning(GUITexts.MissingStyle + styleName + GUITexts.MissingStyleSkin + name + GUITexts.MissingStyleEvent +
+                             (current != null ? current.type.ToString() : ""));
             return error;
         }
 

@@ -508,6 +508,15 @@ void MonoBehaviour::RemoveFromManager()
 
 void MonoBehaviour::DelayedStartCall(Object* object, void*) { static_cast<MonoBehaviour*>(object)->CallDelayedStart(); }
 
+void HandleGUIException(ScriptingExceptionPtr exception, int contextInstanceID)
+{
+    ScriptingInvocation handler("NorvaEngine.dll", "NorvaEngine", "GUIUtility", "EndGUIFromException");
+    handler.arguments.AddObject(reinterpret_cast<ScriptingObjectPtr>(exception));
+    ScriptingExceptionPtr handlerException = nullptr;
+    if (!handler.InvokeReturningBool(&handlerException))
+        LogScriptingException(exception, contextInstanceID, "");
+}
+
 bool MonoBehaviour::RunOnGUI(int layoutMode, int skinMode)
 {
     ScriptingObjectPtr instance = GetInstance();
@@ -532,11 +541,7 @@ bool MonoBehaviour::RunOnGUI(int layoutMode, int skinMode)
     call.Invoke(&exception);
     if (exception != nullptr)
     {
-        ScriptingInvocation handler("NorvaEngine.dll", "NorvaEngine", "GUIUtility", "EndGUIFromException");
-        handler.arguments.AddObject(reinterpret_cast<ScriptingObjectPtr>(exception));
-        ScriptingExceptionPtr handlerException = nullptr;
-        if (!handler.InvokeReturningBool(&handlerException))
-            LogScriptingException(exception, id, "");
+        HandleGUIException(exception, id);
         return false;
     }
     ScriptingInvocation end(common->endGUI);

@@ -169,6 +169,11 @@ private:
     uint8_t m_IsDestroying;
 };
 
+// An exception raised by GUI code (OnGUI or a window function) goes to the
+// scripts' GUIUtility.EndGUIFromException; when that does not take it (as it
+// takes the one that leaves a pass early) it is logged with the context given.
+void HandleGUIException(ScriptingExceptionPtr exception, int contextInstanceID);
+
 // Provider "gui": a behaviour whose script has OnGUI is in the GUI manager's
 // list while it is in the update managers.
 struct GUIBehaviourHooks

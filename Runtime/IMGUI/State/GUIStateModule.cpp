@@ -16,9 +16,9 @@
 #include "Runtime/IMGUI/State/GUIState.h"
 #include "Runtime/IMGUI/State/GUIWindows.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager/ScriptingManager.h"
 #include "Runtime/Mono/NativeWrapper.h"
-#include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingHelpers.h"
 #include "Runtime/Objects/ModuleRegistry.h"
@@ -303,13 +303,8 @@ public:
         call.logException = false;
         ScriptingExceptionPtr exception = nullptr;
         call.Invoke(&exception);
-        if (exception == nullptr)
-            return;
-        ScriptingInvocation handler("NorvaEngine.dll", "NorvaEngine", "GUIUtility", "EndGUIFromException");
-        handler.arguments.AddObject(reinterpret_cast<ScriptingObjectPtr>(exception));
-        ScriptingExceptionPtr handlerException = nullptr;
-        if (!handler.InvokeReturningBool(&handlerException))
-            LogScriptingException(exception, 0, "");
+        if (exception != nullptr)
+            HandleGUIException(exception, 0);
     }
 
     // The window styles draw with the style drawing, which is not built yet.
