@@ -2,6 +2,7 @@
 // "gui"): behaviours whose script has OnGUI join the GUI manager, the frame
 // hands it the queued input events and the repaint, and the input manager asks
 // it for a modal window.
+#include <algorithm>
 #include <memory>
 #include <unordered_map>
 #include "Runtime/Graphics/ScreenManager.h"
@@ -102,13 +103,21 @@ void MakeMasterEventCurrent()
     invocation.Invoke();
 }
 
-// The game skin of the builtin resources; null when the data has none.
+// The game skin of the builtin resources; null, and nothing logged, when the
+// data's resource file has none (the scripts then use a skin of default styles).
 ScriptingObjectPtr GUIUtility_GetDefaultSkin(int32_t /*skinMode*/)
 {
+    static const char kGameSkin[] = "GameSkin/GameSkin.guiskin";
     BuiltinResourceManager& resources = GetBuiltinResourceManager();
     if (!resources.HasResourceFile())
         return nullptr;
-    Object* skin = resources.GetResource(kClassMonoBehaviour, "GameSkin/GameSkin.guiskin");
+    const std::vector<BuiltinResourceManager::Entry>& entries = resources.GetEntries();
+    const auto entry = std::find_if(entries.begin(), entries.end(), [](const BuiltinResourceManager::Entry& e) {
+        return e.classID == kClassMonoBehaviour && e.name == kGameSkin;
+    });
+    if (entry == entries.end() || !IsObjectAvailable(entry->instanceID))
+        return nullptr;
+    Object* skin = resources.GetResource(kClassMonoBehaviour, kGameSkin);
     return skin != nullptr ? ObjectToScriptingObject(skin) : nullptr;
 }
 
