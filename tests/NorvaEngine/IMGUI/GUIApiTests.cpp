@@ -71,6 +71,15 @@ void GUIHost_QueueDrag(float x, float y, float dx, float dy)
     GetInputEventQueue().Push(event);
 }
 
+void GUIHost_QueueWheel(float x, float y, float delta)
+{
+    InputEvent event;
+    event.type = 6;
+    event.mousePosition = Vector2f(x, y);
+    event.mouseDelta = Vector2f(0, delta);
+    GetInputEventQueue().Push(event);
+}
+
 void GUIHost_QueueKey(int character)
 {
     InputEvent event;
@@ -108,6 +117,7 @@ public:
         AddHostCall("NorvaEngine.Tests.GUIHost::EndCall", &GUIHost_EndCall);
         AddHostCall("NorvaEngine.Tests.GUIHost::QueueKey", &GUIHost_QueueKey);
         AddHostCall("NorvaEngine.Tests.GUIHost::QueueDrag", &GUIHost_QueueDrag);
+        AddHostCall("NorvaEngine.Tests.GUIHost::QueueWheel", &GUIHost_QueueWheel);
         AddHostCall("NorvaEngine.Tests.GUIHost::FeedInputEvents", &GUIHost_FeedInputEvents);
         AddHostCall("NorvaEngine.Tests.GUIHost::Repaint", &GUIHost_Repaint);
         AddHostCall("NorvaEngine.Tests.GUIHost::MouseUsed", &GUIHost_MouseUsed);
@@ -127,3 +137,4 @@ TEST(GUIApi, Controls) { ExpectEngineFixturePasses("GUIControlTests"); }
 TEST(GUIApi, Skins) { ExpectEngineFixturePasses("GUISkinTests"); }
 TEST(GUIApi, Styles) { ExpectEngineFixturePasses("GUIStyleTests"); }
 TEST(GUIApi, Windows) { ExpectEngineFixturePasses("GUIWindowTests"); }
+TEST(GUIApi, ScrollViews) { ExpectEngineFixturePasses("GUIScrollViewTests"); }

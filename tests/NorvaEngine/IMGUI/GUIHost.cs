@@ -42,6 +42,10 @@ namespace NorvaEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void QueueDrag(float x, float y, float dx, float dy);
 
+        // A scroll-wheel event at (x, y) turned by delta.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void QueueWheel(float x, float y, float delta);
+
         // A key-down event with that character.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void QueueKey(int character);
