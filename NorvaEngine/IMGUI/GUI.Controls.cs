@@ -298,7 +298,7 @@ namespace NorvaEngine
         }
 
         // Where a texture of that aspect goes in position, and which part of it, by scale mode.
-        internal static bool CalculateScaledTextureRects(Rect position, TextureScaleMode scaleMode, float imageAspect, ref Rect outScreenRect, ref Rect outSourceRect)
+        internal static bool ComputeScaledTextureRects(Rect position, TextureScaleMode scaleMode, float imageAspect, ref Rect outScreenRect, ref Rect outSourceRect)
         {
             float destAspect = position.width / position.height;
             switch (scaleMode)

@@ -202,17 +202,17 @@ void GUIManager::DoGUIEvent(InputEvent& outEvent, bool isInputEvent, const GUIFr
     // list and are not visited; ones added wait for the next event.
     std::vector<GUIBehaviour*>& layoutUsers = m_LayoutUsers;
     layoutUsers.clear();
+    bool usedWithoutLayout = false;
     {
         GUIBehaviourList aside;
         aside.TakeAll(m_Behaviours);
-        bool used = false;
         while (GUIBehaviour* behaviour = aside.Front())
         {
             m_Behaviours.PushBack(*behaviour);
             if (behaviour->UsesGUILayout())
                 layoutUsers.push_back(behaviour);
-            else if (!used)
-                used = behaviour->DoGUI(false);
+            else if (!usedWithoutLayout)
+                usedWithoutLayout = behaviour->DoGUI(false);
         }
     }
     const bool hasModal = HasModalWindow(state);
@@ -235,7 +235,9 @@ void GUIManager::DoGUIEvent(InputEvent& outEvent, bool isInputEvent, const GUIFr
         state.clip.End(event);
         std::stable_sort(m_SortedEntries.begin(), m_SortedEntries.end(),
                          [](const Entry& a, const Entry& b) { return a.depth < b.depth; });
-        event.type = originalType;
+        // An event a behaviour without layout used stays used: it reaches no
+        // one else and leaves the queue.
+        event.type = usedWithoutLayout ? InputEvent::kUsed : originalType;
     }
 
     if (isInputEvent)

@@ -277,7 +277,9 @@ class ScriptWindow : public GUIWindowScript
 {
 public:
     ScriptWindow(ScriptingObjectPtr function, ScriptingObjectPtr skin, ScriptingObjectPtr style)
-        : m_Function(Hold(function)), m_Skin(Hold(skin)), m_Style(Hold(style))
+        : m_Function(Hold(function))
+        , m_Skin(Hold(skin))
+        , m_Style(Hold(style))
     {
     }
     ~ScriptWindow() override
@@ -325,8 +327,8 @@ private:
 void DeclareWindow(int32_t id, const Rectf* clientRect, ScriptingObjectPtr function, ScriptingObjectPtr title,
                    ScriptingObjectPtr style, ScriptingObjectPtr skin, bool forceRect, bool modal, Rectf* out)
 {
-    *out = DoWindow(State(), id, *clientRect, std::make_unique<ScriptWindow>(function, skin, style), ContentString(title, "m_Text"),
-                    forceRect, modal);
+    *out = DoWindow(State(), id, *clientRect, std::make_unique<ScriptWindow>(function, skin, style),
+                    ContentString(title, "m_Text"), forceRect, modal);
 }
 
 void GUI_DoWindow(int32_t id, const Rectf* clientRect, ScriptingObjectPtr function, ScriptingObjectPtr title,

@@ -82,7 +82,7 @@ namespace NorvaEngine.Tests
 
         static Rect[] Scaled(Rect position, int mode, float aspect)
         {
-            MethodInfo method = typeof(GUI).GetMethod("CalculateScaledTextureRects", BindingFlags.NonPublic | BindingFlags.Static);
+            MethodInfo method = typeof(GUI).GetMethod("ComputeScaledTextureRects", BindingFlags.NonPublic | BindingFlags.Static);
             object[] args = { position, (TextureScaleMode)mode, aspect, new Rect(), new Rect() };
             Assert.IsTrue((bool)method.Invoke(null, args));
             return new[] { (Rect)args[3], (Rect)args[4] };

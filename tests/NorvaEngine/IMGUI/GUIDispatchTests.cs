@@ -113,6 +113,26 @@ namespace NorvaEngine.Tests
         }
 
         [Test]
+        public void WithoutLayoutABehaviourGetsTheEventFirstAndOnlyUnused()
+        {
+            GUIRecorder plain = Recorder("plain", 1);
+            plain.useGUILayout = false;
+            Recorder("laid", 0);
+            GUIHost.QueueEvent(MouseDown, 500, 500);
+            GUIHost.FeedInputEvents();
+            CollectionAssert.AreEqual(new[] { "plain:MouseDown", "laid:Layout", "laid:MouseDown" }, GUIRecorder.Calls);
+            GUIHost.ResetState();
+            GUIRecorder.Calls.Clear();
+            GUIRecorder first = Recorder("first", 1);
+            first.useGUILayout = false;
+            GUIHost.QueueEvent(MouseDown, 10, 10);
+            GUIHost.FeedInputEvents();
+            CollectionAssert.AreEqual(new[] { "plain:MouseDown", "laid:Layout" }, GUIRecorder.Calls,
+                                      "used by the first, the event goes no further than the layout pass");
+            Assert.AreEqual(0, GUIHost.QueuedEvents(), "the used event left the queue");
+        }
+
+        [Test]
         public void DisabledBehaviourLeavesTheGUI()
         {
             GUIRecorder r = Recorder("a", 1);
