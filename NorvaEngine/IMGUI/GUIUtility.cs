@@ -76,6 +76,15 @@ namespace NorvaEngine
             return s_FallbackSkin;
         }
 
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern object Internal_GetBuiltinSkin(int skin);
+
+        // The builtin skin of that index, or null when it has none.
+        public static GUISkin GetBuiltinSkin(int skin)
+        {
+            return Internal_GetBuiltinSkin(skin) as GUISkin;
+        }
+
         public static void ExitGUI()
         {
             throw new ExitGUIException();

@@ -103,13 +103,14 @@ void MakeMasterEventCurrent()
     invocation.Invoke();
 }
 
-// The game skin of the builtin resources; null, and nothing logged, when the
-// data's resource file has none (the scripts then use a skin of default styles).
-ScriptingObjectPtr GUIUtility_GetDefaultSkin(int32_t /*skinMode*/)
+// Builtin skin 0 is the game skin of the builtin resources; null, and nothing
+// logged, when the data's resource file has none (the scripts then use a skin
+// of default styles). No other index has a skin.
+ScriptingObjectPtr GUIUtility_GetBuiltinSkin(int32_t index)
 {
     static const char kGameSkin[] = "GameSkin/GameSkin.guiskin";
     BuiltinResourceManager& resources = GetBuiltinResourceManager();
-    if (!resources.HasResourceFile())
+    if (index != 0 || !resources.HasResourceFile())
         return nullptr;
     const std::vector<BuiltinResourceManager::Entry>& entries = resources.GetEntries();
     const auto entry = std::find_if(entries.begin(), entries.end(), [](const BuiltinResourceManager::Entry& e) {
@@ -121,8 +122,11 @@ ScriptingObjectPtr GUIUtility_GetDefaultSkin(int32_t /*skinMode*/)
     return skin != nullptr ? ObjectToScriptingObject(skin) : nullptr;
 }
 
+ScriptingObjectPtr GUIUtility_GetDefaultSkin(int32_t /*skinMode*/) { return GUIUtility_GetBuiltinSkin(0); }
+
 const InternalCallEntry kGUIInternalCalls[] = {
     NORVA_BINDING("NorvaEngine.GUIUtility::Internal_GetDefaultSkin", GUIUtility_GetDefaultSkin),
+    NORVA_BINDING("NorvaEngine.GUIUtility::Internal_GetBuiltinSkin", GUIUtility_GetBuiltinSkin),
 };
 
 void FillGUIHooks()

@@ -71,6 +71,14 @@ namespace NorvaEngine.Tests
         }
 
         [Test]
+        public void OnlyTheFirstBuiltinSkinCanExist()
+        {
+            Assert.IsNull(GUIUtility.GetBuiltinSkin(1));
+            Assert.IsNull(GUIUtility.GetBuiltinSkin(2));
+            Assert.IsNull(GUIUtility.GetBuiltinSkin(-1));
+        }
+
+        [Test]
         public void BorrowedStateOfACleanedStyleRaises()
         {
             GUIStyle style = new GUIStyle();
