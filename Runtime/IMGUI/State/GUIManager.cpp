@@ -222,13 +222,15 @@ void GUIManager::DoGUIEvent(InputEvent& outEvent, bool isInputEvent, const GUIFr
     {
         event.type = kGUILayout;
         BeginWindows(state, true, !hasModal);
-        for (GUIBehaviour* behaviour : layoutUsers)
+        for (size_t i = 0; i < layoutUsers.size(); ++i)
         {
-            // An earlier layout call may have destroyed a later behaviour.
-            if (behaviour == nullptr)
+            // An earlier layout call may have destroyed a later behaviour, and
+            // a behaviour may go in its own call (a script disabling itself).
+            if (layoutUsers[i] == nullptr)
                 continue;
-            behaviour->DoGUI(true);
-            m_SortedEntries.push_back({state.depth, behaviour});
+            layoutUsers[i]->DoGUI(true);
+            if (layoutUsers[i] != nullptr)
+                m_SortedEntries.push_back({state.depth, layoutUsers[i]});
         }
         state.clip.Begin(event);
         EndWindows(state, !hasModal);

@@ -133,6 +133,19 @@ namespace NorvaEngine.Tests
         }
 
         [Test]
+        public void BehaviourDisablingItselfInItsLayoutCallGetsNoMore()
+        {
+            GUIRecorder quitter = Recorder("quitter", 1);
+            Recorder("stayer", 2);
+            quitter.disableSelf = true;
+            GUIHost.QueueEvent(MouseDown, 500, 500);
+            GUIHost.FeedInputEvents();
+            GUIHost.Repaint();
+            CollectionAssert.AreEqual(new[] { "quitter:Layout", "stayer:Layout", "stayer:MouseDown", "stayer:Layout", "stayer:Repaint" },
+                                      GUIRecorder.Calls);
+        }
+
+        [Test]
         public void DisabledBehaviourLeavesTheGUI()
         {
             GUIRecorder r = Recorder("a", 1);

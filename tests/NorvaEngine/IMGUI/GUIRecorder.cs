@@ -1,6 +1,6 @@
 // A script component that draws GUI: it notes every event its OnGUI sees and
 // the control ID it was given, uses mouse-downs inside its area, and can be told to
-// leave the pass early, throw, or destroy another recorder.
+// leave the pass early, throw, disable itself or destroy another recorder.
 using System;
 using System.Collections.Generic;
 
@@ -17,6 +17,7 @@ namespace NorvaEngine.Tests
         public Exception toThrow;
         public GUIRecorder toDestroy;
         public bool sawSkin;
+        public bool disableSelf;
 
         void OnGUI()
         {
@@ -31,6 +32,8 @@ namespace NorvaEngine.Tests
                 DestroyImmediate(toDestroy);
                 toDestroy = null;
             }
+            if (disableSelf)
+                enabled = false;
             if (toThrow != null)
                 throw toThrow;
             if (e.type == EventType.MouseDown && area.Contains(e.mousePosition))
