@@ -85,7 +85,7 @@ namespace NorvaEngine
             get
             {
                 if (m_Padding == null)
-                    m_Padding = new RectOffset(this, GetRectOffsetPtr(2));
+                    m_Padding = new RectOffset(this, 2);
                 return m_Padding;
             }
         }
@@ -95,7 +95,7 @@ namespace NorvaEngine
             get
             {
                 if (m_Margin == null)
-                    m_Margin = new RectOffset(this, GetRectOffsetPtr(1));
+                    m_Margin = new RectOffset(this, 1);
                 return m_Margin;
             }
         }

@@ -1,4 +1,6 @@
 // Internal calls of the managed GUIStyle and RectOffset: the native records behind the wrappers.
+#include <mono/metadata/class.h>
+#include <mono/metadata/object.h>
 #include "Runtime/Bindings/BindingUtilities.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Core/Math/Color.h"
@@ -15,27 +17,56 @@ void RectOffset_Init(ScriptingObjectPtr self) { AttachNewWrapperNative<RectOffse
 
 void RectOffset_Cleanup(ScriptingObjectPtr self) { ReleaseWrapperNative(self); }
 
+// 0 border, 1 margin, 2 padding, 3 overflow; null for any other index.
+RectOffset* StyleOffset(GUIStyle& style, int32_t index)
+{
+    RectOffset* const offsets[] = {&style.m_Border, &style.m_Margin, &style.m_Padding, &style.m_Overflow};
+    return index >= 0 && index < 4 ? offsets[index] : nullptr;
+}
+
+// An offset borrowed from a style is found through the style, which raises
+// "GetRef" once it is cleaned up; an offset of its own is its record.
+RectOffset& OffsetOf(ScriptingObjectPtr self)
+{
+    if (self == nullptr)
+        RaiseNullWrapper();
+    MonoObject* object = reinterpret_cast<MonoObject*>(self);
+    MonoClass* klass = mono_object_get_class(object);
+    MonoObject* owner = nullptr;
+    if (MonoClassField* ownerField = mono_class_get_field_from_name(klass, "ownerStyle"))
+        mono_field_get_value(object, ownerField, &owner);
+    if (owner == nullptr)
+        return GetWrapperNativeOrRaise<RectOffset>(self);
+    int32_t index = -1;
+    if (MonoClassField* indexField = mono_class_get_field_from_name(klass, "ownerIndex"))
+        mono_field_get_value(object, indexField, &index);
+    RectOffset* offset = StyleOffset(GetWrapperNativeOrRaise<GUIStyle>(reinterpret_cast<ScriptingObjectPtr>(owner)), index);
+    if (offset == nullptr)
+        RaiseNullWrapper();
+    return *offset;
+}
+
 template<int32_t RectOffset::*Member>
 int32_t RectOffset_Get(ScriptingObjectPtr self)
 {
-    return GetWrapperNativeOrRaise<RectOffset>(self).*Member;
+    return OffsetOf(self).*Member;
 }
 
 template<int32_t RectOffset::*Member>
 void RectOffset_Set(ScriptingObjectPtr self, int32_t value)
 {
-    GetWrapperNativeOrRaise<RectOffset>(self).*Member = value;
+    OffsetOf(self).*Member = value;
 }
 
 int32_t RectOffset_GetHorizontal(ScriptingObjectPtr self)
 {
-    const RectOffset& offset = GetWrapperNativeOrRaise<RectOffset>(self);
+    const RectOffset& offset = OffsetOf(self);
     return offset.left + offset.right;
 }
 
 int32_t RectOffset_GetVertical(ScriptingObjectPtr self)
 {
-    const RectOffset& offset = GetWrapperNativeOrRaise<RectOffset>(self);
+    const RectOffset& offset = OffsetOf(self);
     return offset.top + offset.bottom;
 }
 
@@ -69,12 +100,9 @@ void GUIStyle_SetFixedHeight(ScriptingObjectPtr self, float height)
     GetWrapperNativeOrRaise<GUIStyle>(self).m_FixedHeight = height;
 }
 
-// 0 border, 1 margin, 2 padding, 3 overflow; null for any other index.
 void* GUIStyle_GetRectOffsetPtr(ScriptingObjectPtr self, int32_t index)
 {
-    GUIStyle& style = GetWrapperNativeOrRaise<GUIStyle>(self);
-    RectOffset* const offsets[] = {&style.m_Border, &style.m_Margin, &style.m_Padding, &style.m_Overflow};
-    return index >= 0 && index < 4 ? offsets[index] : nullptr;
+    return StyleOffset(GetWrapperNativeOrRaise<GUIStyle>(self), index);
 }
 
 bool GUIStyle_GetStretchWidth(ScriptingObjectPtr self) { return GetWrapperNativeOrRaise<GUIStyle>(self).m_StretchWidth; }

@@ -1,6 +1,6 @@
 // A skin's style table: names found whatever their case, twenty default styles
 // for a skin that has none, the one red error style for unknown names, and the
-// font a current skin installs.
+// font a current skin installs; and the checked wrappers a style lends out.
 using NUnit.Framework;
 
 namespace NorvaEngine.Tests
@@ -87,6 +87,19 @@ namespace NorvaEngine.Tests
             Assert.AreEqual(Color.red, style.normal.textColor);
             typeof(GUIStyle).GetMethod("Cleanup", System.Reflection.BindingFlags.NonPublic | System.Reflection.BindingFlags.Instance).Invoke(style, null);
             var error = Assert.Throws<System.NullReferenceException>(() => { Color c = normal.textColor; });
+            StringAssert.Contains("GetRef", error.Message);
+        }
+
+        [Test]
+        public void BorrowedOffsetOfACleanedStyleRaises()
+        {
+            GUIStyle style = new GUIStyle();
+            RectOffset margin = style.margin;
+            margin.left = 4;
+            Assert.AreEqual(4, style.margin.left);
+            Assert.AreEqual(0, style.padding.left, "each offset is its own record");
+            typeof(GUIStyle).GetMethod("Cleanup", System.Reflection.BindingFlags.NonPublic | System.Reflection.BindingFlags.Instance).Invoke(style, null);
+            var error = Assert.Throws<System.NullReferenceException>(() => { int left = margin.left; });
             StringAssert.Contains("GetRef", error.Message);
         }
     }
