@@ -1,7 +1,6 @@
 // The avatar tests' fixture.
 #include "tests/Runtime/Animation/Avatar/AvatarTestSupport.h"
 
-#include <map>
 #include "Runtime/Objects/EngineStart.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
@@ -22,44 +21,6 @@ const ModuleDescription kProbeModule = {
     .dependencies = kProbeDependencies,
     .classes = kProbeClasses,
 };
-
-struct BoneSpec
-{
-    const char* name;
-    const char* parent;
-    float x, y, z;
-};
-
-// The reference body in T-pose, global positions; the left side at -x.
-const BoneSpec kBones[] = {
-    {"Hips", nullptr, 0.0f, 1.0f, 0.0f},
-    {"Spine", "Hips", 0.0f, 1.1f, 0.0f},
-    {"Chest", "Spine", 0.0f, 1.35f, 0.0f},
-    {"Head", "Chest", 0.0f, 1.6f, 0.0f},
-    {"LeftShoulder", "Chest", -0.05f, 1.5f, 0.0f},
-    {"LeftUpperArm", "LeftShoulder", -0.18f, 1.5f, 0.0f},
-    {"LeftLowerArm", "LeftUpperArm", -0.45f, 1.5f, 0.0f},
-    {"LeftHand", "LeftLowerArm", -0.7f, 1.5f, 0.0f},
-    {"RightShoulder", "Chest", 0.05f, 1.5f, 0.0f},
-    {"RightUpperArm", "RightShoulder", 0.18f, 1.5f, 0.0f},
-    {"RightLowerArm", "RightUpperArm", 0.45f, 1.5f, 0.0f},
-    {"RightHand", "RightLowerArm", 0.7f, 1.5f, 0.0f},
-    {"LeftUpperLeg", "Hips", -0.1f, 0.95f, 0.0f},
-    {"LeftLowerLeg", "LeftUpperLeg", -0.1f, 0.5f, 0.01f},
-    {"LeftFoot", "LeftLowerLeg", -0.1f, 0.08f, 0.0f},
-    {"LeftToes", "LeftFoot", -0.1f, 0.02f, 0.12f},
-    {"RightUpperLeg", "Hips", 0.1f, 0.95f, 0.0f},
-    {"RightLowerLeg", "RightUpperLeg", 0.1f, 0.5f, 0.01f},
-    {"RightFoot", "RightLowerLeg", 0.1f, 0.08f, 0.0f},
-    {"RightToes", "RightFoot", 0.1f, 0.02f, 0.12f},
-};
-
-bool IsArm(const std::string& name) { return name.find("Arm") != std::string::npos || name.find("Hand") != std::string::npos; }
-bool IsLeg(const std::string& name)
-{
-    return name.find("Leg") != std::string::npos || name.find("Foot") != std::string::npos ||
-           name.find("Toes") != std::string::npos;
-}
 }
 
 template<class TransferFunction>
@@ -88,7 +49,7 @@ const std::vector<std::string>& HumanoidBoneNames()
 {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> all;
-        for (const BoneSpec& bone : kBones)
+        for (const HumanoidBone& bone : kHumanoidBones)
             all.push_back(bone.name);
         return all;
     }();
@@ -158,32 +119,15 @@ Transform& AvatarTest::MakeChild(Transform& parent, const char* name, const Vect
 GameObject& AvatarTest::MakeHumanoid(const BodyShape& shape, const char* rootName)
 {
     GameObject& body = MakeGameObject(rootName);
-    std::map<std::string, Transform*> made;
-    // Proportions scale each bone's offset from its parent.
-    std::map<std::string, Vector3f> placed;
-    for (const BoneSpec& bone : kBones)
+    std::vector<Transform*> made(kHumanoidBoneCount, nullptr);
+    float placed[kHumanoidBoneCount][3];
+    for (int bone = 0; bone < kHumanoidBoneCount; ++bone)
     {
-        const Vector3f reference(bone.x, bone.y, bone.z);
-        Vector3f position;
-        if (bone.parent == nullptr)
-            position = Vector3f(reference.x, reference.y * shape.legs, reference.z);
-        else
-        {
-            const BoneSpec* parent = nullptr;
-            for (const BoneSpec& other : kBones)
-                if (std::string(other.name) == bone.parent)
-                    parent = &other;
-            Vector3f offset = reference - Vector3f(parent->x, parent->y, parent->z);
-            const std::string name = bone.name;
-            const float factor = IsArm(name) ? shape.arms : (IsLeg(name) ? shape.legs : shape.torso);
-            offset = offset * factor;
-            if (name.find("Shoulder") != std::string::npos || name == "LeftUpperLeg" || name == "RightUpperLeg")
-                offset.x *= shape.width;
-            position = placed[bone.parent] + offset;
-        }
-        placed[bone.name] = position;
-        Transform& parent = bone.parent == nullptr ? TransformOf(body) : *made[bone.parent];
-        made[bone.name] = &MakeChild(parent, bone.name, position);
+        HumanoidBonePosition(shape, placed, bone, placed[bone]);
+        const int parent = HumanoidParentIndex(bone);
+        Transform& parentTransform = parent < 0 ? TransformOf(body) : *made[size_t(parent)];
+        made[size_t(bone)] =
+            &MakeChild(parentTransform, kHumanoidBones[bone].name, Vector3f(placed[bone][0], placed[bone][1], placed[bone][2]));
     }
     return body;
 }

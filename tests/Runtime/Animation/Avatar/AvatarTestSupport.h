@@ -14,6 +14,7 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/NamedObject.h"
 #include "Runtime/Scene/Transform.h"
+#include "tests/Runtime/Animation/Avatar/HumanoidShape.h"
 
 #define NORVA_AVATAR_PROBE_CLASSES(X) X(AvatarUserProbe, 176, NamedObject, NoFlags)
 NORVA_DEFINE_CLASS_TABLE(AvatarProbeClassID, NORVA_AVATAR_PROBE_CLASSES)
@@ -36,15 +37,6 @@ public:
     int heard = 0;
     // Run inside the message, after counting.
     std::function<void()> onHeard;
-};
-
-// Proportions of a synthetic humanoid: multipliers of the reference body.
-struct BodyShape
-{
-    float legs = 1.0f;
-    float torso = 1.0f;
-    float arms = 1.0f;
-    float width = 1.0f;
 };
 
 class AvatarTest : public ::testing::Test
