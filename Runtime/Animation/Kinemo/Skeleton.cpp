@@ -97,8 +97,10 @@ void CopySkeletonPose(const SkeletonPose& source, SkeletonPose& destination)
 
 void CopySkeletonPoseToIndices(const SkeletonPose& source, SkeletonPose& destination, uint32_t count, const int32_t* indexes)
 {
+    // A node with no counterpart (-1) has nowhere to go.
     for (uint32_t k = 0; k < count; ++k)
-        PoseAt(destination, indexes[k]) = source.m_X[k];
+        if (indexes[k] >= 0)
+            PoseAt(destination, indexes[k]) = source.m_X[k];
 }
 
 Skeleton* CreateSkeleton(uint32_t nodeCount, uint32_t axesCount, memory::Allocator& allocator)
