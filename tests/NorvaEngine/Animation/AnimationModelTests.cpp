@@ -1,7 +1,7 @@
 // The managed animation API inside the engine: scripts build clips, play,
 // queue and walk states and receive events through NorvaEngine.dll; a test-only
 // internal call advances a component. Scripts also read the human trait tables
-// and build generic avatars.
+// and build generic and human avatars.
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -133,4 +133,11 @@ TEST_F(ManagedAnimation, ScriptsBuildGenericAvatars)
 {
     EXPECT_EQ(RunScenario("AvatarScenarios", "GenericAvatarFromScript"), "");
     EXPECT_TRUE(gLog->Contains("AvatarBuilder 'Rig': Cannot find root motion transform 'Tail'"));
+}
+
+TEST_F(ManagedAnimation, ScriptsBuildHumanAvatars)
+{
+    EXPECT_EQ(RunScenario("AvatarScenarios", "HumanAvatarFromScript"), "");
+    EXPECT_TRUE(gLog->Contains("AvatarBuilder 'Body': Required human bone 'Head' not found"));
+    EXPECT_FALSE(gLog->Contains("do not match the engine"));
 }

@@ -1,5 +1,5 @@
-// The managed avatar API inside the engine: the human trait tables and
-// generic avatars built from a script.
+// The managed avatar API inside the engine: the human trait tables, and
+// generic and human avatars built from a script.
 using NUnit.Framework;
 
 namespace NorvaEngine.Tests
@@ -42,6 +42,74 @@ namespace NorvaEngine.Tests
             Object.DestroyImmediate(avatar);
             Object.DestroyImmediate(failed);
             Object.DestroyImmediate(rig);
+        }
+    
+        // A T-pose humanoid below "Body": name, parent, global position.
+        static readonly object[] kBones = {
+            "Hips", "", 0f, 1f, 0f, "Spine", "Hips", 0f, 1.1f, 0f, "Chest", "Spine", 0f, 1.35f, 0f,
+            "Head", "Chest", 0f, 1.6f, 0f, "LeftShoulder", "Chest", -0.05f, 1.5f, 0f,
+            "LeftUpperArm", "LeftShoulder", -0.18f, 1.5f, 0f, "LeftLowerArm", "LeftUpperArm", -0.45f, 1.5f, 0f,
+            "LeftHand", "LeftLowerArm", -0.7f, 1.5f, 0f, "RightShoulder", "Chest", 0.05f, 1.5f, 0f,
+            "RightUpperArm", "RightShoulder", 0.18f, 1.5f, 0f, "RightLowerArm", "RightUpperArm", 0.45f, 1.5f, 0f,
+            "RightHand", "RightLowerArm", 0.7f, 1.5f, 0f, "LeftUpperLeg", "Hips", -0.1f, 0.95f, 0f,
+            "LeftLowerLeg", "LeftUpperLeg", -0.1f, 0.5f, 0.01f, "LeftFoot", "LeftLowerLeg", -0.1f, 0.08f, 0f,
+            "RightUpperLeg", "Hips", 0.1f, 0.95f, 0f, "RightLowerLeg", "RightUpperLeg", 0.1f, 0.5f, 0.01f,
+            "RightFoot", "RightLowerLeg", 0.1f, 0.08f, 0f,
+        };
+
+        static HumanDescription Humanoid(GameObject body, bool withHead)
+        {
+            var made = new System.Collections.Generic.Dictionary<string, Transform>();
+            made[""] = body.transform;
+            int count = kBones.Length / 5;
+            var human = new System.Collections.Generic.List<HumanBone>();
+            var skeleton = new System.Collections.Generic.List<SkeletonBone>();
+            skeleton.Add(new SkeletonBone { name = "Body", rotation = Quaternion.identity, scale = Vector3.one });
+            for (int i = 0; i < count; ++i)
+            {
+                string name = (string)kBones[5 * i];
+                GameObject bone = new GameObject(name);
+                bone.transform.parent = made[(string)kBones[5 * i + 1]];
+                bone.transform.position = new Vector3((float)kBones[5 * i + 2], (float)kBones[5 * i + 3], (float)kBones[5 * i + 4]);
+                made[name] = bone.transform;
+                if (withHead || name != "Head")
+                {
+                    HumanBone mapped = new HumanBone();
+                    mapped.boneName = name;
+                    mapped.humanName = name;
+                    mapped.limit.useDefaultValues = true;
+                    human.Add(mapped);
+                }
+                skeleton.Add(new SkeletonBone { name = name, position = bone.transform.localPosition,
+                                                rotation = bone.transform.localRotation, scale = Vector3.one });
+            }
+            HumanDescription description = new HumanDescription();
+            description.human = human.ToArray();
+            description.skeleton = skeleton.ToArray();
+            description.armTwist = 0.5f;
+            description.foreArmTwist = 0.5f;
+            description.upperLegTwist = 0.5f;
+            description.legTwist = 0.5f;
+            description.armStretch = 0.05f;
+            description.legStretch = 0.05f;
+            return description;
+        }
+
+        public static void HumanAvatarFromScript()
+        {
+            GameObject body = new GameObject("Body");
+            Avatar avatar = AvatarBuilder.BuildHumanAvatar(body, Humanoid(body, true));
+            Assert.IsTrue(avatar.isValid);
+            Assert.IsTrue(avatar.isHuman);
+            Object.DestroyImmediate(avatar);
+            Object.DestroyImmediate(body);
+
+            GameObject headless = new GameObject("Body");
+            Avatar failed = AvatarBuilder.BuildHumanAvatar(headless, Humanoid(headless, false));
+            Assert.IsNotNull(failed);
+            Assert.IsFalse(failed.isValid);
+            Object.DestroyImmediate(failed);
+            Object.DestroyImmediate(headless);
         }
     }
 }
