@@ -55,8 +55,8 @@ struct FootStabilization
 // Full weights; then, stabilising, the goal moves from the previous foot only
 // as fast as the foot and the avatar move; then the feet spacing.
 void StabilizeFootGoal(bool left, const FootStabilization& state, HumanGoal& goal);
-// The fraction of its way a speed lets a goal move in dt over dist (with the
-// low and high thresholds of the speed rule).
+// The speed a foot goal may move at: none at or below low, the summed speed
+// up to high, twice it above.
 float AllowedSpeed(float speed, float low, float high);
 
 float4 BoneAxisRotation(const Skeleton& skeleton, int32_t node, const float4& q);
