@@ -6,6 +6,7 @@
 #include "Runtime/Serialization/SerializeObjectBytes.h"
 #include "tests/Runtime/Animation/Avatar/AvatarTestSupport.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Support/SeededMutations.h"
 
 namespace
 {
@@ -242,5 +243,37 @@ TEST_F(AvatarAssetTest, StoredSizeBeyondTheFileReservesNothing)
     Avatar& read = Read(bytes);
     EXPECT_TRUE(read.IsValid());
     EXPECT_EQ(read.GetAvatarConstant()->m_AvatarSkeleton->m_Count, 3u);
+}
+
+TEST_F(AvatarAssetTest, MutatedStoredAvatarsLoadOrAreRefused)
+{
+    GameObject& body = MakeHumanoid();
+    const std::vector<uint8_t> seed = Write(BuildHumanoidAvatar(body));
+    std::mt19937 random(98);
+    LogCapture capture;
+    int refused = 0;
+    for (int i = 0; i < 600; ++i)
+    {
+        const std::vector<uint8_t> input = MutateSeed(seed, random);
+        Avatar& read = Read(input);
+        if (!read.IsValid())
+        {
+            ++refused;
+            DestroyObject(&read);
+            m_Made.pop_back();
+            continue;
+        }
+        // What loads is whole: every query answers from inside the constant
+        // (the sanitizer run watches the reads).
+        std::string error;
+        ASSERT_TRUE(CheckAvatarConstant(*read.GetAvatarConstant(), nullptr, error)) << error;
+        float sum = read.GetHumanScale() + read.GetLeftFeetBottomHeight();
+        for (int bone = 0; bone < 54; ++bone)
+            sum += read.GetAxisLength(bone) + read.GetZYPostQ(bone, float4{0, 0, 0, 1}, float4{0.1f, 0, 0, 1}).w;
+        (void)sum;
+        DestroyObject(&read);
+        m_Made.pop_back();
+    }
+    EXPECT_GT(refused, 0);
 }
 }
