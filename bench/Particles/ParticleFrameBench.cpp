@@ -45,10 +45,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "bench/Support/HeadlessGLES2.h"
-#include "bench/Support/PipedChild.h"
-#include "bench/Support/PrivateXServer.h"
-
-extern char** environ;
+#include "bench/Support/GodotRun.h"
 
 namespace
 {
@@ -253,45 +250,15 @@ bool WriteGodotProject(const std::string& folder)
     return std::filesystem::exists(folder + "/main.gd");
 }
 
-std::string RunToEnd(const std::vector<std::string>& args, const std::vector<std::string>& env)
-{
-    pid_t pid = 0;
-    const int fd = SpawnWithPipedOutput(args, env, pid);
-    if (fd < 0)
-        return "";
-    std::string output;
-    char buffer[4096];
-    for (ssize_t n; (n = read(fd, buffer, sizeof(buffer))) > 0;)
-        output.append(buffer, size_t(n));
-    close(fd);
-    waitpid(pid, nullptr, 0);
-    return output;
-}
-
 // Godot's median frame in milliseconds; -1 when it did not report one.
-double GodotMedianMs()
+double GodotFrameMs()
 {
     if (s_GodotDisplay.empty())
         return -1.0;
     const std::string project = s_Scratch + "/godot-particles";
     if (!WriteGodotProject(project))
         return -1.0;
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e)
-        if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "XDG_", 4) != 0)
-            env.push_back(*e);
-    env.push_back("DISPLAY=" + s_GodotDisplay);
-    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-        env.push_back(std::string(name) + "=" + s_Scratch + "/xdg");
-    const std::string output = RunToEnd(
-        {"godot3", "--audio-driver", "Dummy", "--video-driver", "GLES2", "--resolution", "640x960", "--path", project}, env);
-    const size_t at = output.find("MEDIAN_US ");
-    if (at == std::string::npos)
-    {
-        std::fprintf(stderr, "godot3 printed no frame time:\n%s\n", output.c_str());
-        return -1.0;
-    }
-    return std::atof(output.c_str() + at + 10) / 1000.0;
+    return GodotMedianMs(project, s_GodotDisplay, s_Scratch, "640x960");
 }
 
 double Median(std::vector<double>& values)
@@ -331,7 +298,7 @@ void BM_Frame_Particles(benchmark::State& state)
             return median;
         };
         auto godotRun = [&] {
-            const double godot = GodotMedianMs();
+            const double godot = GodotFrameMs();
             if (godot > 0.0)
                 godotRounds.push_back(godot);
         };
@@ -378,18 +345,5 @@ BENCHMARK(BM_Frame_Particles)->Unit(benchmark::kMillisecond)->Iterations(kRounds
 
 int main(int argc, char** argv)
 {
-    char folder[] = "/tmp/norva-particle-frame-bench-XXXXXX";
-    if (mkdtemp(folder) == nullptr)
-        return 1;
-    s_Scratch = folder;
-    PrivateXServer xServer("640x960x24");
-    s_GodotDisplay = xServer.GetDisplay();
-    NorvaScene scene;
-    if (scene.Start())
-        s_Scene = &scene;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::filesystem::remove_all(s_Scratch);
-    return 0;
+    return RunGodotAnchoredBenchmarks(argc, argv, "norva-particle-frame-bench", s_Scratch, s_GodotDisplay, s_Scene, "640x960x24");
 }

@@ -60,18 +60,19 @@ inline double GodotMedianMs(const std::string& project, const std::string& displ
 }
 
 // The main of a benchmark anchored on Godot 3: a scratch folder
-// "/tmp/<name>-XXXXXX" and a private 640 x 480 X display for Godot, then the
+// "/tmp/<name>-XXXXXX" and a private X display for Godot (640 x 480 unless the
+// screen says otherwise, as "640x960x24"), then the
 // scene, which started points at only once it has started, and the
 // benchmarks; the folder is removed afterwards.
 template<class Scene>
 int RunGodotAnchoredBenchmarks(int argc, char** argv, const char* name, std::string& scratch, std::string& display,
-                               Scene*& started)
+                               Scene*& started, const char* screen = "640x480x24")
 {
     std::string folder = std::string("/tmp/") + name + "-XXXXXX";
     if (mkdtemp(folder.data()) == nullptr)
         return 1;
     scratch = folder;
-    PrivateXServer xServer("640x480x24");
+    PrivateXServer xServer(screen);
     display = xServer.GetDisplay();
     Scene scene;
     if (scene.Start())

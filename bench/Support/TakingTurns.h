@@ -44,8 +44,7 @@ inline std::string LoadAndThreadsLabel()
     double load[1] = {0.0};
     const int got = getloadavg(load, 1);
     char label[96];
-    std::snprintf(label, sizeof(label), "load %.1f, LP_NUM_THREADS=%s", got == 1 ? load[0] : -1.0,
-                  ThreadsSetting().c_str());
+    std::snprintf(label, sizeof(label), "load %.1f, LP_NUM_THREADS=%s", got == 1 ? load[0] : -1.0, ThreadsSetting().c_str());
     return label;
 }
 

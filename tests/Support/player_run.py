@@ -29,15 +29,16 @@ def run_headless(player, data, scratch, frames, size, switches=(), preferences=N
     return r.stdout.splitlines()
 
 
-def screenshot_run(player, data, scratch, api, width, height, frames=1, preferences=None):
+def screenshot_run(player, data, scratch, api, width, height, frames=1, preferences=None, switches=()):
     """frames frames at width x height drawn on OpenGL ES api (2 or 3) with
-    nothing logged as an error or warning: the screenshot's rows, top first,
-    three bytes a pixel, and the player's output lines."""
+    nothing logged as an error or warning, with the player's other switches
+    (for example --input): the screenshot's rows, top first, three bytes a
+    pixel, and the player's output lines."""
     sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "Runtime", "Player"))
     from check_capture_png import read_png
     shot = os.path.join(scratch, "shot.png")
     lines = run_headless(player, data, scratch, frames, "%dx%d" % (width, height),
-                         ["-targetIOSGraphics", str(api), "--screenshot", shot], preferences)
+                         ["-targetIOSGraphics", str(api), "--screenshot", shot] + list(switches), preferences)
     if not any(line.startswith("norva-player: OpenGL ES %d," % api) for line in lines):
         fail("not drawn on OpenGL ES %d:\n%s" % (api, "\n".join(lines)))
     if not any(line.endswith("0 error and 0 warning lines logged") for line in lines):

@@ -26,6 +26,17 @@ public class PhotoManager
 
     public Texture2D Photo { get { return photo; } }
 
+    // Starts the camera routine on the application manager.
+    public void OpenCamera() { AppContext.GetManager().StartCoroutine(OpenCameraRoutine()); }
+
+    // Pauses the open camera, then takes the screen at the end of the frame on the
+    // application manager.
+    public void TakePhoto()
+    {
+        PauseCamera();
+        AppContext.GetManager().StartCoroutine(CaptureRoutine());
+    }
+
     // Asks for camera permission and, when it is given and a camera exists, starts
     // the first camera at the screen's size.
     public IEnumerator OpenCameraRoutine()

@@ -347,9 +347,8 @@ TEST_F(CacheTest, OverlappingFilesOfADirectoryEndTheDownload)
 {
     std::vector<uint8_t> bundle;
     std::string error;
-    ASSERT_TRUE(EncodeWebStreamBundle({{"CAB-first", std::vector<uint8_t>(300000, 1)},
-                                       {"CAB-second", std::vector<uint8_t>(300000, 2)}},
-                                      false, bundle, error))
+    ASSERT_TRUE(EncodeWebStreamBundle(
+        {{"CAB-first", std::vector<uint8_t>(300000, 1)}, {"CAB-second", std::vector<uint8_t>(300000, 2)}}, false, bundle, error))
         << error;
     const auto offsetOf = [&](const std::string& name) {
         const std::string key = name + std::string(1, '\0');

@@ -5,7 +5,10 @@
 // Mesh setters, and filling a 10,000-character wrapped label in DejaVu Sans 16
 // (its glyphs requested beforehand) against a C# loop that calls
 // GetCharacterInfo for each character, wraps at the same width and writes the
-// same quads through the same setters. Each idle pass and each label fill
+// same quads through the same setters, and the event camera's hit search of
+// one touch over 200 stacked widget box colliders (depth ranking and clip
+// tests) against Physics.RaycastAll on the same ray and boxes with a C# loop
+// picking the nearest hit. Each idle pass and each label fill
 // runs in a frame of its own (the frame count moves on first), so the kit's
 // per-frame caches are recomputed as in a game.
 // "managed_bytes" is what the idle pass allocated on the script heap per pass.
@@ -213,5 +216,20 @@ static void BM_FillLabel10000(benchmark::State& state)
         "fill_us", [&] { world.Call("FillLabel"); }, "glyph_loop_us", [&] { world.Call("WriteTextLoop"); });
 }
 BENCHMARK(BM_FillLabel10000)->Unit(benchmark::kMicrosecond);
+
+static void BM_HitSearch200(benchmark::State& state)
+{
+    World& world = GetWorld();
+    world.Show(3);
+    static bool described = false;
+    if (!described)
+    {
+        described = true;
+        std::printf("UIKitBench: %s\n", world.Text(world.Call("DescribeHits")).c_str());
+    }
+    TakeTurns(
+        state, [] {}, "hit_search_us", [&] { world.Call("HitSearch"); }, "raycast_loop_us", [&] { world.Call("RaycastLoop"); });
+}
+BENCHMARK(BM_HitSearch200)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -135,9 +135,85 @@ public static class UIKitBenchScripts
     // panels' global pass does only that scene's work whatever ran before.
     public static void Show(int scene)
     {
+        if (scene == 3 && hitPanel == null)
+            BuildHits();
         idlePanel.enabled = scene == 0;
         refillPanel.enabled = scene == 1;
         textPanel.enabled = scene == 2;
+        if (hitPanel != null)
+            hitPanel.enabled = scene == 3;
+    }
+
+    // The event camera's hit search: 200 widgets with box colliders stacked
+    // under the centre of the camera's pixels, one unit a pixel, each at its
+    // own depth.
+    public const int HitWidgets = 200;
+    static UIPanel hitPanel;
+    static Camera hitCamera;
+    static UICamera hitEvents;
+    static Vector3 HitPoint;
+
+    static void BuildHits()
+    {
+        GameObject cam = new GameObject("HitCamera");
+        hitCamera = cam.AddComponent<Camera>();
+        hitCamera.orthographic = true;
+        hitCamera.orthographicSize = hitCamera.pixelHeight / 2f;
+        HitPoint = new Vector3(hitCamera.pixelWidth / 2f, hitCamera.pixelHeight / 2f, 0f);
+        hitCamera.nearClipPlane = 0.1f;
+        hitCamera.farClipPlane = 100f;
+        cam.transform.position = new Vector3(0f, 0f, -10f);
+        hitEvents = cam.AddComponent<UICamera>();
+        GameObject root = new GameObject("Hits");
+        hitPanel = root.AddComponent<UIPanel>();
+        Material material = UIKitCases.SolidMaterial("A");
+        for (int i = 0; i < HitWidgets; ++i)
+        {
+            TestQuadWidget q = UITools.CreateChild<TestQuadWidget>(root);
+            q.material = material;
+            q.depth = i;
+            q.width = 40;
+            q.height = 40;
+            q.transform.localPosition = new Vector3(i % 10, i / 10, 0f);
+            q.gameObject.AddComponent<BoxCollider>();
+            UITools.FitWidgetCollider(q.gameObject);
+        }
+    }
+
+    public static string DescribeHits()
+    {
+        bool hit = UICamera.CastScreenPoint(HitPoint);
+        RaycastHit[] hits = Physics.RaycastAll(hitCamera.ScreenPointToRay(HitPoint), RayLength(), hitCamera.cullingMask & hitEvents.hitLayers);
+        return "hit search " + (hit ? UICamera.lastHitObject.GetComponent<UIWidget>().depth.ToString() : "missed") + " over " +
+               hits.Length + " ray hits";
+    }
+
+    static float RayLength() { return hitCamera.farClipPlane - hitCamera.nearClipPlane; }
+
+    public static void HitSearch()
+    {
+        if (UICamera.CastScreenPoint(HitPoint))
+            ++sink;
+    }
+
+    // The same ray from the same screen point through the same boxes, the
+    // nearest hit picked by a plain loop.
+    public static void RaycastLoop()
+    {
+        Ray ray = hitCamera.ScreenPointToRay(HitPoint);
+        RaycastHit[] hits = Physics.RaycastAll(ray, RayLength(), hitCamera.cullingMask & hitEvents.hitLayers);
+        float nearest = float.MaxValue;
+        GameObject found = null;
+        for (int i = 0; i < hits.Length; ++i)
+        {
+            if (hits[i].distance < nearest)
+            {
+                nearest = hits[i].distance;
+                found = hits[i].collider.gameObject;
+            }
+        }
+        if (found != null)
+            ++sink;
     }
 
     // A text of words of 2 to 9 letters, with its glyphs in the font's texture,

@@ -94,6 +94,72 @@ public static class UIKitTexts
     public const char BaselineFallbackCharacter = 'A';
     public const string WordEndingCharacters = " \n,.";
 
+    // UI messages, sent by name: a receiver's handler bears the message's name.
+    public const string HoverMessage = "UiHover";
+    public const string PressMessage = "UiPress";
+    public const string ClickMessage = "UiClick";
+    public const string DoubleClickMessage = "UiDoubleClick";
+    public const string SelectMessage = "UiSelect";
+    public const string DragMessage = "UiDrag";
+    public const string DragStartMessage = "UiDragStart";
+    public const string DragOverMessage = "UiDragOver";
+    public const string DragOutMessage = "UiDragOut";
+    public const string DragEndMessage = "UiDragEnd";
+    public const string DropMessage = "UiDrop";
+    public const string ScrollMessage = "UiScroll";
+    public const string KeyMessage = "UiKey";
+    public const string TooltipMessage = "UiTooltip";
+    public const string ScreenResizedMessage = "UiScreenResized";
+    public const string LanguageChangedMessage = "UiLanguageChanged";
+    public const string SignalMessage = "UiSignal";
+
+    // The event camera's input axes, as the engine's input manager names them.
+    public const string ScrollAxis = "Mouse ScrollWheel";
+    public const string VerticalAxis = "Vertical";
+    public const string HorizontalAxis = "Horizontal";
+
+    // Localization and its byte reader: the preference key of the language,
+    // the language without one, the table asset, the title of its key column,
+    // the suffix tried before a plain key, the duplicate-key error; the key =
+    // value assets' comment prefix, and the escape the readers turn into a
+    // line break.
+    public const string LanguageKey = "UIKit.Language";
+    public const string DefaultLanguage = "English";
+    public const string LocalizationAsset = "Localization";
+    public const string KeyColumnTitle = "KEY";
+    public const string TouchKeySuffix = " (touch)";
+    public const string DuplicateKeyBefore = "UILocalization: the key \"";
+    public const string DuplicateKeyAfter = "\" is in the table twice; the first row is kept";
+    public const string CommentPrefix = "//";
+    public const string LineBreakEscape = "\\n";
+    public const string LineBreak = "\n";
+
+    // Debug log: its object, the separator of logged objects, the hit line's
+    // prefix and what is left out of the hit's path.
+    public const string DebugLogObjectName = "UIKit Debug Log";
+    public const string DebugLogSeparator = ", ";
+    public const string DebugLogHitPrefix = "Under the pointer: ";
+    public const string DebugLogPathRemoved = "(Clone)";
+
+    // Text input: the justified-label warning, the text a hidden keyboard
+    // holds, the markers the number and name rules test, the password masks
+    // (the second for bitmap fonts without '*'), the caret and selection
+    // widgets' names, and the two texts swapped on platform 22.
+    public const string JustifiedInputLabel = "UITextInput: a justified label cannot be edited; it is aligned left";
+    public const string HiddenKeyboardText = "|";
+    public const string MinusMarker = "-";
+    public const string PointMarker = ".";
+    public const string ApostropheMarker = "'";
+    public const string PasswordMask = "*";
+    public const string PasswordMaskFallback = "x";
+    public const string CaretName = "Caret";
+    public const string SelectionName = "Selection";
+    public const string Platform22Before = "\u2019";
+    public const string Platform22After = "'";
+
+    // Tweens.
+    public const string NoAudioSourceForTween = "UIVolumeTween: no audio source on the object or its children";
+
     // Screen root, camera preset.
     public const string SizerUnderRoot = "UIScreenRoot: an orthographic camera sizer under a screen root is switched off; the root scales the UI";
     public const string BroadcastNoArgument = "UIScreenRoot: a broadcast with an argument needs one";

@@ -165,7 +165,7 @@ public static partial class UIMath
         float dpi = Screen.dpi;
         if (dpi == 0f)
         {
-            int platform = (int)Application.platform;
+            int platform = UITools.GetPlatform();
             dpi = platform == 8 || platform == 11 ? 160f : 96f;
         }
         int h = Mathf.RoundToInt(height * (96f / dpi));

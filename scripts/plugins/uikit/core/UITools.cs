@@ -8,6 +8,12 @@ using Object = NorvaEngine.Object;
 
 public static partial class UITools
 {
+    // The platform code the kit decides by (input defaults, keyboards, pixel
+    // rules): the engine's, unless a test set another; -1 keeps the engine's.
+    public static int platformOverride = -1;
+
+    public static int GetPlatform() { return platformOverride >= 0 ? platformOverride : (int)Application.platform; }
+
     // Creation.
 
     public static GameObject CreateChild(GameObject parent)
@@ -275,7 +281,7 @@ public static partial class UITools
 
     public static bool HasFileAccess()
     {
-        int platform = (int)Application.platform;
+        int platform = GetPlatform();
         return platform != 3 && platform != 5;
     }
 

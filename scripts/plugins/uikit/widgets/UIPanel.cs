@@ -339,8 +339,8 @@ public partial class UIPanel : UIRectBase
     {
         cachedGameObject = gameObject;
         cachedTransform = transform;
-        RuntimePlatform platform = Application.platform;
-        halfPixelFix = ((int)platform == 2 || (int)platform == 10 || (int)platform == 5 || (int)platform == 7) &&
+        int platform = UITools.GetPlatform();
+        halfPixelFix = (platform == 2 || platform == 10 || platform == 5 || platform == 7) &&
                        SystemInfo.graphicsShaderLevel < 40;
     }
 

@@ -8,8 +8,11 @@
 #include <memory>
 #include <unistd.h>
 #include <mono/metadata/class.h>
+#include <mono/metadata/mono-gc.h>
 #include <mono/metadata/object.h>
+#include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
+#include "Runtime/Input/TouchInput.h"
 #include "Runtime/Mono/MonoManager/MonoManager.h"
 #include "Runtime/Mono/ScriptingHelpers.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -49,6 +52,11 @@ public:
     {
         if (gDynamicFont != nullptr)
             DestroyObject(gDynamicFont);
+        // The event camera's selection coroutines live for their handles; the
+        // runtime never ends, so their finalizers are run here.
+        mono_gc_collect(mono_gc_max_generation());
+        mono_gc_invoke_finalizers();
+        Coroutine::ProcessPendingManagedReleases();
         InitScreenManager(nullptr);
         StopScriptFixtureWorld();
         ClearSystemFontFamilyIndex();
@@ -132,10 +140,16 @@ std::string LogText()
     return text;
 }
 
+void StepInputFrame(float deltaTime)
+{
+    UpdateTouchSnapshot(float(gScreen->GetHeight()));
+    StepFrame(deltaTime);
+}
+
 void Steps(int frames)
 {
     for (int i = 0; i < frames; ++i)
-        StepFrame();
+        StepInputFrame();
 }
 
 void UIKit::SetUp()

@@ -9,6 +9,7 @@
 #include <string>
 #include "Runtime/Core/Scripting/ScriptingTypes.h"
 #include "Runtime/Graphics/ScreenManager.h"
+#include "tests/NorvaEngine/Scripting/ScriptFixtureWorld.h"
 
 class Font;
 
@@ -30,6 +31,9 @@ Font* UIKitDynamicFont();
 // or the exception's.
 std::string RunCase(const char* cases, const char* name, ScriptingObjectPtr argument = nullptr);
 std::string LogText();
+// One frame as the shell runs it: the touch table's snapshot, then the player
+// loop; Steps runs that many.
+void StepInputFrame(float deltaTime = kFrameStep);
 void Steps(int frames);
 
 class UIKit : public ::testing::Test

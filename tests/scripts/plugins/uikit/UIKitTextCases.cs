@@ -532,6 +532,7 @@ namespace UIKitTests
                 fuzzLabel.SetBitmapFont(fuzzFont);
             }
             StringBuilder broken = new StringBuilder();
+            broken.Append(UIKitEventCases.FuzzTable(text));
             int n = text.Length;
             if (UITextLayout.RemoveTags(text).Length > n)
                 broken.Append("stripping grew the text; ");

@@ -1,0 +1,4 @@
+// A callback of the event receiver: the receiver's own object first, then the message's argument.
+using NorvaEngine;
+
+public delegate void UIDeltaCallback(GameObject go, Vector2 delta);
