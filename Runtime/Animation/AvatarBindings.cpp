@@ -30,7 +30,8 @@ ScriptingArrayPtr StringArray(const std::vector<std::string>& names)
     ScriptingArrayPtr array =
         CreateScriptingArray(GetScriptingManager().GetCommonClasses().string, sizeof(ScriptingStringPtr), int(names.size()));
     for (size_t i = 0; i < names.size(); ++i)
-        SetScriptingArrayElementObject(array, int(i), reinterpret_cast<ScriptingObjectPtr>(CreateScriptingStringFromStdString(names[i])));
+        SetScriptingArrayElementObject(array, int(i),
+                                       reinterpret_cast<ScriptingObjectPtr>(CreateScriptingStringFromStdString(names[i])));
     return array;
 }
 
@@ -43,7 +44,10 @@ void Avatar_SetMuscleMinMax(ScriptingObjectPtr self, int muscle, float minimum, 
 void Avatar_SetParameter(ScriptingObjectPtr self, int parameter, float value) { AvatarOf(self).SetParameter(parameter, value); }
 float Avatar_GetAxisLength(ScriptingObjectPtr self, int bone) { return AvatarOf(self).GetAxisLength(bone); }
 Quaternionf Avatar_GetPreRotation(ScriptingObjectPtr self, int bone) { return ToQuaternion(AvatarOf(self).GetPreRotation(bone)); }
-Quaternionf Avatar_GetPostRotation(ScriptingObjectPtr self, int bone) { return ToQuaternion(AvatarOf(self).GetPostRotation(bone)); }
+Quaternionf Avatar_GetPostRotation(ScriptingObjectPtr self, int bone)
+{
+    return ToQuaternion(AvatarOf(self).GetPostRotation(bone));
+}
 Vector3f Avatar_GetLimitSign(ScriptingObjectPtr self, int bone)
 {
     const kinemo::float4 sign = AvatarOf(self).GetLimitSign(bone);
@@ -135,8 +139,8 @@ bool DescriptionLayoutsMatch()
     static const bool s_Match = [] {
         std::string error;
         const CommonScriptingClasses& common = GetScriptingManager().GetCommonClasses();
-        const bool match = CheckManagedRecordLayouts(
-            reinterpret_cast<MonoImage*>(GetScriptingClassImage(common.engineObject)), kDescriptionLayouts, error);
+        const bool match = CheckManagedRecordLayouts(reinterpret_cast<MonoImage*>(GetScriptingClassImage(common.engineObject)),
+                                                     kDescriptionLayouts, error);
         if (!match)
             ErrorString("Human description records of the engine assembly do not match the engine: " + error);
         return match;
@@ -152,8 +156,8 @@ HumanDescription DescriptionFrom(const ManagedHumanDescription& managed)
     const int bones = GetScriptingArrayLengthOrZero(managed.human);
     for (int i = 0; i < bones; ++i)
     {
-        const ManagedHumanBone& from =
-            *static_cast<const ManagedHumanBone*>(GetScriptingArrayElementAddressSized(managed.human, i, sizeof(ManagedHumanBone)));
+        const ManagedHumanBone& from = *static_cast<const ManagedHumanBone*>(
+            GetScriptingArrayElementAddressSized(managed.human, i, sizeof(ManagedHumanBone)));
         ::HumanBone bone;
         bone.boneName = StringOrEmpty(from.boneName);
         bone.humanName = StringOrEmpty(from.humanName);
@@ -177,8 +181,9 @@ HumanDescription DescriptionFrom(const ManagedHumanDescription& managed)
         bone.transformModified = from.transformModified != 0;
         description.skeleton.push_back(bone);
     }
-    float* const tuning[7] = {&description.armTwist,   &description.foreArmTwist, &description.upperLegTwist, &description.legTwist,
-                              &description.armStretch, &description.legStretch,   &description.feetSpacing};
+    float* const tuning[7] = {&description.armTwist,   &description.foreArmTwist, &description.upperLegTwist,
+                              &description.legTwist,   &description.armStretch,   &description.legStretch,
+                              &description.feetSpacing};
     for (int k = 0; k < 7; ++k)
         *tuning[k] = managed.tuning[k];
     return description;

@@ -227,6 +227,18 @@ TEST_F(AvatarAssetTest, HostileConstantsReadAsInvalidWithAnError)
     }
 }
 
+TEST_F(AvatarAssetTest, HumanWithoutARequiredBoneReadsAsInvalid)
+{
+    Avatar& avatar = BuildHumanoidAvatar(MakeHumanoid());
+    // The human steps place the body by its upper legs and arms without asking for them.
+    const_cast<AvatarConstant*>(avatar.GetAvatarConstant())->m_Human->m_HumanBoneIndex[kLeftUpperLeg] = -1;
+    const std::vector<uint8_t> bytes = Write(avatar);
+    LogCapture capture;
+    Avatar& read = Read(bytes);
+    EXPECT_FALSE(read.IsValid());
+    EXPECT_TRUE(capture.Contains("(human bone 1 is required but names no node)"));
+}
+
 TEST_F(AvatarAssetTest, StoredSizeBeyondTheFileReservesNothing)
 {
     Avatar& avatar = MakeAvatar();

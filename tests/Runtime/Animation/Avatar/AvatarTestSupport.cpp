@@ -45,17 +45,6 @@ void AvatarUserProbe::InitializeClass()
 IMPLEMENT_OBJECT_SERIALIZE(AvatarUserProbe)
 IMPLEMENT_ENGINE_CLASS(AvatarUserProbe)
 
-const std::vector<std::string>& HumanoidBoneNames()
-{
-    static const std::vector<std::string> names = [] {
-        std::vector<std::string> all;
-        for (const HumanoidBone& bone : kHumanoidBones)
-            all.push_back(bone.name);
-        return all;
-    }();
-    return names;
-}
-
 void AvatarTest::SetUpTestSuite()
 {
     EngineOptions options;
@@ -103,10 +92,7 @@ GameObject& AvatarTest::MakeGameObject(const char* name)
     return *gameObject;
 }
 
-Transform& AvatarTest::TransformOf(GameObject& gameObject)
-{
-    return *static_cast<Transform*>(gameObject.QueryComponentImplementation(kClassTransform));
-}
+Transform& AvatarTest::TransformOf(GameObject& gameObject) { return HumanoidTransformOf(gameObject); }
 
 Transform& AvatarTest::MakeChild(Transform& parent, const char* name, const Vector3f& globalPosition)
 {
@@ -118,52 +104,14 @@ Transform& AvatarTest::MakeChild(Transform& parent, const char* name, const Vect
 
 GameObject& AvatarTest::MakeHumanoid(const BodyShape& shape, const char* rootName)
 {
-    GameObject& body = MakeGameObject(rootName);
-    std::vector<Transform*> made(kHumanoidBoneCount, nullptr);
-    float placed[kHumanoidBoneCount][3];
-    for (int bone = 0; bone < kHumanoidBoneCount; ++bone)
-    {
-        HumanoidBonePosition(shape, placed, bone, placed[bone]);
-        const int parent = HumanoidParentIndex(bone);
-        Transform& parentTransform = parent < 0 ? TransformOf(body) : *made[size_t(parent)];
-        made[size_t(bone)] =
-            &MakeChild(parentTransform, kHumanoidBones[bone].name, Vector3f(placed[bone][0], placed[bone][1], placed[bone][2]));
-    }
-    return body;
+    return MakeHumanoidHierarchy(shape, rootName, m_Made);
 }
 
-HumanDescription AvatarTest::HumanoidDescription(GameObject& body)
-{
-    HumanDescription description;
-    for (const std::string& name : HumanoidBoneNames())
-    {
-        HumanBone bone;
-        bone.boneName = name;
-        bone.humanName = name;
-        description.human.push_back(bone);
-    }
-    NamedTransforms all;
-    AvatarBuilder::CollectTransforms(TransformOf(body), all, {});
-    for (const NamedTransform& entry : all)
-    {
-        SkeletonBone bone;
-        bone.name = entry.name;
-        bone.position = entry.transform->GetLocalPosition();
-        bone.rotation = entry.transform->GetLocalRotation();
-        bone.scale = entry.transform->GetLocalScale();
-        description.skeleton.push_back(bone);
-    }
-    return description;
-}
+HumanDescription AvatarTest::HumanoidDescription(GameObject& body) { return DescribeHumanoid(body); }
 
 Avatar& AvatarTest::BuildHumanoidAvatar(GameObject& body)
 {
     Avatar& avatar = MakeAvatar(body.GetName());
-    std::string message;
-    AvatarBuildOptions options;
-    options.avatarType = 3;
-    options.restrictToSkeleton = true;
-    AvatarBuilder::BuildAvatar(message, avatar, body, HumanoidDescription(body), options);
-    EXPECT_EQ(message, "");
+    EXPECT_EQ(BuildHumanoidInto(avatar, body), "");
     return avatar;
 }

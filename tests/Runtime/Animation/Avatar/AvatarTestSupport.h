@@ -14,7 +14,7 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/NamedObject.h"
 #include "Runtime/Scene/Transform.h"
-#include "tests/Runtime/Animation/Avatar/HumanoidShape.h"
+#include "tests/Runtime/Animation/Avatar/HumanoidBuild.h"
 
 #define NORVA_AVATAR_PROBE_CLASSES(X) X(AvatarUserProbe, 176, NamedObject, NoFlags)
 NORVA_DEFINE_CLASS_TABLE(AvatarProbeClassID, NORVA_AVATAR_PROBE_CLASSES)
@@ -62,6 +62,3 @@ protected:
 
     std::vector<InstanceID> m_Made;
 };
-
-// The bone names of the synthetic humanoid, parents first.
-const std::vector<std::string>& HumanoidBoneNames();
