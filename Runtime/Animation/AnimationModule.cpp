@@ -1,7 +1,9 @@
 // The animation module: the Animation component, the clip, the avatar with its
-// human vocabulary, the legacy animation manager in both player-loop calls, the
-// clip-changed callback and the animation-state network provider.
+// human vocabulary, the controllers, the legacy animation manager in both
+// player-loop calls, the clip-changed callback and the animation-state network
+// provider.
 #include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/HumanTrait.h"
 #include "Runtime/Animation/AnimationStateNetworkProvider.h"
@@ -20,6 +22,8 @@ const ModuleClassEntry kClasses[] = {
     EngineClassRow<Motion>(),
     EngineClassRow<AnimationClip>(),
     EngineClassRow<Avatar>(),
+    EngineClassRow<RuntimeAnimatorController>(),
+    EngineClassRow<AnimatorController>({.initialize = &AnimatorController::InitializeClass}),
 };
 
 AnimationStateNetworkProvider* g_NetworkProvider = nullptr;

@@ -9,6 +9,7 @@
 #include "Runtime/Animation/Kinemo/MuscleSpace.h"
 #include "Runtime/Animation/Kinemo/Skeleton.h"
 #include "Runtime/Animation/StoredConstantSize.h"
+#include "Runtime/Animation/StoredStringTable.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Serialization/TransferImplementation.h"
@@ -17,18 +18,22 @@ namespace
 {
 const uint32_t kAvatarBlockSize = 4096;
 
-// One entry of the stored path table.
-struct TOSPair
+// The human steps place the body through the required bones without asking
+// whether they are mapped: a stored human lacking one is not an avatar to play.
+bool HasEveryRequiredBone(const kinemo::AvatarConstant& constant, std::string& error)
 {
-    uint32_t first = 0;
-    std::string second;
-};
-
-// The path table as a "map" of "pair" elements, in ascending key order.
-struct TOSList
-{
-    std::vector<TOSPair> entries;
-};
+    if (!constant.IsHuman())
+        return true;
+    for (uint32_t bone = 0; bone < kinemo::kHumanBoneCount; ++bone)
+    {
+        if (kinemo::human::RequiredBone(bone) && constant.m_Human->m_HumanBoneIndex[bone] < 0)
+        {
+            error = "human bone " + std::to_string(bone) + " is required but names no node";
+            return false;
+        }
+    }
+    return true;
+}
 
 kinemo::AvatarConstant* NewDefaultConstant(kinemo::memory::Allocator& allocator)
 {
@@ -36,31 +41,6 @@ kinemo::AvatarConstant* NewDefaultConstant(kinemo::memory::Allocator& allocator)
     return kinemo::NewInAllocator<kinemo::AvatarConstant>(allocator, 16);
 }
 }
-
-template<>
-struct SerializeTraits<TOSPair>
-{
-    static const char* GetTypeString() { return "pair"; }
-    static constexpr uint32_t kMinimumBinarySize = 8;
-    template<class TransferFunction>
-    static void Transfer(TOSPair& data, TransferFunction& transfer)
-    {
-        transfer.Transfer(data.first, "first");
-        transfer.Transfer(data.second, "second");
-    }
-};
-
-template<>
-struct SerializeTraits<TOSList>
-{
-    static const char* GetTypeString() { return "map"; }
-    static constexpr uint32_t kMinimumBinarySize = 4;
-    template<class TransferFunction>
-    static void Transfer(TOSList& data, TransferFunction& transfer)
-    {
-        transfer.TransferSTLStyleArray(data.entries);
-    }
-};
 
 Avatar::Avatar(MemLabelId label, ObjectCreationMode mode)
     : NamedObject(label, mode)
@@ -124,7 +104,7 @@ void Avatar::ValidateLoadedConstant(bool malformed)
         return;
     CheckConsistency();
     std::string error = malformed ? "a stored count does not match its array" : "";
-    if (error.empty() && kinemo::CheckAvatarConstant(*m_Avatar, nullptr, error))
+    if (error.empty() && kinemo::CheckAvatarConstant(*m_Avatar, nullptr, error) && HasEveryRequiredBone(*m_Avatar, error))
         return;
     ErrorStringObject("Avatar '" + std::string(GetName()) + "' has a broken constant (" + error + "); it is not valid.",
                       GetInstanceID());
@@ -165,17 +145,11 @@ void Avatar::Transfer(TransferFunction& transfer)
             }
             malformed = scope.IsMalformed();
         }
-        TOSList list;
-        if constexpr (TransferFunction::IsWriting())
-            for (const auto& entry : m_TOS)
-                list.entries.push_back(TOSPair{entry.first, entry.second});
-        transfer.Transfer(list, "m_TOS");
+        StoredStringTable table = StoredStringTable::From(m_TOS);
+        transfer.Transfer(table, "m_TOS");
         if constexpr (TransferFunction::IsReading())
         {
-            // A key stored twice keeps its first path.
-            m_TOS.clear();
-            for (TOSPair& entry : list.entries)
-                m_TOS.emplace(entry.first, std::move(entry.second));
+            m_TOS = table.ToMap();
             ValidateLoadedConstant(malformed);
         }
     }
@@ -187,8 +161,8 @@ void Avatar::Transfer(TransferFunction& transfer)
         kinemo::AvatarConstant* scratch = NewDefaultConstant(scratchAllocator);
         kinemo::EnsureAvatarDefaultRecords(*scratch, scratchAllocator);
         transfer.Transfer(*scratch, "m_Avatar");
-        TOSList list;
-        transfer.Transfer(list, "m_TOS");
+        StoredStringTable table;
+        transfer.Transfer(table, "m_TOS");
     }
 }
 

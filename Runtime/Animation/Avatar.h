@@ -10,6 +10,7 @@
 #include <string>
 #include "Runtime/Animation/Kinemo/AvatarConstant.h"
 #include "Runtime/Animation/Kinemo/KinemoAllocators.h"
+#include "Runtime/Animation/StoredStringTable.h"
 #include "Runtime/Objects/EngineClass.h"
 #include "Runtime/Objects/NamedObject.h"
 #include "Runtime/Objects/UserList.h"
@@ -20,7 +21,7 @@ class Avatar : public NamedObject
     DECLARE_ENGINE_CLASS(Avatar, NamedObject)
 
 public:
-    typedef std::map<uint32_t, std::string> TOSMap;
+    typedef StoredStringMap TOSMap;
 
     Avatar(MemLabelId label, ObjectCreationMode mode);
     ~Avatar() override;

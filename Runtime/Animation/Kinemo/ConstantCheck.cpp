@@ -10,7 +10,6 @@
 #include <vector>
 #include "Runtime/Animation/Kinemo/AvatarConstant.h"
 #include "Runtime/Animation/Kinemo/ControllerConstant.h"
-#include "Runtime/Animation/Kinemo/HumanTraits.h"
 
 namespace kinemo
 {
@@ -425,10 +424,6 @@ bool CheckHuman(Checker& check, const Human& human)
     const uint32_t nodes = human.m_Skeleton.IsNull() ? 0 : human.m_Skeleton->m_Count;
     if (!CheckBoneIndices(check, human.m_HumanBoneIndex, nodes, "human bone"))
         return false;
-    // A human skeleton is posed through its required bones without asking whether they are there.
-    for (uint32_t i = 0; nodes != 0 && i < kHumanBoneCount; ++i)
-        if (human::RequiredBone(i) && human.m_HumanBoneIndex[i] < 0)
-            return check.Fail(Indexed("human bone", i) + " is required but names no node");
     for (const Hand* hand : {human.m_LeftHand.Get(), human.m_RightHand.Get()})
         if (hand != nullptr && !CheckBoneIndices(check, hand->m_HandBoneIndex, nodes, "hand bone"))
             return false;
