@@ -4,6 +4,7 @@
 // provider.
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/AnimatorOverrideController.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/HumanTrait.h"
 #include "Runtime/Animation/AnimationStateNetworkProvider.h"
@@ -24,6 +25,7 @@ const ModuleClassEntry kClasses[] = {
     EngineClassRow<Avatar>(),
     EngineClassRow<RuntimeAnimatorController>(),
     EngineClassRow<AnimatorController>({.initialize = &AnimatorController::InitializeClass}),
+    EngineClassRow<AnimatorOverrideController>({.initialize = &AnimatorOverrideController::InitializeClass}),
 };
 
 AnimationStateNetworkProvider* g_NetworkProvider = nullptr;

@@ -10,6 +10,7 @@
 #include <random>
 #include "Runtime/Animation/AnimationSetBindings.h"
 #include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/AnimatorOverrideController.h"
 #include "Runtime/Animation/Kinemo/ConstantCheck.h"
 #include "Runtime/Objects/EngineStart.h"
 #include "Runtime/Objects/MessageHandler.h"
@@ -116,7 +117,7 @@ protected:
     {
         return Make<AnimatorController>(kClassAnimatorController, name);
     }
-    ControllerUserProbe& MakeUser(AnimatorController& controller)
+    ControllerUserProbe& MakeUser(RuntimeAnimatorController& controller)
     {
         ControllerUserProbe& probe = Make<ControllerUserProbe>(kClassControllerUserProbe, "user");
         controller.GetUsers().PushBack(probe.node);
@@ -170,6 +171,31 @@ protected:
         ConstantFactory factory(&controller.GetAllocator());
         controller.AdoptControllerConstant(Locomotion(factory), 0, {{NameID("Base"), "Base"}, {NameID("Upper"), "Upper"}}, {});
         return controller;
+    }
+
+    AnimatorOverrideController& MakeOverride(const char* name = "override")
+    {
+        return Make<AnimatorOverrideController>(kClassAnimatorOverrideController, name);
+    }
+    AnimationClip& MakeClip(const char* name) { return Make<AnimationClip>(kClassAnimationClip, name); }
+    // The locomotion controller playing the clips, awoken.
+    AnimatorController& MakePlaying(const std::vector<AnimationClip*>& clips)
+    {
+        AnimatorController& controller = MakeController();
+        ConstantFactory factory(&controller.GetAllocator());
+        RuntimeAnimatorController::ClipList references;
+        for (AnimationClip* clip : clips)
+            references.push_back(PPtr<AnimationClip>(clip));
+        controller.AdoptControllerConstant(Locomotion(factory), 0, {{NameID("Base"), "Base"}}, references);
+        controller.AwakeFromLoad(kDefaultAwakeFromLoad);
+        return controller;
+    }
+    static std::vector<InstanceID> IDs(const RuntimeAnimatorController::ClipList& clips)
+    {
+        std::vector<InstanceID> ids;
+        for (const PPtr<AnimationClip>& clip : clips)
+            ids.push_back(clip.GetInstanceID());
+        return ids;
     }
 
     std::vector<InstanceID> m_Made;
@@ -341,5 +367,130 @@ TEST_F(AnimatorControllerTest, DestroyingTellsUsersWhileTheConstantIsWhole)
     EXPECT_EQ(user.heard, 1);
     EXPECT_EQ(other.heard, 2);
     EXPECT_FALSE(other.node.IsLinked());
+}
+
+TEST_F(AnimatorControllerTest, OverrideWithoutControllerGivesNoSetAndDropsItsPairs)
+{
+    AnimationClip& walk = MakeClip("Walk");
+    AnimationClip& sprint = MakeClip("Sprint");
+    AnimatorController& controller = MakePlaying({&walk});
+    AnimatorOverrideController& override = MakeOverride();
+    override.SetController(PPtr<RuntimeAnimatorController>(&controller));
+    override.SetClipByName("Walk", PPtr<AnimationClip>(&sprint));
+    EXPECT_NE(override.GetAnimationSet(), nullptr);
+    EXPECT_EQ(override.LookupString(NameID("Base")), "Base");
+    override.SetController(PPtr<RuntimeAnimatorController>());
+    EXPECT_EQ(override.GetControllerConstant(), nullptr);
+    EXPECT_EQ(override.GetClips().size(), 1u);
+    EXPECT_EQ(override.GetAnimationSet(), nullptr);
+    EXPECT_TRUE(override.GetClips().empty());
+    EXPECT_EQ(override.LookupString(NameID("Base")), "");
+}
+
+TEST_F(AnimatorControllerTest, OverrideListsEffectiveClipsAndLinksStoredOverrides)
+{
+    AnimationClip& walk = MakeClip("Walk");
+    AnimationClip& run = MakeClip("Run");
+    AnimationClip& sprint = MakeClip("Sprint");
+    AnimatorController& controller = MakePlaying({&walk, &run});
+    AnimatorOverrideController& override = MakeOverride();
+    override.SetController(PPtr<RuntimeAnimatorController>(&controller));
+    // No entry yet: the clip plays itself, and asking for its override gives none.
+    EXPECT_EQ(override.GetClipByName("Walk", true).GetInstanceID(), 0);
+    EXPECT_EQ(IDs(override.GetAnimationClips()), IDs(controller.GetAnimationClips()));
+    override.SetClip(PPtr<AnimationClip>(&walk), PPtr<AnimationClip>(&sprint));
+    override.SetClipByName("Run", PPtr<AnimationClip>());
+    EXPECT_EQ(IDs(override.GetAnimationClips()), (std::vector<InstanceID>{sprint.GetInstanceID(), run.GetInstanceID()}));
+    EXPECT_EQ(IDs(override.GetClipsToLink()), (std::vector<InstanceID>{sprint.GetInstanceID(), 0}));
+    EXPECT_EQ(override.GetClipByName("Walk", false).GetInstanceID(), sprint.GetInstanceID());
+    EXPECT_EQ(override.GetClipByName("Run", true).GetInstanceID(), run.GetInstanceID());
+    EXPECT_EQ(override.GetClipByName("Run", false).GetInstanceID(), 0);
+    EXPECT_EQ(override.GetClip(PPtr<AnimationClip>(&walk), true).GetInstanceID(), sprint.GetInstanceID());
+
+    // The set links the stored overrides: the replaced Walk and the empty Run tell nobody.
+    ControllerUserProbe& user = MakeUser(override);
+    ASSERT_NE(override.GetAnimationSet(), nullptr);
+    walk.NotifyMotionUsers();
+    run.NotifyMotionUsers();
+    const int fromController = user.heard;
+    sprint.NotifyMotionUsers();
+    EXPECT_EQ(user.heard, fromController + 1);
+}
+
+TEST_F(AnimatorControllerTest, OverrideFindsOriginalsByTheirName)
+{
+    AnimationClip& first = MakeClip("Idle");
+    AnimationClip& second = MakeClip("Idle");
+    AnimationClip& replacement = MakeClip("Rest");
+    AnimatorController& controller = MakePlaying({&first, &second});
+    AnimatorOverrideController& override = MakeOverride();
+    override.SetController(PPtr<RuntimeAnimatorController>(&controller));
+    override.SetClip(PPtr<AnimationClip>(&second), PPtr<AnimationClip>(&replacement));
+    ASSERT_EQ(override.GetClips().size(), 1u);
+    EXPECT_EQ(override.GetClips()[0].m_OriginalClip.GetInstanceID(), first.GetInstanceID());
+}
+
+TEST_F(AnimatorControllerTest, OverrideRefusesChainsBackToItselfAndOtherObjects)
+{
+    AnimatorController& controller = MakePlaying({});
+    AnimatorOverrideController& outer = MakeOverride("outer");
+    AnimatorOverrideController& inner = MakeOverride("inner");
+    inner.SetController(PPtr<RuntimeAnimatorController>(&controller));
+    outer.SetController(PPtr<RuntimeAnimatorController>(&inner));
+    ControllerUserProbe& user = MakeUser(inner);
+    // The same controller again: nothing, not even a message.
+    inner.SetController(PPtr<RuntimeAnimatorController>(&controller));
+    EXPECT_EQ(user.heard, 0);
+    LogCapture capture;
+    inner.SetController(PPtr<RuntimeAnimatorController>(&outer));
+    EXPECT_TRUE(capture.Contains("AnimatorOverrideController 'inner' cannot wrap a controller that leads back to it."));
+    inner.SetController(PPtr<RuntimeAnimatorController>(&inner));
+    AnimationClip& clip = MakeClip("Clip");
+    inner.SetController(PPtr<RuntimeAnimatorController>(clip.GetInstanceID()));
+    EXPECT_TRUE(capture.Contains("AnimatorOverrideController 'inner' can only wrap a RuntimeAnimatorController."));
+    EXPECT_EQ(inner.GetController().GetInstanceID(), controller.GetInstanceID());
+    EXPECT_EQ(user.heard, 0);
+    // The nested one plays the inner one's constant and effective clips.
+    EXPECT_EQ(outer.GetControllerConstant(), controller.GetControllerConstant());
+}
+
+TEST_F(AnimatorControllerTest, OverrideUsersHearOfTheWrappedControllerAndItsClips)
+{
+    AnimationClip& walk = MakeClip("Walk");
+    AnimatorController& controller = MakePlaying({&walk});
+    AnimatorOverrideController& override = MakeOverride();
+    override.SetController(PPtr<RuntimeAnimatorController>(&controller));
+    ControllerUserProbe& user = MakeUser(override);
+    ASSERT_NE(override.GetAnimationSet(), nullptr);
+    // Through the wrapped controller and through the override's own link to the clip.
+    walk.NotifyMotionUsers();
+    EXPECT_EQ(user.heard, 2);
+    // Released, then rebuilt on the next request.
+    EXPECT_NE(override.GetAnimationSet(), nullptr);
+    const InstanceID id = controller.GetInstanceID();
+    DestroyObject(&controller);
+    m_Made.erase(std::find(m_Made.begin(), m_Made.end(), id));
+    EXPECT_EQ(user.heard, 4);
+    EXPECT_EQ(override.GetAnimationSet(), nullptr);
+}
+
+TEST_F(AnimatorControllerTest, OverrideRoundTripsByteForByte)
+{
+    AnimationClip& walk = MakeClip("Walk");
+    AnimationClip& run = MakeClip("Run");
+    AnimatorController& controller = MakePlaying({&walk, &run});
+    AnimatorOverrideController& override = MakeOverride("ov");
+    override.SetController(PPtr<RuntimeAnimatorController>(&controller));
+    override.SetClipByName("Walk", PPtr<AnimationClip>(&run));
+    override.SetClipByName("Run", PPtr<AnimationClip>());
+    const std::vector<uint8_t> bytes = Write(override);
+    // "ov" 8, the controller 8, the count 4, two pairs of two references.
+    ASSERT_EQ(bytes.size(), 8u + 8u + 4u + 2u * 16u);
+    EXPECT_EQ(ReadU32(bytes, 16), 2u);
+    AnimatorOverrideController& read = MakeOverride("read");
+    DeserializeObjectFromBytes(read, bytes, 0);
+    read.AwakeFromLoad(kDidLoadFromDisk);
+    EXPECT_EQ(read.GetController().GetInstanceID(), controller.GetInstanceID());
+    EXPECT_EQ(Write(read), bytes);
 }
 }
