@@ -18,6 +18,7 @@
 #include "Runtime/Objects/ModuleRegistry.h"
 #include "Runtime/Serialization/SerializeObjectBytes.h"
 #include "Runtime/Serialization/TransferImplementation.h"
+#include "Runtime/Serialization/TypeTreeTransfer.h"
 #include "tests/Runtime/Animation/Kinemo/KinemoTestSupport.h"
 #include "tests/Support/EngineOnce.h"
 #include "tests/Support/LogCapture.h"
@@ -214,6 +215,26 @@ TEST_F(AnimatorControllerTest, EmptyControllerWritesNineZeroCounts)
     // The write made the empty constant it wrote.
     ASSERT_NE(controller.GetControllerConstant(), nullptr);
     EXPECT_EQ(Write(Read(bytes)), bytes);
+}
+
+TEST_F(AnimatorControllerTest, TypeTreeDeclaresVersionTwoAndTheStoredFields)
+{
+    TypeTree tree;
+    BuildTypeTreeForObject(MakeController(), tree, 0);
+    EXPECT_EQ(tree.m_Type, "AnimatorController");
+    EXPECT_EQ(tree.m_Version, 2);
+    std::vector<std::pair<std::string, std::string>> fields;
+    for (const TypeTree& child : tree.m_Children)
+        fields.emplace_back(child.m_Name, child.m_Type);
+    const std::vector<std::pair<std::string, std::string>> expected = {{"m_Name", "string"},
+                                                                       {"m_ControllerSize", "unsigned int"},
+                                                                       {"m_Controller", "ControllerConstant"},
+                                                                       {"m_TOS", "map"},
+                                                                       {"m_AnimationClips", "vector"}};
+    EXPECT_EQ(fields, expected);
+    const TypeTree* layers = FindTypeTreeNodeByPath(tree, "m_Controller.m_LayerArray");
+    ASSERT_NE(layers, nullptr);
+    EXPECT_EQ(layers->m_Type, "vector");
 }
 
 TEST_F(AnimatorControllerTest, ThreeBoolsTakeOnePaddingByte)
