@@ -106,29 +106,9 @@ void AnimatorController::Transfer(TransferFunction& transfer)
     bool malformed = false;
     if constexpr (TransferFunction::IsReading() || TransferFunction::IsWriting())
     {
-        {
-            if (m_Controller == nullptr)
-            {
-                if constexpr (TransferFunction::IsReading())
-                {
-                    // The reservation only gathers the constant in one block.
-                    if (m_ControllerSize > BytesLeftToRead(transfer))
-                        m_ControllerSize = 0;
-                }
-                if (m_ControllerSize != 0)
-                    m_Allocator.Reserve(m_ControllerSize);
-                m_Controller = NewEmptyConstant(m_Allocator);
-            }
-            kinemo::TransferAllocatorScope scope(m_Allocator);
-            if (m_Controller != nullptr)
-                transfer.Transfer(*m_Controller, "m_Controller");
-            else
-            {
-                kinemo::ControllerConstant scratch;
-                transfer.Transfer(scratch, "m_Controller");
-            }
-            malformed = scope.IsMalformed();
-        }
+        // Every record the constant points to is made as the walk meets it.
+        malformed = TransferOwnedConstant(transfer, m_Controller, m_ControllerSize, m_Allocator, "m_Controller",
+                                          &NewEmptyConstant, [](kinemo::ControllerConstant&, kinemo::memory::Allocator&) {});
         StoredStringTable table = StoredStringTable::From(m_TOS);
         transfer.Transfer(table, "m_TOS");
         if constexpr (TransferFunction::IsReading())

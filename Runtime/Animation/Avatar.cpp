@@ -118,33 +118,8 @@ void Avatar::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_AvatarSize, "m_AvatarSize");
     if constexpr (TransferFunction::IsReading() || TransferFunction::IsWriting())
     {
-        bool malformed = false;
-        {
-            if (m_Avatar == nullptr)
-            {
-                if constexpr (TransferFunction::IsReading())
-                {
-                    // The reservation only gathers the constant in one block.
-                    if (m_AvatarSize > BytesLeftToRead(transfer))
-                        m_AvatarSize = 0;
-                }
-                if (m_AvatarSize != 0)
-                    m_AvatarAllocator.Reserve(m_AvatarSize);
-                m_Avatar = NewDefaultConstant(m_AvatarAllocator);
-            }
-            kinemo::TransferAllocatorScope scope(m_AvatarAllocator);
-            if (m_Avatar != nullptr)
-            {
-                kinemo::EnsureAvatarDefaultRecords(*m_Avatar, m_AvatarAllocator);
-                transfer.Transfer(*m_Avatar, "m_Avatar");
-            }
-            else
-            {
-                kinemo::AvatarConstant scratch;
-                transfer.Transfer(scratch, "m_Avatar");
-            }
-            malformed = scope.IsMalformed();
-        }
+        const bool malformed = TransferOwnedConstant(transfer, m_Avatar, m_AvatarSize, m_AvatarAllocator, "m_Avatar",
+                                                     &NewDefaultConstant, &kinemo::EnsureAvatarDefaultRecords);
         StoredStringTable table = StoredStringTable::From(m_TOS);
         transfer.Transfer(table, "m_TOS");
         if constexpr (TransferFunction::IsReading())
