@@ -141,3 +141,9 @@ TEST_F(ManagedAnimation, ScriptsBuildHumanAvatars)
     EXPECT_TRUE(gLog->Contains("AvatarBuilder 'Body': Required human bone 'Head' not found"));
     EXPECT_FALSE(gLog->Contains("do not match the engine"));
 }
+
+TEST_F(ManagedAnimation, ScriptsMakeOverrideControllersAndCannotChainThemToThemselves)
+{
+    EXPECT_EQ(RunScenario("OverrideControllerScenarios", "WrappingAndRefusedChains"), "");
+    EXPECT_TRUE(gLog->Contains("AnimatorOverrideController 'inner' cannot wrap a controller that leads back to it."));
+}
