@@ -45,8 +45,9 @@ void AnimatorOverrideController::OnSourceChanged()
 
 void AnimatorOverrideController::Changed()
 {
-    ReleaseAnimationSet();
+    // Animators unbind before the set they were bound with goes.
     NotifyUsers(kOnDidModifyAnimatorController);
+    ReleaseAnimationSet();
 }
 
 void AnimatorOverrideController::LinkToController()

@@ -438,6 +438,29 @@ TEST_F(AnimatorControllerTest, OverrideListsEffectiveClipsAndLinksStoredOverride
     EXPECT_EQ(user.heard, fromController + 1);
 }
 
+TEST_F(AnimatorControllerTest, OverrideUsersReadTheirSetWhileTheyAreTold)
+{
+    AnimationClip& walk = MakeClip("Walk");
+    AnimationClip& sprint = MakeClip("Sprint");
+    AnimatorController& controller = MakePlaying({&walk});
+    AnimatorOverrideController& override = MakeOverride();
+    override.SetController(PPtr<RuntimeAnimatorController>(&controller));
+    ControllerUserProbe& user = MakeUser(override);
+    // An animator holds the set it was bound with until it is told to drop it
+    // (the sanitizer run sees a read of a freed set).
+    AnimationSetBindings* bound = override.GetAnimationSet();
+    ASSERT_NE(bound, nullptr);
+    size_t seen = 0;
+    user.onHeard = [&] {
+        if (bound != nullptr)
+            seen = bound->floatBindings.size() + bound->transformBindings.size() + 1;
+        bound = nullptr;
+    };
+    override.SetClipByName("Walk", PPtr<AnimationClip>(&sprint));
+    EXPECT_EQ(user.heard, 1);
+    EXPECT_GT(seen, 0u);
+}
+
 TEST_F(AnimatorControllerTest, OverrideFindsOriginalsByTheirName)
 {
     AnimationClip& first = MakeClip("Idle");
