@@ -29,12 +29,12 @@ TEST(SerializedFileMutation, SeedFilesWithMutationsLoadWithoutFaults)
     ASSERT_GE(seeds.size(), 5u);
 
     LogCapture quiet;
-    // Unchanged, the 2D physics seed gives the most: its settings, a material, two game
-    // objects and their thirteen components.
+    // Unchanged, the avatars' seed gives the most: its humanoid's 21 game objects and
+    // their transforms, and its three avatars.
     size_t mostLoaded = 0;
     for (const std::vector<uint8_t>& seed : seeds)
         mostLoaded = std::max(mostLoaded, FuzzSerializedFileOneInput(seed.data(), seed.size()));
-    EXPECT_EQ(mostLoaded, 17u);
+    EXPECT_EQ(mostLoaded, 45u);
 
     const uint32_t kWords[] = {0, 1, 2, 3, 4, 5, 6, 7, 0xFFFFFFFFu, 0x7FFFFFFFu, 0x80000000u, 0x02020202u};
     std::mt19937 random(20261216u);
