@@ -75,6 +75,7 @@ public:
         setenv("NORVA_GAME_PEERS", NORVA_GAME_ROADS_PEERS, 1);
         setenv("NORVA_GAME_PROTOCOL_TABLE", NORVA_GAME_PROTOCOL_TABLE, 1);
         setenv("NORVA_MP_PROTOCOL_TABLE", NORVA_MP_PROTOCOL_TABLE, 1);
+        setenv("NORVA_FEATURE_REQUEST_CASES", NORVA_FEATURE_REQUEST_CASES, 1);
         // The plug-ins' answers: a store purchase, a token login and the speech plug-in.
         const std::string replies = gScratch + "/native-replies.json";
         std::FILE* table = std::fopen(replies.c_str(), "w");
@@ -144,3 +145,6 @@ TEST(GameRoads, DataFiles) { ExpectEngineFixturePasses("DataFileManagerTests"); 
 TEST(GameRoads, EventHandlers) { ExpectEngineFixturePasses("AppEventHandlerTests"); }
 TEST(GameRoads, ContextAndScenes) { ExpectEngineFixturePasses("AppContextTests"); }
 TEST(GameRoads, Registries) { ExpectEngineFixturePasses("RegistryTests"); }
+TEST(GameRoads, FeatureRequests) { ExpectEngineFixturePasses("FeatureRequestTests"); }
+TEST(GameRoads, UserRecords) { ExpectEngineFixturePasses("UserRecordTests"); }
+TEST(GameRoads, Progress) { ExpectEngineFixturePasses("ProgressTrackerTests"); }

@@ -3,13 +3,16 @@
 by the game module's build, which generates one FeatureRequestNN.cs per record,
 and by the game peer, which checks the requests it receives against it.
 
-Usage: feature_requests.py LIST OUTPUT_FOLDER   (writes the records' sources)"""
+Usage: feature_requests.py LIST OUTPUT_FOLDER           (writes the records' sources)
+       feature_requests.py --expect LIST OUTPUT.json   (the keys each action sends)"""
+import json
 import os
 import re
 import sys
 
 TYPES = {"text": "string", "b64": "string", "int": "int", "bool": "bool", "long": "long", "ulong": "ulong",
-         "float": "float", "vector": "Vector3", "list": "ArrayList", "object": "object"}
+         "float": "float", "vector": "Vector3", "list": "ArrayList", "object": "object", "item": "BagItem",
+         "pet": "PetData", "pair": "PetPairData", "input": "UITextInput"}
 
 
 class Record:
@@ -64,12 +67,13 @@ def pairs_of(words):
     result = []
     for word in words:
         key, _, value = word.partition("=")
-        result.append((key, value))
+        result.append((key, value))  # a key starting with '?' is left out at the initial values
     return result
 
 
 def key_text(keys, label):
     """The key's text on the wire (None for the handler step)."""
+    label = label.lstrip("?")
     if label == "step:handler":
         return None
     if label.startswith("#"):
@@ -82,15 +86,38 @@ def key_text(keys, label):
     return "p" + m.group(1)
 
 
+def sent_keys(keys, pairs):
+    """The texts of the keys a list of pairs sends at the record's initial values."""
+    return [key_text(keys, k) for k, _ in pairs if not k.startswith("?") and key_text(keys, k) is not None]
+
+
 def expected_keys(keys, record, code):
-    """The ordered keys a record sends for an action code, or None when it builds nothing."""
-    base = ["m", "a"]
-    base += [key_text(keys, k) for k, _ in record.pairs]
-    base += [key_text(keys, k) for k, _ in record.always]
+    """The distinct keys a record sends for an action code at its initial values, in
+    the order they are first put, after the module and action keys; None when the
+    record builds nothing for the code."""
+    if record.base:
+        return []
+    found = None
     for codes, pairs in record.actions:
         if code in codes:
-            return base + [key_text(keys, k) for k, _ in pairs if key_text(keys, k) is not None]
-    return None if record.builder else base
+            found = pairs
+    if found is None and record.builder:
+        return None
+    ordered = []
+    for key in sent_keys(keys, record.pairs) + sent_keys(keys, record.always) + sent_keys(keys, found or []):
+        if key not in ordered:
+            ordered.append(key)
+    return ordered
+
+
+def expectations(path):
+    """Every (record, action) of the list: the record, the action label and its keys;
+    each record also once with an action it does not know (label None)."""
+    keys, records = read_list(path)
+    for record in records:
+        labels = [code for codes, _ in record.actions for code in codes]
+        for label in labels + [None]:
+            yield record.name, label, expected_keys(keys, record, label)
 
 
 def cs_value(value, types):
@@ -118,7 +145,7 @@ def cs_value(value, types):
 
 def cs_key(keys, label):
     text = key_text(keys, label)
-    return text if label.startswith("#") else '"%s"' % text
+    return text if label.lstrip("?").startswith("#") else '"%s"' % text
 
 
 def cs_puts(keys, pairs, types, indent):
@@ -215,7 +242,20 @@ def main(path, folder):
                 f.write(text)
 
 
+def write_expectations(path, target):
+    """The keys every (record, action) sends at its initial values, as JSON."""
+    cases = [{"record": r, "action": a, "keys": k} for r, a, k in expectations(path)]
+    text = json.dumps(cases, indent=1) + "\n"
+    old = open(target, encoding="utf-8").read() if os.path.exists(target) else None
+    if old != text:
+        with open(target, "w", encoding="utf-8") as f:
+            f.write(text)
+
+
 if __name__ == "__main__":
-    if len(sys.argv) != 3:
+    if len(sys.argv) == 4 and sys.argv[1] == "--expect":
+        write_expectations(sys.argv[2], sys.argv[3])
+    elif len(sys.argv) == 3:
+        main(sys.argv[1], sys.argv[2])
+    else:
         sys.exit(__doc__)
-    main(sys.argv[1], sys.argv[2])

@@ -25,7 +25,7 @@ public class PetData : RecordBase
 
     public string GetActorKey() { return "pet" + petId; }
     public int ComputeGrade() { return grade = level / 10 + 1; }
-    public int CountByCode(string code) { return code == GameProtocolTable.C1 ? counter : 0; }
+    public int CountByCode(string code) { return code == GameProtocolTable.A1 ? counter : 0; }
 
     public static PetData FromEntry(Hashtable entry, PetData reuse)
     {
