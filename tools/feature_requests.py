@@ -42,6 +42,8 @@ def read_list(path):
             if kind == "key":
                 keys[words[1]] = words[2]
             elif kind == "record":
+                if any(r.name == words[1] for r in records):
+                    raise ValueError("%s:%d: record %s listed twice" % (path, number, words[1]))
                 record = Record(words[1])
                 records.append(record)
             elif kind == "field":
