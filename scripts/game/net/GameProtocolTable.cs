@@ -289,13 +289,40 @@ public static class GameProtocolTable
     public const string A40 = "40";
     public const string A41 = "41";
     public const string A42 = "42";
-    // The modules that five feature request records name themselves.
-    public const string ItemModule = "item";
-    public const string AccountCoreModule = "core2";
-    public const string PetModule = "pet";
-    public const string StageEventModule = "stageevent";
-    public const string LocationModule = "location";
-    public const string ProgressModule = "progress";
+    public const string A43 = "43";
+    public const string A44 = "44";
+    // The feature services' module texts, M01 to M31.
+    public const string M01 = "progress";
+    public const string M02 = "catalog";
+    public const string M03 = "catrefresh";
+    public const string M04 = "upload";
+    public const string M05 = "item";
+    public const string M06 = "catalogue";
+    public const string M07 = "petbirth";
+    public const string M08 = "voice";
+    public const string M09 = "shoplist";
+    public const string M10 = "relation";
+    public const string M11 = "timedclaim";
+    public const string M12 = "timedaction";
+    public const string M13 = "petpair";
+    public const string M14 = "petmatch";
+    public const string M15 = "account";
+    public const string M16 = "core2";
+    public const string M17 = "minigame";
+    public const string M18 = "timedreward";
+    public const string M19 = "notice";
+    public const string M20 = "world";
+    public const string M21 = "pet";
+    public const string M22 = "daily";
+    public const string M23 = "cachedrecord";
+    public const string M24 = "race";
+    public const string M25 = "stageevent";
+    public const string M26 = "location";
+    public const string M27 = "task";
+    public const string M28 = "trade";
+    public const string M29 = "purchase";
+    public const string M30 = "user";
+    public const string M31 = "configdl";
     // The list separators of the feature requests: an element's parts, the end of an
     // element, the end of a placement. Each is one character: the encodings drop the
     // last one.

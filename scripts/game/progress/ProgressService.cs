@@ -2,7 +2,7 @@
 // lists of the progress panel.
 using System.Collections.Generic;
 
-public class ProgressService : BaseService
+public partial class ProgressService : BaseService
 {
     // Answered at once from the own table when the player looks at their own progress.
     public void FetchProgress(FeatureRequest01 record)
@@ -17,18 +17,11 @@ public class ProgressService : BaseService
         }
         UserDataManager users = UserDataManager.Instance;
         record.par4 = own ? users.SelfUserId : users.VisitedUserId;
-        Send(record, GameProtocolTable.A1);
+        SendFeature(record, GameProtocolTable.M01, GameProtocolTable.A1);
     }
 
-    public void ReportCompleted(FeatureRequest01 record) { Send(record, GameProtocolTable.A2); }
-    public void ClaimReward(FeatureRequest01 record) { Send(record, GameProtocolTable.A3); }
-
-    void Send(BaseDto record, string action)
-    {
-        record.ModuleName = GameProtocolTable.ProgressModule;
-        record.ActionName = action;
-        SendRequest(record);
-    }
+    public void ReportCompleted(FeatureRequest01 record) { SendFeature(record, GameProtocolTable.M01, GameProtocolTable.A2); }
+    public void ClaimReward(FeatureRequest01 record) { SendFeature(record, GameProtocolTable.M01, GameProtocolTable.A3); }
 
     // The watchers go with the groups only while the list is of the own progress.
     public void RefreshTaskList(string groupKey, BaseDto record)

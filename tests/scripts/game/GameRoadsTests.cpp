@@ -76,6 +76,7 @@ public:
         setenv("NORVA_GAME_PROTOCOL_TABLE", NORVA_GAME_PROTOCOL_TABLE, 1);
         setenv("NORVA_MP_PROTOCOL_TABLE", NORVA_MP_PROTOCOL_TABLE, 1);
         setenv("NORVA_FEATURE_REQUEST_CASES", NORVA_FEATURE_REQUEST_CASES, 1);
+        setenv("NORVA_FEATURE_SERVICE_CASES", NORVA_FEATURE_SERVICE_CASES, 1);
         // The plug-ins' answers: a store purchase, a token login and the speech plug-in.
         const std::string replies = gScratch + "/native-replies.json";
         std::FILE* table = std::fopen(replies.c_str(), "w");
@@ -146,5 +147,6 @@ TEST(GameRoads, EventHandlers) { ExpectEngineFixturePasses("AppEventHandlerTests
 TEST(GameRoads, ContextAndScenes) { ExpectEngineFixturePasses("AppContextTests"); }
 TEST(GameRoads, Registries) { ExpectEngineFixturePasses("RegistryTests"); }
 TEST(GameRoads, FeatureRequests) { ExpectEngineFixturePasses("FeatureRequestTests"); }
+TEST(GameRoads, FeatureServices) { ExpectEngineFixturePasses("FeatureServiceTests"); }
 TEST(GameRoads, UserRecords) { ExpectEngineFixturePasses("UserRecordTests"); }
 TEST(GameRoads, Progress) { ExpectEngineFixturePasses("ProgressTrackerTests"); }

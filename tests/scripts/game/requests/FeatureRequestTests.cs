@@ -230,7 +230,7 @@ namespace NorvaEngine.Tests
                     Build(new FeatureRequest12 { par1 = 3 }, action).ValueTexts["p1"]);
             CollectionAssert.AreEqual(new[] { "m,a,p1=3", "m,a,p1=3", "m,a,p1=3", "m,a,p1=3" }, texts);
             Assert.IsNull(Build(new FeatureRequest05(), GameProtocolTable.A2));
-            Assert.AreEqual(GameProtocolTable.ItemModule, new FeatureRequest05().ModuleName);
+            Assert.AreEqual(GameProtocolTable.M05, new FeatureRequest05().ModuleName);
         }
     }
 }
