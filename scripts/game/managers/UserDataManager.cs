@@ -37,6 +37,8 @@ public class UserDataManager
 
     public string SelfUserIdText { get { return SelfUserId.ToString(); } }
 
+    public void SetOwnUserIdText(string text) { SelfUserId = CommonUtil.ParseInt(text); }
+
     public UserData GetSelfUser() { return GetUser(SelfUserId); }
 
     public UserData GetUser(int id)

@@ -291,6 +291,19 @@ public static class GameProtocolTable
     public const string A42 = "42";
     public const string A43 = "43";
     public const string A44 = "44";
+    // The error-code text of the sign-in, activity and world replies (the shared code
+    // literals c1 to c9 are the texts of A1 to A9).
+    public const string C35 = "E9902";
+    // The sign-in reply: its session table and keys, the account result and the
+    // server's notice; the common request parameters it sets.
+    public const string LoginResultKey = "login";
+    public const string LoginIdKey = "uid";
+    public const string LoginSessionKey = "sk";
+    public const string LoginValueKey = "lv";
+    public const string LoginAccountResultKey = "ar";
+    public const string LoginMessageKey = "msg";
+    public const string CommonKeySession = "sk";
+    public const string CommonKeyConfig = "cn";
     // The feature services' module texts, M01 to M31.
     public const string M01 = "progress";
     public const string M02 = "catalog";

@@ -148,5 +148,6 @@ TEST(GameRoads, ContextAndScenes) { ExpectEngineFixturePasses("AppContextTests")
 TEST(GameRoads, Registries) { ExpectEngineFixturePasses("RegistryTests"); }
 TEST(GameRoads, FeatureRequests) { ExpectEngineFixturePasses("FeatureRequestTests"); }
 TEST(GameRoads, FeatureServices) { ExpectEngineFixturePasses("FeatureServiceTests"); }
+TEST(GameRoads, LoginReplies) { ExpectEngineFixturePasses("LoginHandlerTests"); }
 TEST(GameRoads, UserRecords) { ExpectEngineFixturePasses("UserRecordTests"); }
 TEST(GameRoads, Progress) { ExpectEngineFixturePasses("ProgressTrackerTests"); }
