@@ -6,23 +6,9 @@ using System.Collections.Generic;
 
 public class BagManager
 {
-    static BagManager instance;
-    static readonly object instanceLock = new object();
-
     readonly Dictionary<string, BagItemGroup> groups = new Dictionary<string, BagItemGroup>();
 
-    public static BagManager Instance
-    {
-        get
-        {
-            lock (instanceLock)
-            {
-                if (instance == null)
-                    instance = new BagManager();
-                return instance;
-            }
-        }
-    }
+    public static BagManager Instance { get { return ManagerSingleton<BagManager>.Instance; } }
 
     public BagItemGroup GetGroup(string name)
     {

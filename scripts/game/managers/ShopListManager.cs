@@ -2,23 +2,9 @@
 // through, which hands them to the service's send.
 public class ShopListManager
 {
-    static ShopListManager instance;
-    static readonly object instanceLock = new object();
-
     public int Posted;
 
-    public static ShopListManager Instance
-    {
-        get
-        {
-            lock (instanceLock)
-            {
-                if (instance == null)
-                    instance = new ShopListManager();
-                return instance;
-            }
-        }
-    }
+    public static ShopListManager Instance { get { return ManagerSingleton<ShopListManager>.Instance; } }
 
     public void Post(BaseDto record, BaseService service)
     {

@@ -78,7 +78,9 @@ TEST(GameScripts, SpeexDecodingEqualsTheLibrarysOwnDecoder)
     std::string length;
     lengthFile >> length;
     ASSERT_FALSE(length.empty());
-    ASSERT_EQ(RunCommand(std::string(NORVA_SPEEX_HARNESS) + " " + gScratch + "/message.spx " + length + " 6 " + gScratch + "/theirs.pcm"), 0);
+    ASSERT_EQ(RunCommand(std::string(NORVA_SPEEX_HARNESS) + " " + gScratch + "/message.spx " + length + " 6 " + gScratch +
+                         "/theirs.pcm"),
+              0);
     auto read = [](const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -15,8 +15,6 @@ namespace NorvaEngine.Tests
         const string Module = "login-tests";
         const string Account = "alice-account";
         const string Secret = "s3cret-pass";
-        static readonly System.Reflection.FieldInfo LevelField =
-            typeof(LogUtil).GetField("logLevel", System.Reflection.BindingFlags.NonPublic | System.Reflection.BindingFlags.Static);
         AppManager manager;
         IResponseHandler handler;
         object savedLevel;
@@ -25,7 +23,7 @@ namespace NorvaEngine.Tests
         public void Open()
         {
             // Every line is written, so the account texts would show if any line held them.
-            savedLevel = LevelField.GetValue(null);
+            savedLevel = GameWorld.LogLevelNow();
             GameWorld.LogEverything();
             manager = GameWorld.NewManager(null);
             manager.Handlers.Register(Module, typeof(LoginResponseHandler));
@@ -43,7 +41,7 @@ namespace NorvaEngine.Tests
             UserDataManager.Instance.SelfUserId = 0;
             UserDataManager.Instance.VisitedUserId = 0;
             GameWorld.Close(manager);
-            LevelField.SetValue(null, savedLevel);
+            GameWorld.SetLogLevel(savedLevel);
         }
 
         static LoginDto Reply(string action, string status, params object[] result)
