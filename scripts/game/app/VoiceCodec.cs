@@ -27,8 +27,6 @@ public static class VoiceCodec
 
     static readonly UTF8Encoding Utf8 = new UTF8Encoding(false, false);
     static readonly object codecLock = new object();
-    static readonly SpeexState encoder = new SpeexState(true);
-    static readonly SpeexState decoder = new SpeexState(false);
 
     public static int GetMicrophoneFrequency()
     {
@@ -85,7 +83,7 @@ public static class VoiceCodec
         FloatToPcm16(samples, pcm);
         int frames = (samples.Length + FrameSamples - 1) / FrameSamples;
         lock (codecLock)
-            encodedLength = encoder.Encode(pcm, frames, bytes);
+            encodedLength = SpeexCoders.Encoder.Encode(pcm, frames, bytes);
         return bytes;
     }
 
@@ -100,7 +98,7 @@ public static class VoiceCodec
         var result = new float[size];
         if (length > 0 && size > 0)
             lock (codecLock)
-                decoder.Decode(bytes, length, pcm);
+                SpeexCoders.Decoder.Decode(bytes, length, pcm);
         Pcm16ToFloat(pcm, result, size);
         return result;
     }
@@ -143,7 +141,30 @@ public static class VoiceCodec
 
     public static string InflateText(WWW download) { return InflateBytesToText(download.bytes); }
 
-    // One Speex narrowband coder with its own bit buffer, made once for the process.
+    // The two coders, made on the first message (the zlib replies never need them)
+    // and released with the script domain.
+    static class SpeexCoders
+    {
+        public static readonly SpeexState Encoder = new SpeexState(true);
+        public static readonly SpeexState Decoder = new SpeexState(false);
+
+        static SpeexCoders()
+        {
+            AppDomain.CurrentDomain.DomainUnload += Release;
+            AppDomain.CurrentDomain.ProcessExit += Release;
+        }
+
+        static void Release(object sender, EventArgs e)
+        {
+            lock (codecLock)
+            {
+                Encoder.Release();
+                Decoder.Release();
+            }
+        }
+    }
+
+    // One Speex narrowband coder with its own bit buffer.
     sealed class SpeexState
     {
         const string Library = "libspeex.so.1";
@@ -152,11 +173,13 @@ public static class VoiceCodec
         // Larger than the library's bit-buffer record on every platform it builds for.
         const int BitsRecordSize = 128;
 
-        readonly IntPtr state;
-        readonly IntPtr bits;
+        readonly bool encoding;
+        IntPtr state;
+        IntPtr bits;
 
         public SpeexState(bool encoding)
         {
+            this.encoding = encoding;
             IntPtr mode = speex_lib_get_mode(NarrowbandMode);
             state = encoding ? speex_encoder_init(mode) : speex_decoder_init(mode);
             if (!encoding)
@@ -168,8 +191,24 @@ public static class VoiceCodec
             speex_bits_init(bits);
         }
 
+        public void Release()
+        {
+            if (state == IntPtr.Zero)
+                return;
+            if (encoding)
+                speex_encoder_destroy(state);
+            else
+                speex_decoder_destroy(state);
+            speex_bits_destroy(bits);
+            Marshal.FreeHGlobal(bits);
+            state = IntPtr.Zero;
+            bits = IntPtr.Zero;
+        }
+
         public int Encode(short[] pcm, int frames, byte[] output)
         {
+            if (state == IntPtr.Zero)
+                return 0;
             speex_bits_reset(bits);
             var frame = new short[FrameSamples];
             for (int f = 0; f < frames; f++)
@@ -183,6 +222,8 @@ public static class VoiceCodec
         // Frames until the stream ends or the buffer is full.
         public void Decode(byte[] input, int length, short[] pcm)
         {
+            if (state == IntPtr.Zero)
+                return;
             speex_bits_read_from(bits, input, length);
             var frame = new short[FrameSamples];
             for (int offset = 0; offset + FrameSamples <= pcm.Length; offset += FrameSamples)
@@ -197,7 +238,10 @@ public static class VoiceCodec
         [DllImport(Library)] static extern IntPtr speex_encoder_init(IntPtr mode);
         [DllImport(Library)] static extern IntPtr speex_decoder_init(IntPtr mode);
         [DllImport(Library)] static extern int speex_decoder_ctl(IntPtr state, int request, ref int value);
+        [DllImport(Library)] static extern void speex_encoder_destroy(IntPtr state);
+        [DllImport(Library)] static extern void speex_decoder_destroy(IntPtr state);
         [DllImport(Library)] static extern void speex_bits_init(IntPtr bits);
+        [DllImport(Library)] static extern void speex_bits_destroy(IntPtr bits);
         [DllImport(Library)] static extern void speex_bits_reset(IntPtr bits);
         [DllImport(Library)] static extern int speex_encode_int(IntPtr state, short[] input, IntPtr bits);
         [DllImport(Library)] static extern int speex_bits_write(IntPtr bits, byte[] output, int maxBytes);
