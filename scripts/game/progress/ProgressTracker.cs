@@ -56,8 +56,10 @@ public class ProgressTracker
 
     public void LoadDefinitionsFrom(string text) { LoadDefinitions(text); }
 
+    // Malformed XML raises the XML library's error before anything is dropped.
     public void LoadDefinitions(string xmlText)
     {
+        XmlNodeList nodes = XmlUtil.LoadXmlNodes(xmlText);
         definitions.Clear();
         if (attributeCases == null)
         {
@@ -66,7 +68,7 @@ public class ProgressTracker
                 cases[AttributeNames[i]] = i;
             attributeCases = cases;
         }
-        foreach (XmlNode node in XmlUtil.LoadXmlNodes(xmlText))
+        foreach (XmlNode node in nodes)
         {
             var element = node as XmlElement;
             if (element == null)
