@@ -39,6 +39,14 @@ public class UserDataManager
 
     public void SetOwnUserIdText(string text) { SelfUserId = CommonUtil.ParseInt(text); }
 
+    public void SetVisitedUserId(int id) { VisitedUserId = id; }
+
+    // The reply's user entry, into the registered record of that user.
+    public UserData UpdateSelfFromResponse(ParamObject p)
+    {
+        return p == null ? null : ParseUser(p.GetResultObject(GameProtocolTable.UserEntryKey), true);
+    }
+
     public UserData GetSelfUser() { return GetUser(SelfUserId); }
 
     public UserData GetUser(int id)

@@ -294,6 +294,22 @@ public static class GameProtocolTable
     // The error-code text of the sign-in, activity and world replies (the shared code
     // literals c1 to c9 are the texts of A1 to A9).
     public const string C35 = "E9902";
+    // The user module's two-character codes c14 to c26 are the texts of A10 to A22.
+    public const string C14 = A10;
+    public const string C15 = A11;
+    public const string C16 = A12;
+    public const string C17 = A13;
+    public const string C18 = A14;
+    public const string C19 = A15;
+    public const string C20 = A16;
+    public const string C21 = A17;
+    public const string C22 = A18;
+    public const string C23 = A19;
+    public const string C25 = A21;
+    public const string C26 = A22;
+    // The user module's reply: the wallet table and the own user's common parameter.
+    public const string UserWalletKey = "wallet";
+    public const string CommonKeyUserKind = "uk";
     // The sign-in reply: its session table and keys, the account result and the
     // server's notice; the common request parameters it sets.
     public const string LoginResultKey = "login";

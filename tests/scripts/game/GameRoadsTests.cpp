@@ -149,6 +149,7 @@ TEST(GameRoads, Registries) { ExpectEngineFixturePasses("RegistryTests"); }
 TEST(GameRoads, FeatureRequests) { ExpectEngineFixturePasses("FeatureRequestTests"); }
 TEST(GameRoads, FeatureServices) { ExpectEngineFixturePasses("FeatureServiceTests"); }
 TEST(GameRoads, LoginReplies) { ExpectEngineFixturePasses("LoginHandlerTests"); }
+TEST(GameRoads, UserReplies) { ExpectEngineFixturePasses("UserHandlerTests"); }
 TEST(GameRoads, HostileRecordInput) { ExpectEngineFixturePasses("HostileInputTests"); }
 TEST(GameRoads, UserRecords) { ExpectEngineFixturePasses("UserRecordTests"); }
 TEST(GameRoads, Progress) { ExpectEngineFixturePasses("ProgressTrackerTests"); }
