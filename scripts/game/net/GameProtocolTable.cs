@@ -374,7 +374,8 @@ public static class GameProtocolTable
     public const string UserYKey = "y";
     public const string NestedIntKey = "f";
     public const string NestedDateKey = "t";
-    // A pet entry of a reply.
+    // A user entry's pet list, and a pet entry of a reply.
+    public const string UserPetsKey = "pets";
     public const string PetIdKey = "pid";
     public const string PetOwnerKey = "owner";
     public const string PetStateKey = "state";
