@@ -15,6 +15,7 @@ public class PetData : RecordBase
     public int growthStage;
     public int grade;
     public int typeId;
+    public int gender;
     public DateTime timerEnd;
     public object attribute;
 

@@ -119,6 +119,28 @@ namespace NorvaEngine.Tests
             CollectionAssert.IsEmpty(failures);
         }
 
+        // method, state code, same gender, the action sent (null: nothing sent).
+        public static readonly object[] PairCases = {
+            new object[] { "RequestA16OrA3", 6, true, "A16" }, new object[] { "RequestA16OrA3", 3, false, "A16" },
+            new object[] { "RequestA16OrA3", 3, true, "A3" }, new object[] { "RequestA16OrA3", 0, false, "A3" },
+            new object[] { "RequestA7OrA4", 1, true, "A7" }, new object[] { "RequestA7OrA4", 2, false, "A4" },
+            new object[] { "RequestA7OrA4", 4, false, "A7" }, new object[] { "RequestA7OrA4", 7, false, "-" },
+            new object[] { "RequestA5OrA8", 101, false, "A5" }, new object[] { "RequestA5OrA8", 110, false, "A8" },
+            new object[] { "RequestA5OrA8", 100, false, null }, new object[] { "RequestA6OrA9", 101, true, "A6" },
+            new object[] { "RequestA6OrA9", 110, true, "A9" }, new object[] { "RequestA6OrA9", 0, true, null },
+        };
+
+        [TestCaseSource("PairCases")]
+        public void PairRequestsTakeTheirActionFromThePair(string method, int state, bool sameGender, string sent)
+        {
+            var pair = new PetPairData { first = new PetData { gender = 1 }, second = new PetData { gender = sameGender ? 1 : 2 }, stateCode = state };
+            var record = new FeatureRequest15 { par2 = pair, ActionName = Carried };
+            bool went = Call(Service("PetPairService"), method, record);
+            Assert.AreEqual(sent != null, went);
+            if (sent != null)
+                Assert.AreEqual(Text(sent), record.ActionName);
+        }
+
         [Test]
         public void ThrottledRequestsGoThroughTheShopListPost()
         {
