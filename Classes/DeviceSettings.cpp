@@ -294,6 +294,14 @@ const char* GetDeviceUniqueIdentifier()
 const char* GetAdvertisingIdentifier() { return nullptr; }
 bool IsAdvertisingTrackingEnabled() { return false; }
 
+void SetDeviceModel(const char* model)
+{
+    s_Model = model;
+    s_HaveModel = true;
+    s_Generation = 0;
+    s_DPI = -1.0f;
+}
+
 void ResetDeviceSettingsCache()
 {
     s_Model.clear();

@@ -32,6 +32,8 @@ std::string HardwareAddressDigest();
 // No advertising service on this platform: null and false.
 const char* GetAdvertisingIdentifier();
 bool IsAdvertisingTrackingEnabled();
+// Stands in another machine name; the generation and density follow it (tests).
+void SetDeviceModel(const char* model);
 // Forgets the kept answers (tests).
 void ResetDeviceSettingsCache();
 // Is text a UUID in upper-case 8-4-4-4-12 form?

@@ -46,6 +46,7 @@ PACKAGES=(
   libopenal-dev
   libspeex-dev
   nlohmann-json3-dev libmono-system-json4.0-cil
+  mold
 )
 
 install_packages() {

@@ -10,10 +10,44 @@ namespace NorvaEngine
     {
         internal IntPtr m_Ptr;
         RectOffset m_Padding;
+        RectOffset m_Margin;
+        GUIStyleState m_Normal;
+
+        static GUIStyle s_None;
 
         public GUIStyle()
         {
             Init();
+        }
+
+        public GUIStyle(GUIStyle other)
+        {
+            InitCopy(other);
+        }
+
+        // The shared empty style: draws nothing, pads nothing.
+        public static GUIStyle none
+        {
+            get
+            {
+                if (s_None == null)
+                    s_None = new GUIStyle();
+                return s_None;
+            }
+        }
+
+        // The font's line spacing at the style's size, in whole pixels (halves to even).
+        public float lineHeight
+        {
+            get { return Mathf.Round(Internal_GetLineHeight(m_Ptr)); }
+        }
+
+        // The size on screen of content of that size: padded, or the fixed size where one is set.
+        public Vector2 CalcScreenSize(Vector2 contentSize)
+        {
+            RectOffset p = padding;
+            return new Vector2(fixedWidth != 0 ? fixedWidth : Mathf.Ceil(contentSize.x) + p.left + p.right,
+                               fixedHeight != 0 ? fixedHeight : Mathf.Ceil(contentSize.y) + p.top + p.bottom);
         }
 
         ~GUIStyle()
@@ -27,6 +61,23 @@ namespace NorvaEngine
 
         public extern float fixedWidth { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern float fixedHeight { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern bool stretchWidth { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern bool stretchHeight { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+
+        // The look of the normal state, wrapped on first use.
+        public GUIStyleState normal
+        {
+            get
+            {
+                if (m_Normal == null)
+                    m_Normal = new GUIStyleState(this, 0);
+                return m_Normal;
+            }
+        }
+
+        // The font of styles without their own; the current skin installs its font here.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal static extern void SetDefaultFont(Font font);
 
         // The style's own padding record, wrapped on first use.
         public RectOffset padding
@@ -34,9 +85,32 @@ namespace NorvaEngine
             get
             {
                 if (m_Padding == null)
-                    m_Padding = new RectOffset(this, GetRectOffsetPtr(2));
+                    m_Padding = new RectOffset(this, 2);
                 return m_Padding;
             }
+        }
+
+        public RectOffset margin
+        {
+            get
+            {
+                if (m_Margin == null)
+                    m_Margin = new RectOffset(this, 1);
+                return m_Margin;
+            }
+        }
+
+        // The state drawn follows from the four flags.
+        public void Draw(Rect position, GUIContent content, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
+        {
+            Internal_DrawArguments arguments = new Internal_DrawArguments();
+            arguments.target = m_Ptr;
+            arguments.position = position;
+            arguments.isHover = isHover ? 1 : 0;
+            arguments.isActive = isActive ? 1 : 0;
+            arguments.on = on ? 1 : 0;
+            arguments.hasKeyboardFocus = hasKeyboardFocus ? 1 : 0;
+            Internal_Draw(content, ref arguments);
         }
 
         public void Draw(Rect position, GUIContent content, int controlID)
@@ -69,9 +143,22 @@ namespace NorvaEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern void Cleanup();
 
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void InitCopy(GUIStyle other);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern float Internal_GetLineHeight(IntPtr target);
+
+        // Index 0 normal, 1 hover, 2 active, 3 focused, 4 to 7 the same for the on look.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal extern IntPtr GetStyleStatePtr(int index);
+
         // Index 0 border, 1 margin, 2 padding, 3 overflow; valid as long as the style lives.
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern IntPtr GetRectOffsetPtr(int index);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_Draw(GUIContent content, ref Internal_DrawArguments arguments);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void INTERNAL_CALL_Internal_Draw2(IntPtr target, ref Rect position, GUIContent content, int controlID, bool on);

@@ -20,5 +20,17 @@ namespace NorvaEngine
         public const string CommandEventFormat = "Event:{0}  \"{1}\"";
         // GUIStyle.Draw with a control ID given null content.
         public const string DrawNullContent = "Style.Draw may not be called with GUIContent that is null.";
+        // GUISkin.GetStyle of a name the skin lacks: the texts around the name, the skin's name and the event type.
+        public const string MissingStyle = "Unable to find style '";
+        public const string MissingStyleSkin = "' in skin '";
+        public const string MissingStyleEvent = "' ";
+        // GUISkin.Apply with no custom-style list.
+        public const string SkinWithoutCustomStyles = "The skin has no list of custom styles; only its built-in styles are found.";
+        // A lookup on a skin that was destroyed.
+        public const string DestroyedSkin = "The GUI skin was destroyed; its styles are gone.";
+        // A toolbar or selection grid asked for no columns.
+        public const string GridWithoutColumns = "You are trying to create a SelectionGrid with zero or less elements to be displayed in the horizontal direction. Set xCount to a positive value.";
+        // A control or GUI.skin used outside OnGUI.
+        public const string OutsideOnGUI = "You can only call GUI functions from inside OnGUI.";
     }
 }

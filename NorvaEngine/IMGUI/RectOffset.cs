@@ -10,6 +10,8 @@ namespace NorvaEngine
         internal IntPtr m_Ptr;
         // The style whose record this borrows, kept alive with it; null when this owns its record.
         readonly GUIStyle ownerStyle;
+        // Read by the engine, which finds the record through the style.
+        internal readonly int ownerIndex;
 
         public RectOffset()
         {
@@ -25,11 +27,13 @@ namespace NorvaEngine
             this.bottom = bottom;
         }
 
-        // One of the style's own offsets.
-        internal RectOffset(GUIStyle ownerStyle, IntPtr source)
+        // One of the style's own offsets (0 border, 1 margin, 2 padding, 3 overflow),
+        // found through the style at every use, so that one outliving its
+        // style's clean-up raises instead of reading freed memory.
+        internal RectOffset(GUIStyle ownerStyle, int ownerIndex)
         {
             this.ownerStyle = ownerStyle;
-            m_Ptr = source;
+            this.ownerIndex = ownerIndex;
         }
 
         ~RectOffset()

@@ -1,6 +1,7 @@
 // AnimationClip: time range, events, change notification, statistics and the
 // stored form (compressed rotation curves and the muscle clip constant included).
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/StoredConstantSize.h"
 
 #include <algorithm>
 #include <limits>
@@ -51,8 +52,8 @@ void SortStoredKeys(Curve& curve)
     std::stable_sort(sorted.begin(), sorted.end(), less);
     curve.Assign(sorted.data(), sorted.data() + sorted.size());
 }
+}
 
-// Bytes left for the reader (the window and the source both bound it).
 size_t BytesLeftToRead(BinaryReadTransfer& transfer)
 {
     CachedBlockReader& cache = transfer.GetCachedReader();
@@ -61,7 +62,6 @@ size_t BytesLeftToRead(BinaryReadTransfer& transfer)
     const size_t position = cache.GetPosition();
     const size_t sourceLength = cache.GetSource()->GetSourceLength();
     return std::min(cache.GetBytesLeftInWindow(), sourceLength > position ? sourceLength - position : size_t(0));
-}
 }
 
 void SetClipChangedCallback(ClipChangedCallback callback) { g_ClipChangedCallback = callback; }

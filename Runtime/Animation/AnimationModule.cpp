@@ -1,7 +1,12 @@
-// The legacy animation module: the Animation component and the clip, the legacy
-// animation manager in both player-loop calls, the clip-changed callback and the
-// animation-state network provider.
+// The animation module: the Animation component, the clip, the avatar with its
+// human vocabulary, the controllers, the legacy animation manager in both
+// player-loop calls, the clip-changed callback and the animation-state network
+// provider.
 #include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/AnimatorOverrideController.h"
+#include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/HumanTrait.h"
 #include "Runtime/Animation/AnimationStateNetworkProvider.h"
 #include "Runtime/Animation/EngineAnimationBindings.h"
 #include "Runtime/Animation/Kinemo/ControllerConstant.h"
@@ -17,6 +22,10 @@ const ModuleClassEntry kClasses[] = {
     EngineClassRow<Animation>(),
     EngineClassRow<Motion>(),
     EngineClassRow<AnimationClip>(),
+    EngineClassRow<Avatar>(),
+    EngineClassRow<RuntimeAnimatorController>(),
+    EngineClassRow<AnimatorController>({.initialize = &AnimatorController::InitializeClass}),
+    EngineClassRow<AnimatorOverrideController>({.initialize = &AnimatorOverrideController::InitializeClass}),
 };
 
 AnimationStateNetworkProvider* g_NetworkProvider = nullptr;
@@ -32,6 +41,7 @@ void InitializeAnimation()
     kinemo::RegisterControllerConstantFieldConversions();
     kinemo::RegisterAvatarConstantFieldConversions();
     kinemo::RegisterStateConstantFieldConversions();
+    HumanTrait::InitializeNames();
     CreateLegacyAnimationManager();
     CreateLegacyCurveBinder();
     CreateGenericBindingCache();
@@ -53,6 +63,7 @@ void CleanupAnimation()
     CleanupEngineAnimationBindings();
     DestroyLegacyCurveBinder();
     DestroyLegacyAnimationManager();
+    HumanTrait::CleanupNames();
 }
 
 const HookSlotAccessor kFilledHooks[] = {

@@ -1,8 +1,11 @@
-// Motion (class 207): the base of what an animator plays. Clips derive from it.
+// Motion (class 207): the base of what an animator plays, with the list of
+// controllers told when it changes. Clips derive from it.
 #pragma once
 
 #include "Runtime/Objects/EngineClass.h"
+#include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/NamedObject.h"
+#include "Runtime/Objects/UserList.h"
 #include "Runtime/Serialization/TransferBase.h"
 
 class Motion : public NamedObject
@@ -17,7 +20,11 @@ public:
 
     DECLARE_OBJECT_SERIALIZE()
 
-    // "OnDidModifyMotion" to the motion's users. No user list exists until the
-    // animator's controllers register with it, so this is the one place they join.
-    void NotifyMotionUsers() {}
+    // Controllers link one dependency node each into this list.
+    ObjectUserList& GetUsers() { return m_MotionUsers; }
+    // "OnDidModifyMotion" to the motion's users.
+    void NotifyMotionUsers() { SendMessageToUsers(m_MotionUsers, kOnDidModifyMotion); }
+
+private:
+    ObjectUserList m_MotionUsers;
 };

@@ -1,7 +1,15 @@
 // Internal calls of the managed GUIStyle and RectOffset: the native records behind the wrappers.
+#include <mono/metadata/class.h>
+#include <mono/metadata/object.h>
 #include "Runtime/Bindings/BindingUtilities.h"
 #include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/Core/Math/Color.h"
 #include "Runtime/Mono/NativeWrapper.h"
+#include "Runtime/Mono/ScriptingObjectWrapper.h"
+#include "Runtime/Objects/ClassIDs.h"
+#include "Runtime/Objects/PPtr.h"
+#include "Runtime/Settings/BuiltinResourceManager.h"
+#include "Runtime/Text/Font.h"
 
 namespace
 {
@@ -9,27 +17,56 @@ void RectOffset_Init(ScriptingObjectPtr self) { AttachNewWrapperNative<RectOffse
 
 void RectOffset_Cleanup(ScriptingObjectPtr self) { ReleaseWrapperNative(self); }
 
+// 0 border, 1 margin, 2 padding, 3 overflow; null for any other index.
+RectOffset* StyleOffset(GUIStyle& style, int32_t index)
+{
+    RectOffset* const offsets[] = {&style.m_Border, &style.m_Margin, &style.m_Padding, &style.m_Overflow};
+    return index >= 0 && index < 4 ? offsets[index] : nullptr;
+}
+
+// An offset borrowed from a style is found through the style, which raises
+// "GetRef" once it is cleaned up; an offset of its own is its record.
+RectOffset& OffsetOf(ScriptingObjectPtr self)
+{
+    if (self == nullptr)
+        RaiseNullWrapper();
+    MonoObject* object = reinterpret_cast<MonoObject*>(self);
+    MonoClass* klass = mono_object_get_class(object);
+    MonoObject* owner = nullptr;
+    if (MonoClassField* ownerField = mono_class_get_field_from_name(klass, "ownerStyle"))
+        mono_field_get_value(object, ownerField, &owner);
+    if (owner == nullptr)
+        return GetWrapperNativeOrRaise<RectOffset>(self);
+    int32_t index = -1;
+    if (MonoClassField* indexField = mono_class_get_field_from_name(klass, "ownerIndex"))
+        mono_field_get_value(object, indexField, &index);
+    RectOffset* offset = StyleOffset(GetWrapperNativeOrRaise<GUIStyle>(reinterpret_cast<ScriptingObjectPtr>(owner)), index);
+    if (offset == nullptr)
+        RaiseNullWrapper();
+    return *offset;
+}
+
 template<int32_t RectOffset::*Member>
 int32_t RectOffset_Get(ScriptingObjectPtr self)
 {
-    return GetWrapperNativeOrRaise<RectOffset>(self).*Member;
+    return OffsetOf(self).*Member;
 }
 
 template<int32_t RectOffset::*Member>
 void RectOffset_Set(ScriptingObjectPtr self, int32_t value)
 {
-    GetWrapperNativeOrRaise<RectOffset>(self).*Member = value;
+    OffsetOf(self).*Member = value;
 }
 
 int32_t RectOffset_GetHorizontal(ScriptingObjectPtr self)
 {
-    const RectOffset& offset = GetWrapperNativeOrRaise<RectOffset>(self);
+    const RectOffset& offset = OffsetOf(self);
     return offset.left + offset.right;
 }
 
 int32_t RectOffset_GetVertical(ScriptingObjectPtr self)
 {
-    const RectOffset& offset = GetWrapperNativeOrRaise<RectOffset>(self);
+    const RectOffset& offset = OffsetOf(self);
     return offset.top + offset.bottom;
 }
 
@@ -63,15 +100,84 @@ void GUIStyle_SetFixedHeight(ScriptingObjectPtr self, float height)
     GetWrapperNativeOrRaise<GUIStyle>(self).m_FixedHeight = height;
 }
 
-// 0 border, 1 margin, 2 padding, 3 overflow; null for any other index.
 void* GUIStyle_GetRectOffsetPtr(ScriptingObjectPtr self, int32_t index)
 {
+    return StyleOffset(GetWrapperNativeOrRaise<GUIStyle>(self), index);
+}
+
+bool GUIStyle_GetStretchWidth(ScriptingObjectPtr self) { return GetWrapperNativeOrRaise<GUIStyle>(self).m_StretchWidth; }
+void GUIStyle_SetStretchWidth(ScriptingObjectPtr self, bool stretch)
+{
+    GetWrapperNativeOrRaise<GUIStyle>(self).m_StretchWidth = stretch;
+}
+bool GUIStyle_GetStretchHeight(ScriptingObjectPtr self) { return GetWrapperNativeOrRaise<GUIStyle>(self).m_StretchHeight; }
+void GUIStyle_SetStretchHeight(ScriptingObjectPtr self, bool stretch)
+{
+    GetWrapperNativeOrRaise<GUIStyle>(self).m_StretchHeight = stretch;
+}
+
+// 0 to 7 as in GUIStyle::m_States; null for any other index.
+void* GUIStyle_GetStyleStatePtr(ScriptingObjectPtr self, int32_t index)
+{
     GUIStyle& style = GetWrapperNativeOrRaise<GUIStyle>(self);
-    RectOffset* const offsets[] = {&style.m_Border, &style.m_Margin, &style.m_Padding, &style.m_Overflow};
-    return index >= 0 && index < 4 ? offsets[index] : nullptr;
+    return index >= 0 && index < GUIStyle::kStateCount ? &style.m_States[index] : nullptr;
+}
+
+void GUIStyle_SetDefaultFont(ScriptingObjectPtr font) { SetGUIStyleDefaultFont(GetInstanceIDFromScriptingWrapper(font)); }
+
+void GUIStyle_InitCopy(ScriptingObjectPtr self, ScriptingObjectPtr other)
+{
+    const GUIStyle& source = GetWrapperNativeOrRaise<GUIStyle>(other);
+    AttachNewWrapperNative<GUIStyle>(self);
+    GetWrapperNativeOrRaise<GUIStyle>(self) = source;
+}
+
+// The style's font, else the current skin's, else the builtin one.
+Font* StyleFont(const GUIStyle& style)
+{
+    if (Font* own = PPtr<Font>(style.m_Font).Resolve())
+        return own;
+    if (Font* skinFont = PPtr<Font>(GetGUIStyleDefaultFont()).Resolve())
+        return skinFont;
+    BuiltinResourceManager& resources = GetBuiltinResourceManager();
+    return resources.HasResourceFile() ? static_cast<Font*>(resources.GetResource(kClassFont, "Arial.ttf")) : nullptr;
+}
+
+float GUIStyle_GetLineHeight(void* target)
+{
+    if (target == nullptr)
+        RaiseNullWrapper();
+    const GUIStyle& style = *static_cast<const GUIStyle*>(target);
+    const Font* font = StyleFont(style);
+    return font != nullptr ? font->GetLineSpacing(style.m_FontSize) : 0.0f;
+}
+
+void GUIStyleState_Init(ScriptingObjectPtr self) { AttachNewWrapperNative<GUIStyleState>(self); }
+void GUIStyleState_Cleanup(ScriptingObjectPtr self) { ReleaseWrapperNative(self); }
+void GUIStyleState_GetTextColor(ScriptingObjectPtr self, ColorRGBAf* out)
+{
+    *out = GetWrapperNativeOrRaise<GUIStyleState>(self).m_TextColor;
+}
+void GUIStyleState_SetTextColor(ScriptingObjectPtr self, const ColorRGBAf* value)
+{
+    GetWrapperNativeOrRaise<GUIStyleState>(self).m_TextColor = *value;
 }
 
 // The GUI renderer is not built yet: the style is checked and nothing is drawn.
+// GUIStyle.Draw's record: the style, the rectangle and the look flags.
+struct DrawArguments
+{
+    void* target;
+    float x, y, width, height;
+    int32_t isHover, isActive, on, hasKeyboardFocus;
+};
+
+void GUIStyle_Draw(ScriptingObjectPtr /*content*/, const DrawArguments* arguments)
+{
+    if (arguments->target == nullptr)
+        RaiseNullWrapper();
+}
+
 void GUIStyle_Draw2(void* target, const void* /*position*/, ScriptingObjectPtr /*content*/, int32_t /*controlID*/, bool /*on*/)
 {
     if (target == nullptr)
@@ -93,6 +199,8 @@ const InternalCallEntry kGUIStyleInternalCalls[] = {
     NORVA_BINDING("NorvaEngine.RectOffset::get_vertical", RectOffset_GetVertical),
     NORVA_BINDING("NorvaEngine.GUIStyle::Init", GUIStyle_Init),
     NORVA_BINDING("NorvaEngine.GUIStyle::Cleanup", GUIStyle_Cleanup),
+    NORVA_BINDING("NorvaEngine.GUIStyle::InitCopy", GUIStyle_InitCopy),
+    NORVA_BINDING("NorvaEngine.GUIStyle::Internal_GetLineHeight", GUIStyle_GetLineHeight),
     NORVA_BINDING("NorvaEngine.GUIStyle::get_name", GUIStyle_GetName),
     NORVA_BINDING("NorvaEngine.GUIStyle::set_name", GUIStyle_SetName),
     NORVA_BINDING("NorvaEngine.GUIStyle::get_fontSize", GUIStyle_GetFontSize),
@@ -104,6 +212,17 @@ const InternalCallEntry kGUIStyleInternalCalls[] = {
     NORVA_BINDING("NorvaEngine.GUIStyle::get_fixedHeight", GUIStyle_GetFixedHeight),
     NORVA_BINDING("NorvaEngine.GUIStyle::set_fixedHeight", GUIStyle_SetFixedHeight),
     NORVA_BINDING("NorvaEngine.GUIStyle::GetRectOffsetPtr", GUIStyle_GetRectOffsetPtr),
+    NORVA_BINDING("NorvaEngine.GUIStyle::get_stretchWidth", GUIStyle_GetStretchWidth),
+    NORVA_BINDING("NorvaEngine.GUIStyle::set_stretchWidth", GUIStyle_SetStretchWidth),
+    NORVA_BINDING("NorvaEngine.GUIStyle::get_stretchHeight", GUIStyle_GetStretchHeight),
+    NORVA_BINDING("NorvaEngine.GUIStyle::set_stretchHeight", GUIStyle_SetStretchHeight),
+    NORVA_BINDING("NorvaEngine.GUIStyle::GetStyleStatePtr", GUIStyle_GetStyleStatePtr),
+    NORVA_BINDING("NorvaEngine.GUIStyle::SetDefaultFont", GUIStyle_SetDefaultFont),
+    NORVA_BINDING("NorvaEngine.GUIStyleState::Init", GUIStyleState_Init),
+    NORVA_BINDING("NorvaEngine.GUIStyleState::Cleanup", GUIStyleState_Cleanup),
+    NORVA_BINDING("NorvaEngine.GUIStyleState::INTERNAL_get_textColor", GUIStyleState_GetTextColor),
+    NORVA_BINDING("NorvaEngine.GUIStyleState::INTERNAL_set_textColor", GUIStyleState_SetTextColor),
+    NORVA_BINDING("NorvaEngine.GUIStyle::Internal_Draw", GUIStyle_Draw),
     NORVA_BINDING("NorvaEngine.GUIStyle::INTERNAL_CALL_Internal_Draw2", GUIStyle_Draw2),
 };
 

@@ -10,3 +10,11 @@ template void GUIStyle::Transfer<BinaryWriteTransfer>(BinaryWriteTransfer&);
 template void GUIStyle::Transfer<BinaryReadTransfer>(BinaryReadTransfer&);
 template void GUIStyle::Transfer<PPtrRemapTransfer>(PPtrRemapTransfer&);
 template void GUIStyle::Transfer<TypeTreeTransfer>(TypeTreeTransfer&);
+
+namespace
+{
+int32_t g_DefaultFont = 0;
+}
+
+void SetGUIStyleDefaultFont(int32_t fontInstanceID) { g_DefaultFont = fontInstanceID; }
+int32_t GetGUIStyleDefaultFont() { return g_DefaultFont; }

@@ -85,6 +85,11 @@ public:
     void Transfer(TransferFunction& transfer);
 };
 
+// The font of styles without their own (instance ID, 0 for none): the current
+// skin's font, set when the skin is made current.
+void SetGUIStyleDefaultFont(int32_t fontInstanceID);
+int32_t GetGUIStyleDefaultFont();
+
 namespace GUIStyleTransferDetail
 {
 template<class T>

@@ -25,6 +25,7 @@
 
 NORVA_DEFINE_HOOK_SLOT(Collision2DMessageHooksSlot, Collision2DMessageHooks, "Collision2DMessageHooks", "physics2d")
 NORVA_DEFINE_HOOK_SLOT(ImageFilterHooksSlot, ImageFilterHooks, "ImageFilterHooks", "imagefilters")
+NORVA_DEFINE_HOOK_SLOT(GUIBehaviourHooksSlot, GUIBehaviourHooks, "GUIBehaviourHooks", "gui")
 
 namespace
 {
@@ -115,6 +116,9 @@ void MonoBehaviour::UnlinkManagerNodes()
     BaseBehaviourManager::RemoveBehaviour(m_UpdateNode);
     BaseBehaviourManager::RemoveBehaviour(m_FixedUpdateNode);
     BaseBehaviourManager::RemoveBehaviour(m_LateUpdateNode);
+    // Asked even when the cache is gone: the GUI list may still hold this behaviour.
+    if (void (*remove)(MonoBehaviour&) = GUIBehaviourHooksSlot().Table().remove)
+        remove(*this);
 }
 
 void MonoBehaviour::ReleaseScriptCache()
@@ -444,6 +448,9 @@ void MonoBehaviour::AddToManager()
         GetFixedBehaviourManager().AddBehaviour(m_FixedUpdateNode, order);
     if (HasMethod(kScriptLateUpdate))
         GetLateBehaviourManager().AddBehaviour(m_LateUpdateNode, order);
+    if (HasMethod(kScriptOnGUI))
+        if (void (*add)(MonoBehaviour&) = GUIBehaviourHooksSlot().Table().add)
+            add(*this);
 
     if (m_DidAwake == 0)
     {
@@ -500,6 +507,49 @@ void MonoBehaviour::RemoveFromManager()
 }
 
 void MonoBehaviour::DelayedStartCall(Object* object, void*) { static_cast<MonoBehaviour*>(object)->CallDelayedStart(); }
+
+void HandleGUIException(ScriptingExceptionPtr exception, int contextInstanceID)
+{
+    ScriptingInvocation handler("NorvaEngine.dll", "NorvaEngine", "GUIUtility", "EndGUIFromException");
+    handler.arguments.AddObject(reinterpret_cast<ScriptingObjectPtr>(exception));
+    ScriptingExceptionPtr handlerException = nullptr;
+    if (!handler.InvokeReturningBool(&handlerException))
+        LogScriptingException(exception, contextInstanceID, "");
+}
+
+bool MonoBehaviour::RunOnGUI(int layoutMode, int skinMode)
+{
+    ScriptingObjectPtr instance = GetInstance();
+    const CommonScriptingClasses* common = CommonClasses();
+    if (instance == nullptr || !HasMethod(kScriptOnGUI) || common == nullptr)
+        return false;
+    CallDelayedStart();
+    if (!IsAlive(instance))
+        return false;
+    const int id = GetInstanceID();
+    ScriptingInvocation begin(common->beginGUI);
+    begin.arguments.AddInt(skinMode);
+    begin.arguments.AddInt(id);
+    begin.arguments.AddInt(layoutMode);
+    begin.objectInstanceIDContextForException = id;
+    begin.Invoke();
+
+    ScriptingInvocation call(Method(kScriptOnGUI));
+    call.object = instance;
+    call.logException = false;
+    ScriptingExceptionPtr exception = nullptr;
+    call.Invoke(&exception);
+    if (exception != nullptr)
+    {
+        HandleGUIException(exception, id);
+        return false;
+    }
+    ScriptingInvocation end(common->endGUI);
+    end.arguments.AddInt(layoutMode);
+    end.objectInstanceIDContextForException = id;
+    end.Invoke();
+    return true;
+}
 
 void MonoBehaviour::CallDelayedStart()
 {

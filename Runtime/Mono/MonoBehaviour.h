@@ -114,6 +114,11 @@ public:
 
     bool GetUseGUILayout() const { return m_UseGUILayout != 0; }
     void SetUseGUILayout(bool use) { m_UseGUILayout = use ? 1 : 0; }
+    // One OnGUI call of the GUI event under way, between the scripts' BeginGUI and
+    // EndGUI. False without an instance or OnGUI, and after an exception (which
+    // the scripts' GUI either takes, as when leaving the pass early, or which is
+    // logged here); the caller then resets its clip stack.
+    bool RunOnGUI(int layoutMode, int skinMode);
 
     // Start (and Main) once; the delayed call of AddToManager, also run on demand.
     static void DelayedStartCall(Object* object, void* userData);
@@ -163,6 +168,20 @@ private:
     uint8_t m_UseGUILayout;
     uint8_t m_IsDestroying;
 };
+
+// An exception raised by GUI code (OnGUI or a window function) goes to the
+// scripts' GUIUtility.EndGUIFromException; when that does not take it (as it
+// takes the one that leaves a pass early) it is logged with the context given.
+void HandleGUIException(ScriptingExceptionPtr exception, int contextInstanceID);
+
+// Provider "gui": a behaviour whose script has OnGUI is in the GUI manager's
+// list while it is in the update managers.
+struct GUIBehaviourHooks
+{
+    void (*add)(MonoBehaviour& behaviour) = nullptr;
+    void (*remove)(MonoBehaviour& behaviour) = nullptr;
+};
+HookSlot<GUIBehaviourHooks>& GUIBehaviourHooksSlot();
 
 // Class 114's post-initialisation: the engine-message handler pair and two field renames.
 void PostInitializeClass_MonoBehaviour();

@@ -7,6 +7,7 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/ClassIDs.h"
+#include "Runtime/Objects/UserList.h"
 
 namespace
 {
@@ -288,4 +289,12 @@ void SendMessageToObject(Object* object, const MessageDescriptor& descriptor, Me
         return;
     if (table->HasMessageCallback(number, classID))
         table->HandleMessage(object, classID, number, args);
+}
+
+void SendMessageToUsers(ObjectUserList& users, const MessageDescriptor& message)
+{
+    users.ForEachReverse([&](Object& user) {
+        MessageArgs args;
+        SendMessageToObject(&user, message, args);
+    });
 }

@@ -62,3 +62,32 @@ inline void LabelLoad(benchmark::State& state)
         state.counters["load1"] = load[0];
     state.SetLabel("LP_NUM_THREADS=" + ThreadsSetting());
 }
+
+// Runs own and anchor once each per iteration, in alternating order; the
+// iteration's time is both, the counters their medians (in microseconds) and
+// ratio, the label the conditions they ran in. Before is run untimed ahead of
+// every turn.
+template<class Before, class Own, class Anchor>
+void TakeTurns(benchmark::State& state, Before before, const char* ownName, Own own, const char* anchorName, Anchor anchor,
+               const std::string& label = LoadAndThreadsLabel())
+{
+    std::vector<double> ownTimes, anchorTimes;
+    bool ownFirst = true;
+    for (auto _ : state)
+    {
+        for (int turn = 0; turn < 2; ++turn)
+        {
+            const bool runOwn = (turn == 0) == ownFirst;
+            before();
+            const auto start = std::chrono::steady_clock::now();
+            if (runOwn)
+                own();
+            else
+                anchor();
+            (runOwn ? ownTimes : anchorTimes).push_back(MicrosecondsSince(start));
+        }
+        ownFirst = !ownFirst;
+    }
+    SetTurnCounters(state, ownName, ownTimes, anchorName, anchorTimes);
+    state.SetLabel(label);
+}

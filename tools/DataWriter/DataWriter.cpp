@@ -16,6 +16,9 @@
 #include "Runtime/Core/Files/PathNameUtility.h"
 #include "Runtime/Core/Files/StringHelpers.h"
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/AvatarBuilder.h"
+#include "Runtime/Animation/HumanTrait.h"
 #include "Runtime/Animation/Kinemo/HumanTraits.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
@@ -28,6 +31,7 @@
 #include "Runtime/Objects/EngineStart.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/TagManager.h"
+#include "Runtime/Scene/Transform.h"
 #include "Runtime/Serialization/PersistentManager.h"
 #include "Runtime/Serialization/SerializeObjectBytes.h"
 #include "Runtime/Serialization/TypeTreeTransfer.h"
@@ -121,6 +125,12 @@ const char* GetDataWriterFormatHelp()
            "      bindings in that order. SLOT, a number 0-133 or a name (\"RootT.x\",\n"
            "      \"Spine Front-Back\", \"LeftHand.Thumb.Spread\"), is the human slot the\n"
            "      curve holds.\n"
+           "  avatar NAME human|generic ROOT [rootmotion BONE] [id PATHID]\n"
+           "      an Avatar the avatar builder makes from the game object ROOT described\n"
+           "      earlier in the file and the transforms below it: human maps every\n"
+           "      transform named as a human bone (\"Hips\", \"LeftHand\", \"Left Thumb\n"
+           "      Proximal\") to that bone, with every transform's name and local pose as\n"
+           "      its skeleton; generic carries the root-motion chain down to BONE.\n"
            "  PATH (file contents, pictures, fonts) is taken from the working directory.\n"
            "  sprite NAME texture TEXTURE rect X Y WIDTH HEIGHT [pivot X Y]\n"
            "         [pixelsperunit N] [extrude N] [mesh tight|full] [border L B R T] [id PATHID]\n"
@@ -281,6 +291,10 @@ struct ObjectDescription
     // or the PNG file read into it.
     std::string generatedTexture;
     std::string imageFile;
+    // An avatar statement: built from the described game object once the fields are in.
+    std::string avatarKind;
+    std::string avatarRoot;
+    std::string avatarRootMotion;
     bool filled = false; // produced and filled (for references that need the contents)
 };
 
@@ -598,7 +612,7 @@ bool IsStatement(const std::string& word)
     static const char* const kStatements[] = {
         "file",  "object",     "stripped",  "int",    "count",  "uint",    "int16",  "uint16",  "int8",  "uint8",
         "bool",  "int64",      "uint64",    "float",  "double", "string",  "align",  "pptr",    "bytes", "blob",
-        "image", "gameobject", "component", "sprite", "mesh",   "texture", "bundle", "navmesh", "font"};
+        "image", "gameobject", "component", "sprite", "mesh",   "texture", "bundle", "navmesh", "font",  "avatar"};
     for (const char* statement : kStatements)
         if (word == statement)
             return true;
@@ -674,7 +688,8 @@ bool ParseFileOptions(const std::vector<std::string>& t, FileDescription& file, 
 bool StartsObject(const std::string& word)
 {
     return word == "file" || word == "object" || word == "gameobject" || word == "component" || word == "stripped" ||
-           word == "sprite" || word == "mesh" || word == "texture" || word == "bundle" || word == "navmesh" || word == "font";
+           word == "sprite" || word == "mesh" || word == "texture" || word == "bundle" || word == "navmesh" || word == "font" ||
+           word == "avatar";
 }
 
 // "musclecurve streamed|dense [slot SLOT] [rate R] T V IN OUT ..." or
@@ -848,6 +863,75 @@ std::string ParsePrimitiveMesh(const std::vector<std::string>& t, int lineNumber
     if (!known)
         return FormatString("mesh '%s': '%s' is no primitive (%s)", t[1].c_str(), t[3].c_str(), usage);
     return ParseValueStatement(t, "Mesh", usage, lineNumber, file, &ObjectDescription::primitive);
+}
+
+// "avatar NAME human|generic ROOT [rootmotion BONE] [id PATHID]".
+std::string ParseAvatar(const std::vector<std::string>& t, int lineNumber, FileDescription& file)
+{
+    const char* usage = "usage: avatar NAME human|generic ROOT [rootmotion BONE] [id PATHID]";
+    if (t.size() < 4 || (t[2] != "human" && t[2] != "generic"))
+        return usage;
+    std::vector<std::string> named = {"object", "Avatar", t[1]};
+    std::string rootMotion;
+    for (size_t i = 4; i < t.size(); i += 2)
+    {
+        if (i + 1 >= t.size())
+            return usage;
+        if (t[i] == "rootmotion" && t[2] == "generic")
+            rootMotion = t[i + 1];
+        else if (t[i] == "id")
+            named.insert(named.end(), {"id", t[i + 1]});
+        else
+            return usage;
+    }
+    const auto root = file.names.find(t[3]);
+    if (root == file.names.end() || file.objects[size_t(root->second)].classID != kClassGameObject)
+        return FormatString("avatar '%s': '%s' is no game object described before", t[1].c_str(), t[3].c_str());
+    const std::string problem = ParseNamedObject(named, lineNumber, file);
+    if (problem.empty())
+    {
+        ObjectDescription& avatar = file.objects.back();
+        avatar.avatarKind = t[2];
+        avatar.avatarRoot = t[3];
+        avatar.avatarRootMotion = rootMotion;
+    }
+    return problem;
+}
+
+// The avatar of an avatar statement, from its game object's hierarchy as filled.
+bool BuildDescribedAvatar(FileDescription& file, ObjectDescription& object, std::string& error)
+{
+    GameObject* root = static_cast<GameObject*>(file.objects[size_t(file.names[object.avatarRoot])].object);
+    HumanDescription description;
+    AvatarBuildOptions options;
+    options.avatarType = object.avatarKind == "human" ? 3 : 2;
+    options.restrictToSkeleton = options.avatarType == 3;
+    if (options.avatarType == 3)
+    {
+        const std::vector<std::string> boneNames = HumanTrait::GetBoneNames();
+        NamedTransforms transforms;
+        if (Transform* transform = static_cast<Transform*>(root->QueryTransform()))
+            AvatarBuilder::CollectTransforms(*transform, transforms, {});
+        for (const NamedTransform& entry : transforms)
+        {
+            for (const std::string& bone : boneNames)
+                if (bone == entry.name)
+                    description.human.push_back(HumanBone{entry.name, bone, HumanLimit()});
+            SkeletonBone bone;
+            bone.name = entry.name;
+            bone.position = entry.transform->GetLocalPosition();
+            bone.rotation = entry.transform->GetLocalRotation();
+            bone.scale = entry.transform->GetLocalScale();
+            description.skeleton.push_back(bone);
+        }
+    }
+    else
+        description.rootMotionBoneName = object.avatarRootMotion;
+    std::string message;
+    AvatarBuilder::BuildAvatar(message, *static_cast<Avatar*>(object.object), *root, description, options);
+    if (!message.empty())
+        error = FormatString("line %d: %s", object.line, message.c_str());
+    return message.empty();
 }
 
 // "navmesh NAME level LEVEL [id PATHID]".
@@ -1239,6 +1323,8 @@ bool Parse(const std::string& description, std::vector<FileDescription>& files, 
             problem = ParsePrimitiveMesh(t, lineNumber, files.back());
         else if (t[0] == "navmesh")
             problem = ParseNavMesh(t, lineNumber, files.back());
+        else if (t[0] == "avatar")
+            problem = ParseAvatar(t, lineNumber, files.back());
         else if (t[0] == "texture")
             problem = ParseTexture(t, lineNumber, files.back());
         else if (t[0] == "font")
@@ -1674,6 +1760,8 @@ bool ProduceDescribedObjects(std::vector<FileDescription>& files, BuiltinNames& 
                     ok = ImportSprite(files, f, builtins, object, error);
                 if (ok && !object.primitive.empty())
                     BuildPrimitiveMesh(*static_cast<Mesh*>(object.object), object.primitive);
+                if (ok && !object.avatarKind.empty())
+                    ok = BuildDescribedAvatar(files[f], object, error);
                 if (ok && !object.generatedTexture.empty())
                     FillGeneratedBuiltinTexture(*static_cast<Texture2D*>(object.object), object.generatedTexture);
                 if (!ok)

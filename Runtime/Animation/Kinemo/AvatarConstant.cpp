@@ -1,6 +1,9 @@
 // Avatar constants built from their records.
 #include "Runtime/Animation/Kinemo/AvatarConstant.h"
 
+#include <cstdlib>
+#include <vector>
+
 namespace kinemo
 {
 namespace
@@ -13,6 +16,165 @@ void BuildIndexArray(OffsetArray<int32_t>& out, const Skeleton& a, const Skeleto
     for (uint32_t i = 0; i < a.m_Count; ++i)
         out[i] = SkeletonFindNode(b, a.m_ID[i]);
 }
+
+template<class T>
+void CopyArray(OffsetPtr<T>& to, const T* from, uint32_t count, memory::Allocator& allocator)
+{
+    T* elements = from != nullptr ? NewArrayInAllocator<T>(allocator, count, ArrayAlignment<T>()) : nullptr;
+    for (uint32_t i = 0; elements != nullptr && i < count; ++i)
+        elements[i] = from[i];
+    to.Set(elements);
+}
+
+template<class T>
+void CopyArray(OffsetArray<T>& to, const OffsetArray<T>& from, memory::Allocator& allocator)
+{
+    CopyArray(to.data, from.data.Get(), from.size, allocator);
+    to.size = to.data.IsNull() ? 0 : from.size;
+}
+
+Skeleton* CopySkeleton(const Skeleton* from, memory::Allocator& allocator)
+{
+    if (from == nullptr)
+        return nullptr;
+    Skeleton* to = NewInAllocator<Skeleton>(allocator, 4);
+    if (to == nullptr)
+        return nullptr;
+    to->m_Count = from->m_Count;
+    CopyArray(to->m_Node, from->m_Node.Get(), from->m_Count, allocator);
+    CopyArray(to->m_ID, from->m_ID.Get(), from->m_Count, allocator);
+    CopyArray(to->m_AxesArray, from->m_AxesArray, allocator);
+    return to;
+}
+
+SkeletonPose* CopyPose(const SkeletonPose* from, memory::Allocator& allocator)
+{
+    if (from == nullptr)
+        return nullptr;
+    SkeletonPose* to = NewInAllocator<SkeletonPose>(allocator, 16);
+    if (to != nullptr)
+        CopyArray(to->m_X, from->m_X, allocator);
+    return to;
+}
+
+Hand* CopyHand(const Hand* from, memory::Allocator& allocator)
+{
+    Hand* to = from != nullptr ? NewInAllocator<Hand>(allocator, 4) : nullptr;
+    if (to != nullptr)
+        *to = *from;
+    return to;
+}
+
+Human* CopyHuman(const Human* from, memory::Allocator& allocator)
+{
+    Human* to = from != nullptr ? NewInAllocator<Human>(allocator, 16) : nullptr;
+    if (to == nullptr)
+        return nullptr;
+    *to = *from;
+    to->m_Skeleton.Set(CopySkeleton(from->m_Skeleton.Get(), allocator));
+    to->m_SkeletonPose.Set(CopyPose(from->m_SkeletonPose.Get(), allocator));
+    to->m_LeftHand.Set(CopyHand(from->m_LeftHand.Get(), allocator));
+    to->m_RightHand.Set(CopyHand(from->m_RightHand.Get(), allocator));
+    CopyArray(to->m_Handles, from->m_Handles, allocator);
+    CopyArray(to->m_ColliderArray, from->m_ColliderArray, allocator);
+    return to;
+}
+
+// Every record of the constant, in field order, into the allocator.
+AvatarConstant* CopyConstant(const AvatarConstant& from, memory::Allocator& allocator)
+{
+    AvatarConstant* to = NewInAllocator<AvatarConstant>(allocator, 16);
+    if (to == nullptr)
+        return nullptr;
+    to->m_AvatarSkeleton.Set(CopySkeleton(from.m_AvatarSkeleton.Get(), allocator));
+    to->m_AvatarSkeletonPose.Set(CopyPose(from.m_AvatarSkeletonPose.Get(), allocator));
+    to->m_DefaultPose.Set(CopyPose(from.m_DefaultPose.Get(), allocator));
+    CopyArray(to->m_SkeletonNameIDArray, from.m_SkeletonNameIDArray, allocator);
+    to->m_Human.Set(CopyHuman(from.m_Human.Get(), allocator));
+    CopyArray(to->m_HumanSkeletonIndexArray, from.m_HumanSkeletonIndexArray, allocator);
+    CopyArray(to->m_HumanSkeletonReverseIndexArray, from.m_HumanSkeletonReverseIndexArray, allocator);
+    to->m_RootMotionBoneIndex = from.m_RootMotionBoneIndex;
+    to->m_RootMotionBoneX = from.m_RootMotionBoneX;
+    to->m_RootMotionSkeleton.Set(CopySkeleton(from.m_RootMotionSkeleton.Get(), allocator));
+    to->m_RootMotionSkeletonPose.Set(CopyPose(from.m_RootMotionSkeletonPose.Get(), allocator));
+    CopyArray(to->m_RootMotionSkeletonIndexArray, from.m_RootMotionSkeletonIndexArray, allocator);
+    return to;
+}
+
+// Adds up the aligned sizes of a copy as if it were laid out in one block from
+// offset 0, handing out real (separate) memory meanwhile.
+class MeasuringAllocator : public memory::Allocator
+{
+public:
+    ~MeasuringAllocator() override
+    {
+        for (void* block : m_Blocks)
+            std::free(block);
+    }
+    void* Allocate(uint32_t size, uint32_t alignment) override
+    {
+        const uint64_t begin = (m_Size + alignment - 1) / alignment * alignment;
+        m_Size = begin + size;
+        void* block = std::aligned_alloc(16, (size + 15u) / 16u * 16u);
+        if (block != nullptr)
+            m_Blocks.push_back(block);
+        return block;
+    }
+    void Deallocate(void*) override {}
+    uint64_t GetSize() const { return m_Size; }
+
+private:
+    std::vector<void*> m_Blocks;
+    uint64_t m_Size = 0;
+};
+}
+
+AvatarConstant* CopyBlob(const AvatarConstant& constant, memory::Allocator& allocator, uint32_t& size)
+{
+    size = 0;
+    uint64_t measured = 0;
+    {
+        MeasuringAllocator measure;
+        if (CopyConstant(constant, measure) == nullptr)
+            return nullptr;
+        measured = measure.GetSize();
+    }
+    if (measured > UINT32_MAX)
+        return nullptr;
+    void* block = allocator.Allocate(uint32_t(measured), 16);
+    if (block == nullptr)
+        return nullptr;
+    // The same walk in the same order lands every record where it was measured.
+    memory::InPlaceAllocator inPlace(block, uint32_t(measured));
+    AvatarConstant* copy = CopyConstant(constant, inPlace);
+    size = copy != nullptr ? uint32_t(measured) : 0;
+    return copy;
+}
+
+void EnsureAvatarDefaultRecords(AvatarConstant& constant, memory::Allocator& allocator)
+{
+    for (OffsetPtr<Skeleton>* skeleton : {&constant.m_AvatarSkeleton, &constant.m_RootMotionSkeleton})
+        if (skeleton->IsNull())
+            skeleton->Set(NewInAllocator<Skeleton>(allocator, 4));
+    for (OffsetPtr<SkeletonPose>* pose :
+         {&constant.m_AvatarSkeletonPose, &constant.m_DefaultPose, &constant.m_RootMotionSkeletonPose})
+        if (pose->IsNull())
+            pose->Set(NewInAllocator<SkeletonPose>(allocator, 16));
+    if (constant.m_Human.IsNull())
+    {
+        if (Human* human = NewInAllocator<Human>(allocator, 16))
+            constant.m_Human.Set(&HumanInit(*human));
+    }
+    Human* human = constant.m_Human.Get();
+    if (human == nullptr)
+        return;
+    if (human->m_Skeleton.IsNull())
+        human->m_Skeleton.Set(NewInAllocator<Skeleton>(allocator, 4));
+    if (human->m_SkeletonPose.IsNull())
+        human->m_SkeletonPose.Set(NewInAllocator<SkeletonPose>(allocator, 16));
+    for (OffsetPtr<Hand>* hand : {&human->m_LeftHand, &human->m_RightHand})
+        if (hand->IsNull())
+            hand->Set(CreateHand(allocator));
 }
 
 AvatarConstant* CreateAvatarConstant(Skeleton* avatarSkeleton, SkeletonPose* avatarSkeletonPose, SkeletonPose* defaultPose,

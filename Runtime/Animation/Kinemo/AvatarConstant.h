@@ -58,6 +58,13 @@ struct AvatarConstant
 AvatarConstant* CreateAvatarConstant(Skeleton* avatarSkeleton, SkeletonPose* avatarSkeletonPose, SkeletonPose* defaultPose,
                                      Human* human, Skeleton* rootMotionSkeleton, int32_t rootMotionIndex,
                                      const xform& rootMotionX, memory::Allocator& allocator);
+// One contiguous copy of the constant and every record it points to, made in
+// the allocator (16-byte aligned); size receives its byte count. Null records
+// stay null. Null (size 0) when the allocator has no memory for it.
+AvatarConstant* CopyBlob(const AvatarConstant& constant, memory::Allocator& allocator, uint32_t& size);
+// The records a stored constant always holds, for each null pointer: an empty
+// skeleton and pose, the default human with handless hands (every bone -1).
+void EnsureAvatarDefaultRecords(AvatarConstant& constant, memory::Allocator& allocator);
 // The index arrays and the record; the given records stay.
 void DestroyAvatarConstant(AvatarConstant* constant, memory::Allocator& allocator);
 }

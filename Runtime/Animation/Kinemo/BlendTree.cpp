@@ -221,8 +221,6 @@ inline float DirectionalWeightAwayFromOrigin(const Vector2f* pairVectors, const 
         const float q = a == 0.0f || inputAtOrigin ? a : angle;
         const float projection = a * q + b * (radius * pairInverses[pair]);
         const float length = a * a + b * b;
-        if (length > 0.0f && projection >= length)
-            return 0.0f;
         const float influence = 1.0f - projection / length;
         if (influence <= 0.0f)
             return 0.0f;

@@ -16,8 +16,12 @@ void SkeletonPoseLocalToGlobal(const Skeleton& skeleton, const SkeletonPose& loc
     if (skeleton.m_Count == 0)
         return;
     globalPose.m_X[0] = localPose.m_X[0];
+    // Nodes whose transform's parent was not collected are roots of their own.
     for (uint32_t i = 1; i < skeleton.m_Count; ++i)
-        globalPose.m_X[i] = XformMul(PoseAt(globalPose, ParentOf(skeleton, int32_t(i))), localPose.m_X[i]);
+    {
+        const int32_t parent = ParentOf(skeleton, int32_t(i));
+        globalPose.m_X[i] = parent < 0 ? localPose.m_X[i] : XformMul(PoseAt(globalPose, parent), localPose.m_X[i]);
+    }
 }
 
 void NodeLocalToGlobal(const Skeleton& skeleton, const SkeletonPose& localPose, SkeletonPose& globalPose, int32_t node,
@@ -93,8 +97,10 @@ void CopySkeletonPose(const SkeletonPose& source, SkeletonPose& destination)
 
 void CopySkeletonPoseToIndices(const SkeletonPose& source, SkeletonPose& destination, uint32_t count, const int32_t* indexes)
 {
+    // A node with no counterpart (-1) has nowhere to go.
     for (uint32_t k = 0; k < count; ++k)
-        PoseAt(destination, indexes[k]) = source.m_X[k];
+        if (indexes[k] >= 0)
+            PoseAt(destination, indexes[k]) = source.m_X[k];
 }
 
 Skeleton* CreateSkeleton(uint32_t nodeCount, uint32_t axesCount, memory::Allocator& allocator)
@@ -175,7 +181,10 @@ void SkeletonPoseComputeLocal(const Skeleton& skeleton, const SkeletonPose& glob
     if (skeleton.m_Count == 0)
         return;
     for (uint32_t i = skeleton.m_Count - 1; i >= 1; --i)
-        localPose.m_X[i] = XformInvMul(PoseAt(globalPose, ParentOf(skeleton, int32_t(i))), globalPose.m_X[i]);
+    {
+        const int32_t parent = ParentOf(skeleton, int32_t(i));
+        localPose.m_X[i] = parent < 0 ? globalPose.m_X[i] : XformInvMul(PoseAt(globalPose, parent), globalPose.m_X[i]);
+    }
     localPose.m_X[0] = globalPose.m_X[0];
 }
 }

@@ -110,7 +110,7 @@ void NodeRotationGlobalToLocal(const Skeleton& skeleton, const SkeletonPose& glo
                                int32_t stopNode);
 // The first min(source, destination) transforms.
 void CopySkeletonPose(const SkeletonPose& source, SkeletonPose& destination);
-// destination[indexes[k]] = source[k] for k below count.
+// destination[indexes[k]] = source[k] for k below count; entries of -1 are skipped.
 void CopySkeletonPoseToIndices(const SkeletonPose& source, SkeletonPose& destination, uint32_t count, const int32_t* indexes);
 
 // nodeCount roots without axes, their IDs for the caller to fill, and axesCount new axes.

@@ -1,6 +1,7 @@
-// The managed legacy animation API inside the engine: scripts build clips, play,
+// The managed animation API inside the engine: scripts build clips, play,
 // queue and walk states and receive events through NorvaEngine.dll; a test-only
-// internal call advances a component.
+// internal call advances a component. Scripts also read the human trait tables
+// and build generic and human avatars.
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -125,3 +126,24 @@ TEST_F(ManagedAnimation, ScriptFieldsBindThroughTheirFieldTable)
 }
 
 TEST_F(ManagedAnimation, ScriptsEditCurveKeys) { EXPECT_EQ(RunScenario("AnimationScenarios", "CurveEditing"), ""); }
+
+TEST_F(ManagedAnimation, ScriptsReadTheHumanTraitTables) { EXPECT_EQ(RunScenario("AvatarScenarios", "HumanTraitTables"), ""); }
+
+TEST_F(ManagedAnimation, ScriptsBuildGenericAvatars)
+{
+    EXPECT_EQ(RunScenario("AvatarScenarios", "GenericAvatarFromScript"), "");
+    EXPECT_TRUE(gLog->Contains("AvatarBuilder 'Rig': Cannot find root motion transform 'Tail'"));
+}
+
+TEST_F(ManagedAnimation, ScriptsBuildHumanAvatars)
+{
+    EXPECT_EQ(RunScenario("AvatarScenarios", "HumanAvatarFromScript"), "");
+    EXPECT_TRUE(gLog->Contains("AvatarBuilder 'Body': Required human bone 'Head' not found"));
+    EXPECT_FALSE(gLog->Contains("do not match the engine"));
+}
+
+TEST_F(ManagedAnimation, ScriptsMakeOverrideControllersAndCannotChainThemToThemselves)
+{
+    EXPECT_EQ(RunScenario("OverrideControllerScenarios", "WrappingAndRefusedChains"), "");
+    EXPECT_TRUE(gLog->Contains("AnimatorOverrideController 'inner' cannot wrap a controller that leads back to it."));
+}

@@ -1,4 +1,4 @@
-// The GUI event and slider fixtures, run by the engine's test runner inside the
+// The GUI event, slider and frame-service fixtures, run by the engine's test runner inside the
 // engine host with the real NorvaEngine.dll and the GUI state module, whose
 // flags the fixtures set through NorvaEngine.Tests.GUIHost.
 #include <gtest/gtest.h>
@@ -8,6 +8,8 @@
 #include <mono/metadata/loader.h>
 #include <mono/metadata/object.h>
 #include "Runtime/IMGUI/State/GUIState.h"
+#include "Runtime/IMGUI/State/GUIWindows.h"
+#include "Runtime/Player/PlayerLoopHooks.h"
 #include "tests/NorvaEngine/ObjectModel/ObjectModelHost.h"
 
 namespace
@@ -19,16 +21,39 @@ void GUIHost_ResetState()
     state.keyboardControl = 0;
     state.enabled = 1;
     state.changed = 0;
-    state.mouseInside = true;
+    state.clip.SetMouseInside(true);
     state.usePageScrollbars = true;
     state.repaintRequests = 0;
+    state.clip.Reset();
+    state.namedControls.reset();
+    state.windows.reset();
+    state.controlIDs = nullptr;
+    state.guiCallDepth = 0;
+    state.mouseUsed = 0;
     GetInputEventQueue().Clear();
 }
 void GUIHost_SetEnabled(bool enabled) { GetGUIState().enabled = enabled ? 1 : 0; }
-void GUIHost_SetMouseInside(bool inside) { GetGUIState().mouseInside = inside; }
+void GUIHost_SetMouseInside(bool inside) { GetGUIState().clip.SetMouseInside(inside); }
 void GUIHost_SetPageScrollbars(bool on) { GetGUIState().usePageScrollbars = on; }
 int GUIHost_RepaintRequests() { return GetGUIState().repaintRequests; }
 void* GUIHost_CurrentNativeEvent() { return GetGUIState().currentEvent; }
+// One script GUI call of a host behaviour: its own control-ID record, the clip stack begun on the current event.
+BehaviourControlIDs g_HostRecord;
+void GUIHost_BeginCall(int type, float x, float y)
+{
+    GUIState& state = GetGUIState();
+    state.currentEvent->type = type;
+    state.currentEvent->mousePosition = Vector2f(x, y);
+    state.currentEvent->mouseDelta = Vector2f(0, 0);
+    state.clip.Begin(*state.currentEvent);
+    state.StartGUICall(g_HostRecord);
+}
+void GUIHost_EndCall()
+{
+    GUIState& state = GetGUIState();
+    state.clip.End(*state.currentEvent);
+    state.FinishGUICall();
+}
 void GUIHost_QueueEvent(int type, float x, float y)
 {
     InputEvent event;
@@ -36,6 +61,37 @@ void GUIHost_QueueEvent(int type, float x, float y)
     event.mousePosition = Vector2f(x, y);
     GetInputEventQueue().Push(event);
 }
+
+void GUIHost_QueueDrag(float x, float y, float dx, float dy)
+{
+    InputEvent event;
+    event.type = 3;
+    event.mousePosition = Vector2f(x, y);
+    event.mouseDelta = Vector2f(dx, dy);
+    GetInputEventQueue().Push(event);
+}
+
+void GUIHost_QueueWheel(float x, float y, float delta)
+{
+    InputEvent event;
+    event.type = 6;
+    event.mousePosition = Vector2f(x, y);
+    event.mouseDelta = Vector2f(0, delta);
+    GetInputEventQueue().Push(event);
+}
+
+void GUIHost_QueueKey(int character)
+{
+    InputEvent event;
+    event.type = 4;
+    event.character = static_cast<uint16_t>(character);
+    GetInputEventQueue().Push(event);
+}
+
+void GUIHost_FeedInputEvents() { GuiLoopHooksSlot().Table().feedInputEvents(); }
+void GUIHost_Repaint() { GuiLoopHooksSlot().Table().repaint(); }
+bool GUIHost_MouseUsed() { return GuiLoopHooksSlot().Table().getMouseUsed(); }
+int GUIHost_QueuedEvents() { return GetInputEventQueue().GetCount(); }
 
 template<class F>
 void AddHostCall(const char* name, F* function)
@@ -57,6 +113,15 @@ public:
         AddHostCall("NorvaEngine.Tests.GUIHost::RepaintRequests", &GUIHost_RepaintRequests);
         AddHostCall("NorvaEngine.Tests.GUIHost::CurrentNativeEvent", &GUIHost_CurrentNativeEvent);
         AddHostCall("NorvaEngine.Tests.GUIHost::QueueEvent", &GUIHost_QueueEvent);
+        AddHostCall("NorvaEngine.Tests.GUIHost::BeginCall", &GUIHost_BeginCall);
+        AddHostCall("NorvaEngine.Tests.GUIHost::EndCall", &GUIHost_EndCall);
+        AddHostCall("NorvaEngine.Tests.GUIHost::QueueKey", &GUIHost_QueueKey);
+        AddHostCall("NorvaEngine.Tests.GUIHost::QueueDrag", &GUIHost_QueueDrag);
+        AddHostCall("NorvaEngine.Tests.GUIHost::QueueWheel", &GUIHost_QueueWheel);
+        AddHostCall("NorvaEngine.Tests.GUIHost::FeedInputEvents", &GUIHost_FeedInputEvents);
+        AddHostCall("NorvaEngine.Tests.GUIHost::Repaint", &GUIHost_Repaint);
+        AddHostCall("NorvaEngine.Tests.GUIHost::MouseUsed", &GUIHost_MouseUsed);
+        AddHostCall("NorvaEngine.Tests.GUIHost::QueuedEvents", &GUIHost_QueuedEvents);
     }
     void TearDown() override { StopObjectModelHost(); }
 };
@@ -66,3 +131,10 @@ const ::testing::Environment* const gEnvironment = ::testing::AddGlobalTestEnvir
 
 TEST(GUIApi, Events) { ExpectEngineFixturePasses("EventTests"); }
 TEST(GUIApi, SliderHandler) { ExpectEngineFixturePasses("SliderHandlerTests"); }
+TEST(GUIApi, FrameServices) { ExpectEngineFixturePasses("GUIFrameServicesTests"); }
+TEST(GUIApi, Dispatch) { ExpectEngineFixturePasses("GUIDispatchTests"); }
+TEST(GUIApi, Controls) { ExpectEngineFixturePasses("GUIControlTests"); }
+TEST(GUIApi, Skins) { ExpectEngineFixturePasses("GUISkinTests"); }
+TEST(GUIApi, Styles) { ExpectEngineFixturePasses("GUIStyleTests"); }
+TEST(GUIApi, Windows) { ExpectEngineFixturePasses("GUIWindowTests"); }
+TEST(GUIApi, ScrollViews) { ExpectEngineFixturePasses("GUIScrollViewTests"); }

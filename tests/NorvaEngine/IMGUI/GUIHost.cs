@@ -31,6 +31,38 @@ namespace NorvaEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void QueueEvent(int type, float x, float y);
 
+        // Opens one script GUI call on the current event (its type and mouse position set), with the host's control-ID record.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void BeginCall(int type, float x, float y);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void EndCall();
+
+        // A mouse-drag event at (x, y) that moved by (dx, dy).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void QueueDrag(float x, float y, float dx, float dy);
+
+        // A scroll-wheel event at (x, y) turned by delta.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void QueueWheel(float x, float y, float delta);
+
+        // A key-down event with that character.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void QueueKey(int character);
+
+        // The frame's GUI steps, as the player loop calls them.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void FeedInputEvents();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void Repaint();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool MouseUsed();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int QueuedEvents();
+
         public static IntPtr NativeOf(Event evt)
         {
             return (IntPtr)typeof(Event).GetField("m_Ptr", BindingFlags.NonPublic | BindingFlags.Instance).GetValue(evt);

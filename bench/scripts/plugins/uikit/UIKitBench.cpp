@@ -8,7 +8,14 @@
 // same quads through the same setters, and the event camera's hit search of
 // one touch over 200 stacked widget box colliders (depth ranking and clip
 // tests) against Physics.RaycastAll on the same ray and boxes with a C# loop
-// picking the nearest hit. Each idle pass and each label fill
+// picking the nearest hit, and one click (the event camera's press, release,
+// click and select through its dispatch) on a push button carrying the state
+// tint, a feedback scale, a sound trigger and a tween trigger against
+// GameObject.SendMessage of the same names (DontRequireReceiver) to the same
+// button from a C# loop, so both run the same handlers (target: at most 1.3
+// times); "empty_receivers_us" sends the names to as many script components
+// with empty receivers, what the handlers' own work costs. 200 clicks a turn,
+// figures per click. Each idle pass and each label fill
 // runs in a frame of its own (the frame count moves on first), so the kit's
 // per-frame caches are recomputed as in a game.
 // "managed_bytes" is what the idle pass allocated on the script heap per pass.
@@ -42,6 +49,8 @@ extern "C" size_t GC_get_total_bytes(void);
 
 namespace
 {
+constexpr int kClicksPerTurn = 200;
+
 struct World
 {
     MonoClass* scripts = nullptr;
@@ -131,11 +140,6 @@ World& GetWorld()
     return world;
 }
 
-double Seconds(std::chrono::steady_clock::time_point from)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-}
-
 // The machine's load and the Mesa thread setting, printed beside each figure.
 std::string Conditions()
 {
@@ -145,33 +149,6 @@ std::string Conditions()
     std::snprintf(text, sizeof text, "load %.2f %.2f %.2f", load[0], load[1], load[2]);
     const char* given = std::getenv("LP_NUM_THREADS");
     return std::string(text) + " LP_NUM_THREADS=" + (given != nullptr ? given : "unset");
-}
-
-// Runs own and anchor once each per iteration, in alternating order; the
-// iteration's time is both, the counters their medians and ratio.
-// Before is run untimed ahead of every turn.
-template<class Before, class Own, class Anchor>
-void TakeTurns(benchmark::State& state, Before before, const char* ownName, Own own, const char* anchorName, Anchor anchor)
-{
-    std::vector<double> ownTimes, anchorTimes;
-    bool ownFirst = true;
-    for (auto _ : state)
-    {
-        for (int turn = 0; turn < 2; ++turn)
-        {
-            const bool runOwn = (turn == 0) == ownFirst;
-            before();
-            const auto start = std::chrono::steady_clock::now();
-            if (runOwn)
-                own();
-            else
-                anchor();
-            (runOwn ? ownTimes : anchorTimes).push_back(Seconds(start) * 1e6);
-        }
-        ownFirst = !ownFirst;
-    }
-    SetTurnCounters(state, ownName, ownTimes, anchorName, anchorTimes);
-    state.SetLabel(Conditions());
 }
 }
 
@@ -189,7 +166,7 @@ static void BM_IdlePass5000(benchmark::State& state)
             bytes += GC_get_total_bytes() - before;
             ++passes;
         },
-        "read_loop_us", [&] { world.Call("ReadLoop"); });
+        "read_loop_us", [&] { world.Call("ReadLoop"); }, Conditions());
     state.counters["managed_bytes"] = passes != 0 ? static_cast<double>(bytes) / static_cast<double>(passes) : 0.0;
 }
 BENCHMARK(BM_IdlePass5000)->Unit(benchmark::kMicrosecond);
@@ -199,7 +176,7 @@ static void BM_RefillBatch1000(benchmark::State& state)
     World& world = GetWorld();
     world.Show(1);
     TakeTurns(
-        state, [] {}, "refill_us", [&] { world.Call("Refill"); }, "mesh_loop_us", [&] { world.Call("WriteLoop"); });
+        state, [] {}, "refill_us", [&] { world.Call("Refill"); }, "mesh_loop_us", [&] { world.Call("WriteLoop"); }, Conditions());
 }
 BENCHMARK(BM_RefillBatch1000)->Unit(benchmark::kMicrosecond);
 
@@ -213,7 +190,7 @@ static void BM_FillLabel10000(benchmark::State& state)
             world.NextFrame();
             world.Call("MarkLabel");
         },
-        "fill_us", [&] { world.Call("FillLabel"); }, "glyph_loop_us", [&] { world.Call("WriteTextLoop"); });
+        "fill_us", [&] { world.Call("FillLabel"); }, "glyph_loop_us", [&] { world.Call("WriteTextLoop"); }, Conditions());
 }
 BENCHMARK(BM_FillLabel10000)->Unit(benchmark::kMicrosecond);
 
@@ -228,8 +205,36 @@ static void BM_HitSearch200(benchmark::State& state)
         std::printf("UIKitBench: %s\n", world.Text(world.Call("DescribeHits")).c_str());
     }
     TakeTurns(
-        state, [] {}, "hit_search_us", [&] { world.Call("HitSearch"); }, "raycast_loop_us", [&] { world.Call("RaycastLoop"); });
+        state, [] {}, "hit_search_us", [&] { world.Call("HitSearch"); }, "raycast_loop_us", [&] { world.Call("RaycastLoop"); },
+        Conditions());
 }
 BENCHMARK(BM_HitSearch200)->Unit(benchmark::kMicrosecond);
+
+static void BM_ButtonClick(benchmark::State& state)
+{
+    World& world = GetWorld();
+    world.Show(4);
+    static bool described = false;
+    if (!described)
+    {
+        described = true;
+        std::printf("UIKitBench: %s\n", world.Text(world.Call("DescribeClicks")).c_str());
+    }
+    int clicks = kClicksPerTurn;
+    std::vector<double> empty;
+    TakeTurns(
+        state,
+        [&] {
+            const auto start = std::chrono::steady_clock::now();
+            world.Call("SendsToEmptyReceivers", &clicks);
+            empty.push_back(MicrosecondsSince(start) / kClicksPerTurn);
+        },
+        "click_us", [&] { world.Call("Clicks", &clicks); }, "send_message_us", [&] { world.Call("Sends", &clicks); });
+    // TakeTurns times whole turns; per click like the empty receivers.
+    state.counters["click_us"] = state.counters["click_us"].value / kClicksPerTurn;
+    state.counters["send_message_us"] = state.counters["send_message_us"].value / kClicksPerTurn;
+    state.counters["empty_receivers_us"] = Median(empty);
+}
+BENCHMARK(BM_ButtonClick)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

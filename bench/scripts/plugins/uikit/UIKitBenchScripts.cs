@@ -7,7 +7,7 @@
 using NorvaEngine;
 using UIKitTests;
 
-public static class UIKitBenchScripts
+public static partial class UIKitBenchScripts
 {
     public const int IdleWidgets = 5000;
     public const int RefillQuads = 1000;
@@ -142,6 +142,10 @@ public static class UIKitBenchScripts
         textPanel.enabled = scene == 2;
         if (hitPanel != null)
             hitPanel.enabled = scene == 3;
+        if (scene == 4 && clickPanel == null)
+            BuildClicks();
+        if (clickPanel != null)
+            clickPanel.enabled = scene == 4;
     }
 
     // The event camera's hit search: 200 widgets with box colliders stacked

@@ -1,7 +1,7 @@
-// The table of handlers and readable members that names in scene data may
-// reach: components declare theirs (usually in a static constructor), and
-// hooks, hook arguments and calls by name look names up here only, so scene
-// data can never call a method its class did not offer.
+// The table of handlers and members that names in scene data may reach:
+// components declare theirs (usually in a static constructor), and hooks,
+// hook arguments, value links and calls by name look names up here only, so
+// scene data can never reach a method or member its class did not offer.
 using System;
 using System.Collections.Generic;
 
@@ -36,10 +36,21 @@ public static class UIMemberTable
 
     public static void AddMember<T>(string name, Type valueType, Func<T, object> read) where T : class
     {
+        AddMember(typeof(T), new UIMemberEntry(name, valueType, source => read((T)source)));
+    }
+
+    // A member value links may also write.
+    public static void AddMember<T, V>(string name, Func<T, V> read, Action<T, V> write) where T : class
+    {
+        AddMember(typeof(T), new UIMemberEntry(name, typeof(V), source => read((T)source), (owner, value) => write((T)owner, (V)value)));
+    }
+
+    static void AddMember(Type type, UIMemberEntry entry)
+    {
         Dictionary<string, UIMemberEntry> byName;
-        if (!members.TryGetValue(typeof(T), out byName))
-            members[typeof(T)] = byName = new Dictionary<string, UIMemberEntry>();
-        byName[name] = new UIMemberEntry(name, valueType, source => read((T)source));
+        if (!members.TryGetValue(type, out byName))
+            members[type] = byName = new Dictionary<string, UIMemberEntry>();
+        byName[entry.name] = entry;
     }
 
     // The handler of the first class, from the object's own class down to its

@@ -20,7 +20,8 @@ public partial class UICamera : MonoBehaviour
         public int order;
     }
 
-    // Depth first, then the physics order: a stable ranking in n log n.
+    // Depth first, then the physics order: a total ranking, so a sort of the
+    // candidates left over is as good as a stable one.
     sealed class DepthThenOrder : System.Collections.Generic.IComparer<DepthEntry>
     {
         public int Compare(DepthEntry a, DepthEntry b)
@@ -204,11 +205,15 @@ public partial class UICamera : MonoBehaviour
             {
                 GameObject o = hits[i].collider.gameObject;
                 Vector3 point = hits[i].point;
-                // The widget is looked up once for the test and the depth.
-                UIWidget w = o.GetComponent<UIWidget>();
-                if (w != null ? !AcceptsWidget(w, point) : !AcceptsOther(o))
+                // The widget is looked up once for the test and the depth (by the
+                // type itself: the generic form resolves its type argument at run
+                // time); the lookup gives a live component or none, so a
+                // reference test serves.
+                UIWidget w = o.GetComponent(WidgetType) as UIWidget;
+                bool isWidget = !ReferenceEquals(w, null);
+                if (isWidget ? !AcceptsWidget(w, point) : !AcceptsOther(o))
                     continue;
-                int d = w != null ? w.raycastDepth : UITools.RaycastDepthOf(o);
+                int d = isWidget ? w.raycastDepth : UITools.RaycastDepthOf(o);
                 if (d == NoDepth)
                     continue;
                 scratchEntry.drawDepth = d;
@@ -266,29 +271,61 @@ public partial class UICamera : MonoBehaviour
     }
 
     // The deepest-drawn candidate inside its panels wins; ties keep the
-    // physics order (the sort is stable).
+    // physics order. Candidates are taken in that ranking: the best of the rest
+    // by one pass while few have failed (mostly the first wins), then the rest
+    // ranked by one sort.
     static bool TakeFrontmost(bool withRayHit)
     {
-        Array.Sort(depthHits.items, 0, depthHits.count, byEntryDepth);
-        bool won = false;
-        for (int i = 0; i < depthHits.count; ++i)
+        DepthEntry[] items = depthHits.items;
+        int count = depthHits.count;
+        int winner = -1;
+        for (int next = 0; next < count && winner < 0; ++next)
         {
-            DepthEntry e = depthHits[i];
-            if (!IsEntryInsidePanels(e))
-                continue;
+            if (next == PassesBeforeSort)
+            {
+                Array.Sort(items, next, count - next, byEntryDepth);
+                for (int i = next; i < count && winner < 0; ++i)
+                    if (IsEntryInsidePanels(items[i]))
+                        winner = i;
+                break;
+            }
+            int best = next;
+            for (int i = next + 1; i < count; ++i)
+                if (RanksBefore(ref items[i], ref items[best]))
+                    best = i;
+            if (best != next)
+            {
+                DepthEntry taken = items[best];
+                items[best] = items[next];
+                items[next] = taken;
+            }
+            if (IsEntryInsidePanels(items[next]))
+                winner = next;
+        }
+        if (winner >= 0)
+        {
             if (withRayHit)
             {
-                lastRayHit = e.rayHit;
-                lastHitPoint = e.hitPoint;
+                lastRayHit = items[winner].rayHit;
+                lastHitPoint = items[winner].hitPoint;
             }
-            lastHitObject = e.hitObject;
-            won = true;
-            break;
+            lastHitObject = items[winner].hitObject;
         }
-        if (depthHits.count > 0)
-            Array.Clear(depthHits.items, 0, depthHits.count);
+        if (count > 0)
+            Array.Clear(items, 0, count);
         depthHits.Empty();
-        return won;
+        return winner >= 0;
+    }
+
+    static readonly Type WidgetType = typeof(UIWidget);
+
+    // Candidates tried one pass each before the rest are sorted.
+    const int PassesBeforeSort = 4;
+
+    // The ranking of DepthThenOrder, without copying the entries.
+    static bool RanksBefore(ref DepthEntry a, ref DepthEntry b)
+    {
+        return a.drawDepth != b.drawDepth ? a.drawDepth > b.drawDepth : a.order < b.order;
     }
 
     // A widget takes part while visible and, with a hit test of its own, where

@@ -14,12 +14,12 @@ import math
 import os
 import sys
 
-import freetype
 import numpy
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "Support"))
 from player_run import fail, screenshot_run  # noqa: E402
+from canvas_checks import expect_freetype_line, expect_uniform, pixels  # noqa: E402
 
 WIDTH, HEIGHT = 640, 960
 SCALE = 2.0
@@ -37,21 +37,6 @@ def canvas_rect(anchor, position, size, pivot):
     return (x0 * SCALE, y0 * SCALE, (x0 + size[0]) * SCALE, (y0 + size[1]) * SCALE)
 
 
-def pixels(frame, rect, inset=1):
-    """The frame's pixels strictly inside a bottom-up pixel rectangle."""
-    x0, y0, x1, y1 = (int(round(v)) for v in rect)
-    return frame[HEIGHT - y1 + inset:HEIGHT - y0 - inset, x0 + inset:x1 - inset]
-
-
-def expect_uniform(frame, rect, colour, what, tolerance=2):
-    block = pixels(frame, rect).astype(int)
-    if block.size == 0:
-        fail("%s: empty rectangle %s" % (what, rect))
-    worst = numpy.abs(block - numpy.array(colour)).max()
-    if worst > tolerance:
-        fail("%s: pixels differ from %s by up to %d in %s" % (what, colour, worst, rect))
-
-
 def check_image(frame, api):
     x0, y0, x1, y1 = canvas_rect((0, 0), (60, 360), (80, 60), (0.25, 0.5))
     xm, ym = (x0 + x1) / 2, (y0 + y1) / 2
@@ -64,31 +49,9 @@ def check_image(frame, api):
 
 
 def check_label(frame, api):
-    face = freetype.Face(FONT)
-    face.set_char_size(32 * 64, 0, 72, 72)
-    # The label's pivot is its upper left corner; its first line's baseline lies
-    # the font's ascender below it, and each glyph starts one advance after the last.
+    # The label's pivot is its upper left corner.
     x0, _, _, top = canvas_rect((0, 1), (20, -40), (200, 40), (0, 1))
-    baseline = top - face.size.ascender / 64.0
-    expected = numpy.zeros((HEIGHT, WIDTH, 3))
-    pen = x0
-    for c in LABEL:
-        face.load_char(c, freetype.FT_LOAD_RENDER | freetype.FT_LOAD_NO_HINTING)
-        glyph = face.glyph
-        bitmap = glyph.bitmap
-        coverage = numpy.array(bitmap.buffer, dtype=float).reshape(bitmap.rows, bitmap.pitch)[:, :bitmap.width]
-        row0, column0 = HEIGHT - int(round(baseline + glyph.bitmap_top)), int(round(pen + glyph.bitmap_left))
-        expected[row0:row0 + bitmap.rows, column0:column0 + bitmap.width] = coverage[:, :, None] / 255.0 * LABEL_COLOUR
-        pen += int(glyph.advance.x / 64.0 + 0.5)
-    region = (slice(HEIGHT - int(top) - 4, HEIGHT - int(top) + 56), slice(int(x0) - 4, int(x0) + 196))
-    difference = numpy.abs(frame[region].astype(float) - numpy.round(expected[region]))
-    covered = int((expected[region].sum(axis=2) > 0).sum())
-    if covered < 300:
-        fail("OpenGL ES %d: only %d label pixels expected" % (api, covered))
-    if difference.max() > 2:
-        y, x, _ = numpy.unravel_index(difference.argmax(), difference.shape)
-        fail("OpenGL ES %d: label pixel (%d, %d) is %s, FreeType gives %s" %
-             (api, x + region[1].start, y + region[0].start, frame[region][y, x], numpy.round(expected[region][y, x])))
+    expect_freetype_line(frame, FONT, 32, LABEL, x0, top, LABEL_COLOUR, "OpenGL ES %d label" % api, 300, 60)
 
 
 def check_mask(frame, api):

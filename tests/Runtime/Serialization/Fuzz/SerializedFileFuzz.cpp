@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/Kinemo/AnimationSet.h"
 #include "Runtime/Animation/Kinemo/ClipSampling.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -115,6 +116,28 @@ void SampleLoadedClips(const std::vector<Object*>& objects)
 }
 }
 
+namespace
+{
+// A loaded avatar's queries over every human bone, as an animator and scripts ask them.
+void QueryLoadedAvatars(const std::vector<Object*>& objects)
+{
+    const kinemo::float4 parent{0.1f, 0.2f, 0.3f, 0.9f};
+    for (Object* object : objects)
+    {
+        if (object->GetClassID() != kClassAvatar)
+            continue;
+        Avatar& avatar = *static_cast<Avatar*>(object);
+        float sum = avatar.GetHumanScale() + avatar.GetLeftFeetBottomHeight() + avatar.GetRightFeetBottomHeight();
+        for (int bone = 0; bone < 54; ++bone)
+        {
+            sum += avatar.GetAxisLength(bone) + avatar.GetPreRotation(bone).w + avatar.GetLimitSign(bone).x;
+            sum += avatar.GetZYPostQ(bone, parent, parent).w + avatar.GetZYRoll(bone, parent).w;
+        }
+        (void)sum;
+    }
+}
+}
+
 size_t FuzzSerializedFileOneInput(const uint8_t* data, size_t size)
 {
     // The blocks are reused between inputs: only the first size bytes are ever read.
@@ -150,6 +173,7 @@ size_t FuzzSerializedFileOneInput(const uint8_t* data, size_t size)
     for (Object* object : objects)
         loaded += object->GetInstanceID() > 0 ? 1 : 0;
     SampleLoadedClips(objects);
+    QueryLoadedAvatars(objects);
     // As the player ends: the game objects through the destroy rules, then the rest.
     DestroyAllGameObjects();
     objects.clear();

@@ -103,6 +103,32 @@ namespace UIKitTests
 
         public static void FadeFront() { front.color = new Color(1f, 1f, 1f, 0f); }
 
+        // Six widgets in front of A in a clipping panel whose region starts 10 px
+        // right of A's centre: each is drawn (its right edge lies inside), but the
+        // point on A is clipped away, so the search ranks past all six (more than
+        // it takes one at a time before sorting the rest) and hits A.
+        static readonly List<UIWidget> clippedFronts = new List<UIWidget>();
+
+        public static void BuildClippedFronts()
+        {
+            UIPanel clip = UITools.CreateChild<UIPanel>(GameObject.Find("Widgets"));
+            clip.clipping = UIClipping.SoftClip;
+            clip.ClipRegion = new Vector4(-10f, 0f, 40f, 100f);
+            clippedFronts.Clear();
+            for (int i = 0; i < 6; ++i)
+                clippedFronts.Add(Box(clip.gameObject, "C" + i, -40f, 6 + i));
+        }
+
+        // What the search hits on A's centre, and how many clipped fronts are drawn.
+        public static string ClippedFronts()
+        {
+            int drawn = 0;
+            foreach (UIWidget w in clippedFronts)
+                if (w.IsVisible())
+                    ++drawn;
+            return Fronts().Split(' ')[0] + " " + drawn;
+        }
+
         public static void HideFront()
         {
             front.color = Color.white;

@@ -201,6 +201,14 @@ TEST_F(UIKitEvents, EdgePointHitsAndAHiddenFrontLetsTheOneBehindBeHit)
     EXPECT_EQ(Case("Fronts"), "A E");
 }
 
+TEST_F(UIKitEvents, FrontWidgetsClippedAtThePointLetTheOneBehindBeHit)
+{
+    BuildPointerScene();
+    Case("BuildClippedFronts");
+    Steps(2);
+    EXPECT_EQ(Case("ClippedFronts"), "A 6");
+}
+
 TEST_F(UIKitEvents, TwoSelectionsInAFrameSelectTheSecondOnce)
 {
     BuildPointerScene();

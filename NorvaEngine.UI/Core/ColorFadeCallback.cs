@@ -1,0 +1,8 @@
+using NorvaEngine.Events;
+
+namespace NorvaEngine.UI
+{
+    public class ColorFadeCallback : NorvaEvent<Color>
+    {
+    }
+}

@@ -1,0 +1,8 @@
+namespace NorvaEngine.UI
+{
+    public enum HorizontalOrigin
+    {
+        Left = 0,
+        Right = 1,
+    }
+}

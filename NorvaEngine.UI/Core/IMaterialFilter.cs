@@ -1,0 +1,7 @@
+namespace NorvaEngine.UI
+{
+    public interface IMaterialFilter
+    {
+        Material FilterMaterial(Material baseMaterial);
+    }
+}

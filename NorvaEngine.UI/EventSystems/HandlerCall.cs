@@ -1,0 +1,4 @@
+namespace NorvaEngine.EventSystems
+{
+    public delegate void HandlerCall<T>(T handler, BaseEventData eventData);
+}

@@ -1,0 +1,7 @@
+namespace NorvaEngine.EventSystems
+{
+    public interface IBeginDragHandler : IEventSystemHandler
+    {
+        void OnBeginDrag(PointerEventData eventData);
+    }
+}

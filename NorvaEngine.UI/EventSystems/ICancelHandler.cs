@@ -1,0 +1,7 @@
+namespace NorvaEngine.EventSystems
+{
+    public interface ICancelHandler : IEventSystemHandler
+    {
+        void OnCancel(BaseEventData eventData);
+    }
+}

@@ -1,0 +1,7 @@
+namespace NorvaEngine.EventSystems
+{
+    public interface IDeselectHandler : IEventSystemHandler
+    {
+        void OnDeselect(BaseEventData eventData);
+    }
+}

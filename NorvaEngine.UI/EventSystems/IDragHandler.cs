@@ -1,0 +1,7 @@
+namespace NorvaEngine.EventSystems
+{
+    public interface IDragHandler : IEventSystemHandler
+    {
+        void OnDrag(PointerEventData eventData);
+    }
+}

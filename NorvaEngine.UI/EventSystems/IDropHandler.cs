@@ -1,0 +1,7 @@
+namespace NorvaEngine.EventSystems
+{
+    public interface IDropHandler : IEventSystemHandler
+    {
+        void OnDrop(PointerEventData eventData);
+    }
+}

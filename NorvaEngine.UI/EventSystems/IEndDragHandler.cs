@@ -1,0 +1,7 @@
+namespace NorvaEngine.EventSystems
+{
+    public interface IEndDragHandler : IEventSystemHandler
+    {
+        void OnEndDrag(PointerEventData eventData);
+    }
+}

@@ -1,0 +1,7 @@
+// The marker of every UI handler interface; handler lists are typed by it.
+namespace NorvaEngine.EventSystems
+{
+    public interface IEventSystemHandler
+    {
+    }
+}

@@ -1,0 +1,7 @@
+namespace NorvaEngine.EventSystems
+{
+    public interface IInitializePotentialDragHandler : IEventSystemHandler
+    {
+        void OnInitializePotentialDrag(PointerEventData eventData);
+    }
+}

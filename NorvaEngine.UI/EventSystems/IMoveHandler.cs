@@ -1,0 +1,7 @@
+namespace NorvaEngine.EventSystems
+{
+    public interface IMoveHandler : IEventSystemHandler
+    {
+        void OnMove(MoveEventData eventData);
+    }
+}

@@ -1,0 +1,7 @@
+namespace NorvaEngine.EventSystems
+{
+    public interface IPointerClickHandler : IEventSystemHandler
+    {
+        void OnPointerClick(PointerEventData eventData);
+    }
+}

@@ -1,0 +1,7 @@
+namespace NorvaEngine.EventSystems
+{
+    public interface IPointerDownHandler : IEventSystemHandler
+    {
+        void OnPointerDown(PointerEventData eventData);
+    }
+}

@@ -1,0 +1,7 @@
+namespace NorvaEngine.EventSystems
+{
+    public interface IPointerEnterHandler : IEventSystemHandler
+    {
+        void OnPointerEnter(PointerEventData eventData);
+    }
+}

@@ -1,0 +1,7 @@
+namespace NorvaEngine.EventSystems
+{
+    public interface IPointerExitHandler : IEventSystemHandler
+    {
+        void OnPointerExit(PointerEventData eventData);
+    }
+}

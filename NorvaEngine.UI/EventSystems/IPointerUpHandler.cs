@@ -1,0 +1,7 @@
+namespace NorvaEngine.EventSystems
+{
+    public interface IPointerUpHandler : IEventSystemHandler
+    {
+        void OnPointerUp(PointerEventData eventData);
+    }
+}

@@ -1,0 +1,7 @@
+namespace NorvaEngine.EventSystems
+{
+    public interface IScrollHandler : IEventSystemHandler
+    {
+        void OnScroll(PointerEventData eventData);
+    }
+}

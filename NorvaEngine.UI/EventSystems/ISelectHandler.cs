@@ -1,0 +1,7 @@
+namespace NorvaEngine.EventSystems
+{
+    public interface ISelectHandler : IEventSystemHandler
+    {
+        void OnSelect(BaseEventData eventData);
+    }
+}

@@ -1,0 +1,7 @@
+namespace NorvaEngine.EventSystems
+{
+    public interface ISubmitHandler : IEventSystemHandler
+    {
+        void OnSubmit(BaseEventData eventData);
+    }
+}

@@ -1,0 +1,7 @@
+namespace NorvaEngine.EventSystems
+{
+    public interface IUpdateSelectedHandler : IEventSystemHandler
+    {
+        void OnUpdateSelected(BaseEventData eventData);
+    }
+}

@@ -1,0 +1,9 @@
+namespace NorvaEngine.EventSystems
+{
+    public enum PointerButton
+    {
+        Left = 0,
+        Right = 1,
+        Middle = 2,
+    }
+}

@@ -1,0 +1,7 @@
+namespace NorvaEngine.UI
+{
+    public interface ILayoutExcludable
+    {
+        bool excludeFromLayout { get; }
+    }
+}

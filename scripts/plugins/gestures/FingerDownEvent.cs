@@ -1,0 +1,4 @@
+// A finger went down.
+public class FingerDownEvent : FingerEvent
+{
+}

@@ -1,0 +1,4 @@
+// A press held still.
+public class LongPressGestureRecord : OneShotGesture
+{
+}

@@ -1,0 +1,249 @@
+// Recognises drawn shapes: the stroke's samples become a cloud of 32 points
+// compared with every template's cloud by a greedy point matching that
+// ignores stroke order and direction; the nearest template within the
+// maximum distance is the result.
+using System.Collections.Generic;
+using NorvaEngine;
+
+public class PointCloudRegognizer : OneShotGestureRecognizer<PointCloudGestureRecord>
+{
+    public struct Point
+    {
+        public int strokeId;
+        public Vector2 position;
+
+        public Point(int strokeId, Vector2 position)
+        {
+            this.strokeId = strokeId;
+            this.position = position;
+        }
+
+        public Point(int strokeId, float x, float y) : this(strokeId, new Vector2(x, y)) { }
+    }
+
+    public class NormalizedTemplate
+    {
+        public PointCloudTemplate source;
+        public List<Point> points;
+    }
+
+    public const int CloudSize = 32;
+
+    public List<PointCloudTemplate> templates = new List<PointCloudTemplate>();
+    public float minDistanceBetweenSamples = 5f;
+    public float maxMatchDistance = 3.5f;
+
+    PointCloudNormalizer normalizer;
+    List<NormalizedTemplate> normalizedTemplates;
+    PointCloudGestureRecord debugGesture;
+    NormalizedTemplate debugTemplate;
+
+    static bool[] matched = new bool[32];
+
+    public override string DefaultMessageName { get { return GestureNames.PointCloud; } }
+
+    protected override void Awake()
+    {
+        base.Awake();
+        MakeNormalizer();
+        if (templates != null)
+            foreach (PointCloudTemplate template in templates)
+                RegisterTemplate(template);
+    }
+
+    void MakeNormalizer()
+    {
+        if (normalizer != null)
+            return;
+        normalizer = new PointCloudNormalizer();
+        normalizedTemplates = new List<NormalizedTemplate>();
+    }
+
+    public NormalizedTemplate NormalizedTemplateOf(PointCloudTemplate template)
+    {
+        MakeNormalizer();
+        return normalizedTemplates.Find(t => t.source == template);
+    }
+
+    public bool RegisterTemplate(PointCloudTemplate template)
+    {
+        if (NormalizedTemplateOf(template) != null)
+        {
+            Debug.LogWarning("The shape template " + template.name + " is already registered");
+            return false;
+        }
+        // A template of one spot has no shape to scale into the unit box.
+        if (template.PointCount == 0 || template.Extent() <= 0f)
+        {
+            Debug.LogWarning("The shape template " + template.name + " has no extent and is not registered");
+            return false;
+        }
+        List<Point> points = new List<Point>(template.PointCount);
+        for (int i = 0; i < template.PointCount; ++i)
+            points.Add(new Point(template.PointStroke(i), template.PointPosition(i)));
+        NormalizedTemplate normalized = new NormalizedTemplate();
+        normalized.source = template;
+        normalized.points = new List<Point>(normalizer.NormalizeStroke(points, CloudSize));
+        normalizedTemplates.Add(normalized);
+        return true;
+    }
+
+    protected override void BeginStep(PointCloudGestureRecord gesture, ReadOnlyFingerList touches)
+    {
+        gesture.StartPosition = touches.MeanStartPosition();
+        gesture.Position = touches.MeanPosition();
+        gesture.rawPoints.Clear();
+        gesture.rawPoints.Add(new Point(0, gesture.Position));
+    }
+
+    protected override GestureState RecognizeStep(PointCloudGestureRecord gesture, ReadOnlyFingerList touches)
+    {
+        if (touches.Count == RequiredFingerCount)
+        {
+            gesture.Position = touches.MeanPosition();
+            Vector2 last = gesture.rawPoints[gesture.rawPoints.Count - 1].position;
+            if ((gesture.Position - last).sqrMagnitude > minDistanceBetweenSamples * minDistanceBetweenSamples)
+                gesture.rawPoints.Add(new Point(0, gesture.Position));
+            return GestureState.InProgress;
+        }
+        if (touches.Count < RequiredFingerCount)
+            return MatchStroke(gesture) ? GestureState.Ended : GestureState.Failed;
+        return GestureState.Failed;
+    }
+
+    static bool HasExtent(List<Point> points)
+    {
+        for (int i = 1; i < points.Count; ++i)
+            if (points[i].position != points[0].position)
+                return true;
+        return false;
+    }
+
+    public bool MatchStroke(PointCloudGestureRecord gesture)
+    {
+        MakeNormalizer();
+        debugGesture = gesture;
+        gesture.matchDistance = 0f;
+        gesture.matchScore = 0f;
+        gesture.recognizedTemplate = null;
+        gesture.normalizedPoints.Clear();
+        if (gesture.rawPoints.Count < 2 || !HasExtent(gesture.rawPoints))
+            return false;
+        gesture.normalizedPoints.AddRange(normalizer.NormalizeStroke(gesture.rawPoints, CloudSize));
+        NormalizedTemplate best = null;
+        float bestDistance = float.PositiveInfinity;
+        foreach (NormalizedTemplate template in normalizedTemplates)
+        {
+            float distance = GreedyCloudMatch(gesture.normalizedPoints, template.points);
+            if (distance < bestDistance)
+            {
+                bestDistance = distance;
+                best = template;
+            }
+        }
+        if (best != null)
+        {
+            debugTemplate = best;
+            gesture.recognizedTemplate = best.source;
+            gesture.matchDistance = bestDistance;
+            gesture.matchScore = Mathf.Max(0f, (maxMatchDistance - bestDistance) / maxMatchDistance);
+        }
+        return gesture.matchScore > 0f;
+    }
+
+    // The clouds' coordinates as flat arrays: the matching reads them 2 x n x n
+    // times a start, and list indexing of records is the cost there.
+    static float[] ax = new float[32], ay = new float[32], bx = new float[32], by = new float[32];
+
+    static void Flatten(List<Point> points, ref float[] xs, ref float[] ys)
+    {
+        if (xs.Length < points.Count)
+        {
+            xs = new float[points.Count];
+            ys = new float[points.Count];
+        }
+        for (int i = 0; i < points.Count; ++i)
+        {
+            xs[i] = points[i].position.x;
+            ys[i] = points[i].position.y;
+        }
+    }
+
+    public static float GreedyCloudMatch(List<Point> points, List<Point> template)
+    {
+        int n = points.Count;
+        int m = System.Math.Min(n, template.Count);
+        Flatten(points, ref ax, ref ay);
+        Flatten(template, ref bx, ref by);
+        int step = (int)Mathf.Floor(Mathf.Pow(n, 0.5f));
+        float min = float.PositiveInfinity;
+        for (int i = 0; i < n; i += step)
+            min = Mathf.Min(min, Mathf.Min(CloudDistance(ax, ay, n, bx, by, m, i), CloudDistance(bx, by, m, ax, ay, n, i)));
+        return min;
+    }
+
+    public static float CloudDistance(List<Point> a, List<Point> b, int start)
+    {
+        Flatten(a, ref ax, ref ay);
+        Flatten(b, ref bx, ref by);
+        return CloudDistance(ax, ay, a.Count, bx, by, b.Count, start);
+    }
+
+    static float CloudDistance(float[] axs, float[] ays, int n, float[] bxs, float[] bys, int bCount, int start)
+    {
+        if (matched.Length < n)
+            matched = new bool[n];
+        bool[] used = matched;
+        for (int k = 0; k < n; ++k)
+            used[k] = false;
+        int limit = System.Math.Min(n, bCount);
+        int i = start;
+        float sum = 0f;
+        do
+        {
+            int index = -1;
+            float nearest = float.PositiveInfinity;
+            float x = axs[i], y = ays[i];
+            for (int j = 0; j < limit; ++j)
+            {
+                if (used[j])
+                    continue;
+                float dx = x - bxs[j], dy = y - bys[j];
+                float d = (float)System.Math.Sqrt(dx * dx + dy * dy);
+                if (d < nearest)
+                {
+                    nearest = d;
+                    index = j;
+                }
+            }
+            if (index >= 0)
+            {
+                used[index] = true;
+                float weight = 1f - ((i - start + n) % n) / (float)n;
+                sum += weight * nearest;
+            }
+            i = (i + 1) % n;
+        } while (i != start);
+        return sum;
+    }
+
+    void OnDrawGizmos()
+    {
+        if (debugTemplate != null)
+            DrawCloud(debugTemplate.points, Color.yellow);
+        if (debugGesture != null)
+            DrawCloud(debugGesture.normalizedPoints, Color.green);
+    }
+
+    static void DrawCloud(List<Point> points, Color color)
+    {
+        Gizmos.color = color;
+        for (int i = 0; i < points.Count; ++i)
+        {
+            Vector3 p = 15f * (Vector3)points[i].position;
+            Gizmos.DrawWireSphere(p, 0.01f);
+            if (i > 0)
+                Gizmos.DrawLine(15f * (Vector3)points[i - 1].position, p);
+        }
+    }
+}

@@ -1,0 +1,6 @@
+// What a key shortcut does: press and click its object, or select it.
+public enum UIShortcutAction
+{
+    PressAndClick = 0,
+    Select = 1,
+}

@@ -1,0 +1,64 @@
+// The engine UI module's NUnit fixtures, run by the engine's test runner inside
+// the engine UI world with the real NorvaEngine.dll and NorvaEngine.UI.dll:
+// frames go through the player loop on the stepped clock, and the fixtures set
+// the mouse, keys and touches on the input layer between frames through the
+// host's calls.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/object.h>
+#include "Runtime/Mono/ScriptingHelpers.h"
+#include "tests/NorvaEngine/EngineUI/EngineUIWorld.h"
+#include "tests/NorvaEngine/Scripting/ScriptFixtureWorld.h"
+
+namespace
+{
+class EngineUIEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        // The sliced image's expected vertices, worked out by Python at build time.
+        setenv("NORVA_SLICED_TABLE", NORVA_SLICED_TABLE, 1);
+        std::string error;
+        ASSERT_TRUE(StartEngineUIWorld({NORVA_ENGINE_UI_FIXTURES_DLL}, error)) << error;
+    }
+    void TearDown() override { StopEngineUIWorld(); }
+};
+
+const ::testing::Environment* const gEnvironment = ::testing::AddGlobalTestEnvironment(new EngineUIEnvironment);
+
+// "passed N failed N skipped N" and a line per failure.
+std::string RunFixture(const char* fixture)
+{
+    MonoMethod* run = EngineUIMethod("EngineUIFixtures.dll", "EngineTestRunner", "RunFixture", 1);
+    if (run == nullptr)
+        return "no runner";
+    void* arguments[1] = {mono_string_new(mono_domain_get(), fixture)};
+    MonoObject* exception = nullptr;
+    MonoObject* result = mono_runtime_invoke(run, nullptr, arguments, &exception);
+    if (exception != nullptr || result == nullptr)
+        return "the runner raised";
+    return ScriptingStringToStdString(reinterpret_cast<MonoString*>(result));
+}
+
+void ExpectFixturePasses(const char* fixture)
+{
+    const std::string result = RunFixture(fixture);
+    EXPECT_EQ(result.rfind("passed ", 0), 0u) << result;
+    EXPECT_EQ(result.rfind("passed 0 ", 0), std::string::npos) << result;
+    EXPECT_NE(result.find(" failed 0 skipped 0\n"), std::string::npos) << result;
+    ResetScene();
+}
+}
+
+TEST(EngineUI, Collections) { ExpectFixturePasses("CollectionTests"); }
+TEST(EngineUI, Dispatch) { ExpectFixturePasses("DispatchTests"); }
+TEST(EngineUI, EventSystem) { ExpectFixturePasses("EventSystemTests"); }
+TEST(EngineUI, InputModules) { ExpectFixturePasses("InputModuleTests"); }
+TEST(EngineUI, Raycasters) { ExpectFixturePasses("RaycasterTests"); }
+TEST(EngineUI, RebuildRegistryAndLayout) { ExpectFixturePasses("RegistryLayoutTests"); }
+TEST(EngineUI, GraphicsAndMasks) { ExpectFixturePasses("GraphicMaskTests"); }
+TEST(EngineUI, Images) { ExpectFixturePasses("ImageTests"); }
+TEST(EngineUI, Texts) { ExpectFixturePasses("TextTests"); }
