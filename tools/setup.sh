@@ -44,6 +44,7 @@ PACKAGES=(
   libcurl4-openssl-dev
   libsndfile1-dev libvorbis-dev libopenmpt-dev libfftw3-dev
   libopenal-dev
+  libspeex-dev
   nlohmann-json3-dev libmono-system-json4.0-cil
   mold
 )

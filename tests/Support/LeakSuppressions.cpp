@@ -14,7 +14,10 @@ extern "C" const char* __lsan_default_suppressions()
         // A coroutine a script still holds (its Coroutine object) is freed by that
         // object's finalizer; the runtime is never shut down, so a wrapper not yet
         // collected at exit keeps its coroutine.
-        "leak:MonoBehaviour::CreateCoroutine\n";
+        "leak:MonoBehaviour::CreateCoroutine\n"
+        // The voice codec's two Speex coders belong to the script domain, which
+        // the never-stopped runtime does not unload, so they stay until exit.
+        "leak:libspeex\n";
 }
 
 // The list of matched suppressions printed at exit is noise in passing runs.

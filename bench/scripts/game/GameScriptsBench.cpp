@@ -30,10 +30,10 @@ struct Host
     }
 };
 
-int CallLoop(const char* name, int which, int count)
+int CallLoopOf(const char* className, const char* name, int which, int count)
 {
     static Host host;
-    MonoMethod* loop = mono_class_get_method_from_name(ScenarioClass("GameScriptsBench"), name, 2);
+    MonoMethod* loop = mono_class_get_method_from_name(ScenarioClass(className), name, 2);
     void* arguments[2] = {&which, &count};
     MonoObject* exception = nullptr;
     MonoObject* result = mono_runtime_invoke(loop, nullptr, arguments, &exception);
@@ -63,22 +63,27 @@ double Seconds(std::chrono::steady_clock::time_point start)
 }
 
 // which: the reply (0: 10 KB, 1: 100 KB) or 0 for the table; count: loop length.
-void TakeTurns(benchmark::State& state, const char* own, const char* anchor, int which, int count)
+void TakeTurnsOf(benchmark::State& state, const char* className, const char* own, const char* anchor, int which, int count)
 {
     std::vector<double> ownTimes, anchorTimes;
     int work = 0;
     for (auto _ : state)
     {
         auto start = std::chrono::steady_clock::now();
-        work += CallLoop(own, which, count);
+        work += CallLoopOf(className, own, which, count);
         ownTimes.push_back(Seconds(start) / count);
         start = std::chrono::steady_clock::now();
-        work += CallLoop(anchor, which, count);
+        work += CallLoopOf(className, anchor, which, count);
         anchorTimes.push_back(Seconds(start) / count);
     }
     benchmark::DoNotOptimize(work);
     SetTurnCounters(state, "game_s", ownTimes, "library_s", anchorTimes);
     state.SetLabel(Context());
+}
+
+void TakeTurns(benchmark::State& state, const char* own, const char* anchor, int which, int count)
+{
+    TakeTurnsOf(state, "GameScriptsBench", own, anchor, which, count);
 }
 }
 
@@ -117,11 +122,20 @@ static void BM_JsonEncode10KB(benchmark::State& state) { TakeTurns(state, "Encod
 static void BM_JsonEncode100KB(benchmark::State& state) { TakeTurns(state, "EncodeJsonUtil", "EncodeSystemJson", 1, 4); }
 static void BM_TextTable1079(benchmark::State& state) { TakeTurns(state, "ParseTextTable", "LoadXmlIntoDictionary", 0, 4); }
 
+// 500 users with two pets each, about 220 KB; the target is a ratio of at most 1.3.
+static void BM_UserListReply500(benchmark::State& state)
+{
+    if (CallLoopOf("UsersBench", "Setup", 0, 0) < 150000)
+        std::abort();
+    TakeTurnsOf(state, "UsersBench", "Game", "Anchor", 0, 2);
+}
+
 BENCHMARK(BM_JsonDecode10KB)->Unit(benchmark::kMillisecond)->Iterations(60);
 BENCHMARK(BM_JsonDecode100KB)->Unit(benchmark::kMillisecond)->Iterations(60);
 BENCHMARK(BM_JsonEncode10KB)->Unit(benchmark::kMillisecond)->Iterations(60);
 BENCHMARK(BM_JsonEncode100KB)->Unit(benchmark::kMillisecond)->Iterations(60);
 BENCHMARK(BM_TextTable1079)->Unit(benchmark::kMillisecond)->Iterations(60);
 BENCHMARK(BM_RepliesToRecords1000x4KB)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_UserListReply500)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 BENCHMARK_MAIN();

@@ -338,7 +338,7 @@ public static class DeviceService
     // initialising for the wait's length.
     static IEnumerator LocationRoutine(float accuracy, float distance)
     {
-        LocationService location = Input.location;
+        NorvaEngine.LocationService location = Input.location;
         location.Start(accuracy, distance);
         for (int waited = 0; location.status == LocationServiceStatus.Initializing && waited < 20; waited++)
             yield return new WaitForSeconds(1f);

@@ -26,6 +26,8 @@ public class RecordBase
     public static bool LoginFlag4;
     public static int GameMode;
     public static bool LoginFlag5;
+    // The shared switch the user records read beside their own setting.
+    public static bool SharedSwitch;
     public static string EventStartText;
     public static string EventEndText;
 

@@ -17,6 +17,43 @@ public class BaseService : IRegistryService
 
     public bool SendSocketRequest(BaseDto record) { return App.PostSocketRequest(record); }
 
+    // The feature requests: a null text is one the record type carries itself.
+    protected void SendFeature(BaseDto record, string module, string action)
+    {
+        SetTexts(record, module, action);
+        SendRequest(record);
+    }
+
+    // Dropped, not queued, while the manager waits for a reply.
+    protected void SendFeatureWhenIdle(BaseDto record, string module, string action)
+    {
+        SetTexts(record, module, action);
+        if (!App.Waiting)
+            SendRequest(record);
+    }
+
+    protected void PostThrottled(BaseDto record, string module, string action)
+    {
+        SetTexts(record, module, action);
+        ShopListManager.Instance.Post(record, this);
+    }
+
+    static void SetTexts(BaseDto record, string module, string action)
+    {
+        if (module != null)
+            record.ModuleName = module;
+        if (action != null)
+            record.ActionName = action;
+    }
+
+    // Exactly the type: a record of a derived or other type is refused before anything is sent.
+    protected static T RequireType<T>(BaseDto record) where T : BaseDto
+    {
+        if (record == null || record.GetType() != typeof(T))
+            throw new System.InvalidCastException(typeof(T).Name + " needed, not " + (record == null ? "none" : record.GetType().Name));
+        return (T)record;
+    }
+
     // Any other record kind fails with an invalid cast before anything is sent.
     public void SignIn(BaseDto record)
     {

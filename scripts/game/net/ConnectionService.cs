@@ -1,6 +1,6 @@
 // The socket session's request service in its least form: the steps the
 // connection events start, and the window a joined room closes.
-public class ConnectionService : BaseService
+public partial class ConnectionService : BaseService
 {
     public const string SessionModule = "session";
     public const string SessionLoginAction = "login";

@@ -244,4 +244,205 @@ public static class GameProtocolTable
     public const string SlotValueKey = "v";
     public const string SlotExpiryKey = "t";
     public const string SlotExpiryFormat = "yyyy-MM-dd HH:mm:ss";
+
+    // The feature request records' shared action codes, A1 to A42: the same text in
+    // every record and in the replies' handlers.
+    public const string A1 = "1";
+    public const string A2 = "2";
+    public const string A3 = "3";
+    public const string A4 = "4";
+    public const string A5 = "5";
+    public const string A6 = "6";
+    public const string A7 = "7";
+    public const string A8 = "8";
+    public const string A9 = "9";
+    public const string A10 = "10";
+    public const string A11 = "11";
+    public const string A12 = "12";
+    public const string A13 = "13";
+    public const string A14 = "14";
+    public const string A15 = "15";
+    public const string A16 = "16";
+    public const string A17 = "17";
+    public const string A18 = "18";
+    public const string A19 = "19";
+    public const string A20 = "20";
+    public const string A21 = "21";
+    public const string A22 = "22";
+    public const string A23 = "23";
+    public const string A24 = "24";
+    public const string A25 = "25";
+    public const string A26 = "26";
+    public const string A27 = "27";
+    public const string A28 = "28";
+    public const string A29 = "29";
+    public const string A30 = "30";
+    public const string A31 = "31";
+    public const string A32 = "32";
+    public const string A33 = "33";
+    public const string A34 = "34";
+    public const string A35 = "35";
+    public const string A36 = "36";
+    public const string A37 = "37";
+    public const string A38 = "38";
+    public const string A39 = "39";
+    public const string A40 = "40";
+    public const string A41 = "41";
+    public const string A42 = "42";
+    public const string A43 = "43";
+    public const string A44 = "44";
+    // The error-code text of the sign-in, activity and world replies (the shared code
+    // literals c1 to c9 are the texts of A1 to A9).
+    public const string C35 = "E9902";
+    // The user module's two-character codes c14 to c26 are the texts of A10 to A22.
+    public const string C14 = A10;
+    public const string C15 = A11;
+    public const string C16 = A12;
+    public const string C17 = A13;
+    public const string C18 = A14;
+    public const string C19 = A15;
+    public const string C20 = A16;
+    public const string C21 = A17;
+    public const string C22 = A18;
+    public const string C23 = A19;
+    public const string C25 = A21;
+    public const string C26 = A22;
+    // The user module's reply: the wallet table and the own user's common parameter.
+    public const string UserWalletKey = "wallet";
+    public const string CommonKeyUserKind = "uk";
+    // The sign-in reply: its session table and keys, the account result and the
+    // server's notice; the common request parameters it sets.
+    public const string LoginResultKey = "login";
+    public const string LoginIdKey = "uid";
+    public const string LoginSessionKey = "sk";
+    public const string LoginValueKey = "lv";
+    public const string LoginAccountResultKey = "ar";
+    public const string LoginMessageKey = "msg";
+    public const string CommonKeySession = "sk";
+    public const string CommonKeyConfig = "cn";
+    // The feature services' module texts, M01 to M31.
+    public const string M01 = "progress";
+    public const string M02 = "catalog";
+    public const string M03 = "catrefresh";
+    public const string M04 = "upload";
+    public const string M05 = "item";
+    public const string M06 = "catalogue";
+    public const string M07 = "petbirth";
+    public const string M08 = "voice";
+    public const string M09 = "shoplist";
+    public const string M10 = "relation";
+    public const string M11 = "timedclaim";
+    public const string M12 = "timedaction";
+    public const string M13 = "petpair";
+    public const string M14 = "petmatch";
+    public const string M15 = "account";
+    public const string M16 = "core2";
+    public const string M17 = "minigame";
+    public const string M18 = "timedreward";
+    public const string M19 = "notice";
+    public const string M20 = "world";
+    public const string M21 = "pet";
+    public const string M22 = "daily";
+    public const string M23 = "cachedrecord";
+    public const string M24 = "race";
+    public const string M25 = "stageevent";
+    public const string M26 = "location";
+    public const string M27 = "task";
+    public const string M28 = "trade";
+    public const string M29 = "purchase";
+    public const string M30 = "user";
+    public const string M31 = "configdl";
+    // The list separators of the feature requests: an element's parts, the end of an
+    // element, the end of a placement. Each is one character: the encodings drop the
+    // last one.
+    public const string RequestPartSeparator = "|";
+    public const string RequestElementSeparator = ";";
+    public const string RequestPlacementSeparator = "#";
+    // The literal FeatureRequest29 sends under its kind key when its flag is set.
+    public const string FlaggedKindText = "f";
+
+    // The server's user object: its keys, the detail object's and the nested objects'.
+    public const string UserIdKey = "uid";
+    public const string UserNameKey = "name";
+    public const string UserLevelKey = "level";
+    public const string UserExpKey = "exp";
+    public const string UserKindKey = "kind";
+    public const string UserDetail2Key = "dt2";
+    public const string UserDetail3Key = "dt3";
+    public const string UserValue3Key = "uv3";
+    public const string UserXKey = "x";
+    public const string UserYKey = "y";
+    public const string NestedIntKey = "f";
+    public const string NestedDateKey = "t";
+    // A user entry's pet list, and a pet entry of a reply.
+    public const string UserPetsKey = "pets";
+    public const string PetIdKey = "pid";
+    public const string PetOwnerKey = "owner";
+    public const string PetStateKey = "state";
+    public const string PetDateKey = "date";
+    public const string PetNameKey = "pname";
+    public const string PetCounterKey = "pcount";
+    public const string PetLevelKey = "plevel";
+
+    // The rest of the server's user object, beside the keys the requests share.
+    public const string UserValue1Key = "uv1";
+    public const string UserCurrentPetKey = "cpet";
+    public const string UserValue2Key = "uv2";
+    public const string UserValue4Key = "uv4";
+    public const string UserMemberPointsKey = "mp";
+    public const string UserMemberExpiryKey = "mexp";
+    public const string UserPhotoKey = "photo";
+    public const string UserPhotoVersionKey = "pv";
+    public const string UserFlag1Key = "uf1";
+    public const string UserDetailKey = "detail";
+    // The detail object: its texts, values, dates, the two nested objects, the
+    // capacity, the membership use and the capacity items; the slots' sub-object.
+    public const string DetailText1Key = "dt1";
+    public const string DetailText4Key = "dt4";
+    public const string DetailText5Key = "dt5";
+    public const string DetailText6Key = "dt6";
+    public const string DetailText7Key = "dt7";
+    public const string DetailText8Key = "dt8";
+    public const string DetailPointsKey = "pts";
+    public const string DetailPointsCapKey = "ptc";
+    public const string DetailSecondaryExpKey = "sexp";
+    public const string DetailNestedAKey = "na";
+    public const string DetailNestedBKey = "nb";
+    public const string DetailCapacityKey = "c";
+    public const string DetailMemberUsedKey = "mu";
+    public const string DetailDate1Key = "dd1";
+    public const string DetailDate2Key = "dd2";
+    public const string DetailDate5Key = "dd5";
+    public const string DetailFlag1Key = "df1";
+    public const string DetailSlotsKey = "slots";
+    public const string DetailCapacityItemsKey = "citems";
+    // Detail values 1 to 26 (the capacity and membership keys aside): "dv" and the number.
+    public static readonly string[] DetailValueKeys = DetailValueKeysFrom("dv", 26);
+    // A server item: its id, unique number, configuration name, kind and expiry.
+    public const string ItemIdKey = "iid";
+    public const string ItemNumberKey = "un";
+    public const string ItemNameKey = "iname";
+    public const string ItemKindKey = "ikind";
+    public const string ItemExpiryKey = "iexp";
+    // The wallet's three balances in a reply.
+    public const string WalletCoinsKey = "coins";
+    public const string WalletBonusCoinsKey = "bcoins";
+    public const string WalletSecondCurrencyKey = "gems";
+    // The photo paths: separator, file suffix, second separator, further suffix part;
+    // the share text's literal and the user's text form.
+    public const string PhotoSeparator = "/";
+    public const string PhotoSuffix = ".jpg";
+    public const string PhotoAltSeparator = "_";
+    public const string PhotoVersionSuffix = ".jpg?v=";
+    public const string UserShareLiteral = "user";
+    public const string UserTextFormat = "user {0} {1} level {2} photo {3} v{4} kind {5}";
+
+    // Index n holds the prefix and n; index 0 is unused.
+    static string[] DetailValueKeysFrom(string prefix, int count)
+    {
+        var keys = new string[count + 1];
+        for (int n = 1; n <= count; n++)
+            keys[n] = prefix + n;
+        return keys;
+    }
 }

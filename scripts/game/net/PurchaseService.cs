@@ -1,6 +1,6 @@
 // The purchase requests the channel adapters send: the state query, the report of
 // an order or receipt, which is kept in the pending-receipt store first.
-public class PurchaseService : BaseService
+public partial class PurchaseService : BaseService
 {
     public void QueryStatus() { SendPayment9(Dtos.Create<PaymentDto>()); }
 

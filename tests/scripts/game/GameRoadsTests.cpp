@@ -75,6 +75,8 @@ public:
         setenv("NORVA_GAME_PEERS", NORVA_GAME_ROADS_PEERS, 1);
         setenv("NORVA_GAME_PROTOCOL_TABLE", NORVA_GAME_PROTOCOL_TABLE, 1);
         setenv("NORVA_MP_PROTOCOL_TABLE", NORVA_MP_PROTOCOL_TABLE, 1);
+        setenv("NORVA_FEATURE_REQUEST_CASES", NORVA_FEATURE_REQUEST_CASES, 1);
+        setenv("NORVA_FEATURE_SERVICE_CASES", NORVA_FEATURE_SERVICE_CASES, 1);
         // The plug-ins' answers: a store purchase, a token login and the speech plug-in.
         const std::string replies = gScratch + "/native-replies.json";
         std::FILE* table = std::fopen(replies.c_str(), "w");
@@ -144,3 +146,10 @@ TEST(GameRoads, DataFiles) { ExpectEngineFixturePasses("DataFileManagerTests"); 
 TEST(GameRoads, EventHandlers) { ExpectEngineFixturePasses("AppEventHandlerTests"); }
 TEST(GameRoads, ContextAndScenes) { ExpectEngineFixturePasses("AppContextTests"); }
 TEST(GameRoads, Registries) { ExpectEngineFixturePasses("RegistryTests"); }
+TEST(GameRoads, FeatureRequests) { ExpectEngineFixturePasses("FeatureRequestTests"); }
+TEST(GameRoads, FeatureServices) { ExpectEngineFixturePasses("FeatureServiceTests"); }
+TEST(GameRoads, LoginReplies) { ExpectEngineFixturePasses("LoginHandlerTests"); }
+TEST(GameRoads, UserReplies) { ExpectEngineFixturePasses("UserHandlerTests"); }
+TEST(GameRoads, HostileRecordInput) { ExpectEngineFixturePasses("HostileInputTests"); }
+TEST(GameRoads, UserRecords) { ExpectEngineFixturePasses("UserRecordTests"); }
+TEST(GameRoads, Progress) { ExpectEngineFixturePasses("ProgressTrackerTests"); }

@@ -7,6 +7,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <spawn.h>
 #include <string>
 #include <thread>
@@ -67,6 +69,32 @@ TEST(GameScripts, Configuration) { ExpectEngineFixturePasses("AppConfigTests"); 
 TEST(GameScripts, RecordBase) { ExpectEngineFixturePasses("RecordBaseTests"); }
 TEST(GameScripts, TextTable) { ExpectEngineFixturePasses("LocalizedTextTests"); }
 TEST(GameScripts, TimedSlots) { ExpectEngineFixturePasses("TimedSlotTests"); }
+TEST(GameScripts, VoiceCodec) { ExpectEngineFixturePasses("VoiceCodecTests"); }
+
+TEST(GameScripts, SpeexDecodingEqualsTheLibrarysOwnDecoder)
+{
+    ASSERT_EQ(RunScenario("VoicePeer", "WriteMessage"), "");
+    std::ifstream lengthFile(gScratch + "/message.length");
+    std::string length;
+    lengthFile >> length;
+    ASSERT_FALSE(length.empty());
+    ASSERT_EQ(RunCommand(std::string(NORVA_SPEEX_HARNESS) + " " + gScratch + "/message.spx " + length + " 6 " + gScratch +
+                         "/theirs.pcm"),
+              0);
+    auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string ours = read(gScratch + "/ours.pcm");
+    EXPECT_EQ(ours.size(), 6u * 640u * 2u);
+    EXPECT_TRUE(ours == read(gScratch + "/theirs.pcm"));
+}
+
+TEST(GameScripts, ALawEqualsAudioopOnEverySample)
+{
+    ASSERT_EQ(RunScenario("VoicePeer", "WriteALaw"), "");
+    EXPECT_EQ(RunCommand("python3 " NORVA_GAME_SCRIPTS_SOURCE_DIR "/voice/check_alaw.py " + gScratch + "/alaw.bin"), 0);
+}
 
 TEST(GameScripts, PythonReadsTheGamesJsonAndTheGameReadsPythons)
 {

@@ -14,6 +14,8 @@ namespace NorvaEngine.Tests
         // The log wrapper lets warnings and normal lines through while tests run.
         public static void LogEverything() { LevelField.SetValue(null, LogLevel.Full); }
         public static void LogNothing() { LevelField.SetValue(null, LogLevel.Off); }
+        public static object LogLevelNow() { return LevelField.GetValue(null); }
+        public static void SetLogLevel(object level) { LevelField.SetValue(null, level); }
 
         public static AppConfig Configure(GameServerPeer server)
         {

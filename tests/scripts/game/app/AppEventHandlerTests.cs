@@ -189,9 +189,9 @@ namespace NorvaEngine.Tests
         public void APaymentSuccessUpdatesTheUserFromItsEntry()
         {
             BaseDto record = WithResult(manager, GameProtocolTable.UserEntryKey, new Hashtable { { UserDataManager.IdKey, "31" },
-                { UserDataManager.NameKey, "cy" } });
+                { UserDataManager.NameKey, CommonUtil.EncodeBase64("cy") } });
             manager.DispatchEvent(DvEventType.UserData, record);
-            Assert.AreEqual("cy", UserDataManager.Instance.GetUser(31).userName);
+            Assert.AreEqual("cy", UserDataManager.Instance.GetUser(31).name);
         }
     }
 }

@@ -1,0 +1,43 @@
+// The bag in its least form: the item groups by name, and owned items built from
+// the server's item objects.
+using System;
+using System.Collections;
+using System.Collections.Generic;
+
+public class BagManager
+{
+    readonly Dictionary<string, BagItemGroup> groups = new Dictionary<string, BagItemGroup>();
+
+    public static BagManager Instance { get { return ManagerSingleton<BagManager>.Instance; } }
+
+    public BagItemGroup GetGroup(string name)
+    {
+        BagItemGroup group;
+        return name != null && groups.TryGetValue(name, out group) ? group : null;
+    }
+
+    public BagItemGroup AddGroup(string name)
+    {
+        var group = new BagItemGroup { name = name };
+        groups[name] = group;
+        return group;
+    }
+
+    public void Clear() { groups.Clear(); }
+
+    // A server item object as an owned item of the owner; anything else gives none.
+    public BagItem AddItemFromServer(object serverObject, string ownerIdText)
+    {
+        var table = serverObject as Hashtable;
+        if (table == null)
+            return null;
+        return new BagItem {
+            id = CommonUtil.GetValue(table, GameProtocolTable.ItemIdKey, ""),
+            uniqueNumber = CommonUtil.GetValue(table, GameProtocolTable.ItemNumberKey, 0UL),
+            name = CommonUtil.GetValue(table, GameProtocolTable.ItemNameKey, ""),
+            kind = CommonUtil.GetValue(table, GameProtocolTable.ItemKindKey, 0),
+            expiry = CommonUtil.GetValue(table, GameProtocolTable.ItemExpiryKey, default(DateTime)),
+            ownerIdText = ownerIdText,
+        };
+    }
+}
