@@ -608,8 +608,7 @@ bool IsStatement(const std::string& word)
     static const char* const kStatements[] = {
         "file",  "object",     "stripped",  "int",    "count",  "uint",    "int16",  "uint16",  "int8",  "uint8",
         "bool",  "int64",      "uint64",    "float",  "double", "string",  "align",  "pptr",    "bytes", "blob",
-        "image", "gameobject", "component", "sprite", "mesh",   "texture", "bundle", "navmesh", "font",
-        "terrain"};
+        "image", "gameobject", "component", "sprite", "mesh",   "texture", "bundle", "navmesh", "font",  "terrain"};
     for (const char* statement : kStatements)
         if (word == statement)
             return true;
