@@ -3,7 +3,7 @@
 // the unlit shader draws its colour, the transparent one blends by alpha, and a
 // shader text with a syntax error reports its line and draws as the error shader,
 // and the terrain's splat passes blend their layers by the control map under the
-// main and ambient light.
+// main and ambient light, in as many passes as the terrain's layers need.
 #include <GLES2/gl2.h>
 #include <algorithm>
 #include <cmath>
@@ -20,6 +20,8 @@
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/Settings/BuiltinResourceManager.h"
 #include "Runtime/Shaders/ShaderProgram.h"
+#include "Runtime/Terrain/SplatMaterials.h"
+#include "Runtime/Terrain/TerrainData.h"
 #include "tests/Runtime/GraphicsDevices/gles/GLES30Fixture.h"
 #include "tests/Runtime/Shaders/ShaderTestSupport.h"
 
@@ -421,5 +423,84 @@ TEST_P(BuiltinShaderGLESTest, TerrainSplatPassesBlendTheirLayersUnderTheLight)
                         << int(splat.control.b) << "," << int(splat.control.a) << " add pass " << withAddPass << " light "
                         << light.toLight.y << "," << light.toLight.z;
             }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_P(BuiltinShaderGLESTest, TerrainSplatMaterialsTakeFourLayersAPassFromTheBuiltinShaders)
+{
+    // As the builtin resource file holds them: the first pass finds the add
+    // pass and the base-map shader among its own dependencies.
+    Shader* vertexLit = MakeBuiltin("Normal-VertexLit.shader");
+    Shader* diffuse = MakeBuiltin("Normal-Diffuse.shader");
+    diffuse->SetBaked(true);
+    diffuse->GetDependencies().push_back(PPtr<Shader>(vertexLit));
+    diffuse->SetScriptText(ReadBuiltin("Normal-Diffuse.shader"));
+    Shader* add = MakeBuiltin("TerrainSplat-AddPass.shader");
+    Shader* first = static_cast<Shader*>(ProduceObject(kClassShader, 0, kMemBaseObject, kCreateObjectDefault));
+    made.push_back(first);
+    first->Reset();
+    first->SetBaked(true);
+    first->GetDependencies() = {PPtr<Shader>(add), PPtr<Shader>(diffuse)};
+    first->SetScriptText(ReadBuiltin("TerrainSplat-FirstPass.shader"));
+    Material* materialTemplate = Material::CreateMaterial(first, 0);
+    made.push_back(materialTemplate);
+    std::vector<Texture2D*> layers;
+    for (int i = 0; i < 6; ++i)
+        layers.push_back(MakeSolidTexture(ColorRGBA32(uint8_t(40 * i), 100, 200, 255)));
+
+    const struct
+    {
+        int layers, passes, warnings;
+    } cases[] = {{0, 1, 0}, {6, 2, 0}, {128, 32, 0}, {130, 32, 1}};
+    for (const auto& c : cases)
+    {
+        TerrainData* data = static_cast<TerrainData*>(ProduceObject(kClassTerrainData, 0, kMemBaseObject, kCreateObjectDefault));
+        made.push_back(data);
+        std::vector<SplatPrototype> prototypes(size_t(c.layers));
+        for (int i = 0; i < c.layers; ++i)
+        {
+            prototypes[size_t(i)].texture = PPtr<Texture2D>(layers[size_t(i % 6)]);
+            prototypes[size_t(i)].tileSize = Vector2f(8.0f, 4.0f);
+        }
+        data->GetSplatDatabase().SetSplatPrototypes(prototypes);
+        LogCapture log;
+        SplatMaterials materials{PPtr<TerrainData>(data)};
+        int passes = 0;
+        Material* const* pass = materials.GetSplatMaterials(materialTemplate, &passes);
+        ASSERT_EQ(passes, c.passes) << c.layers << " layers";
+        // Drawing again warns no more.
+        materials.GetSplatMaterials(materialTemplate, &passes);
+        int warnings = 0;
+        for (const CapturedLogEntry& entry : log.Entries())
+            warnings += entry.message.find("only the first 128 are drawn") != std::string::npos ? 1 : 0;
+        EXPECT_EQ(warnings, c.warnings) << c.layers << " layers\n" << log.Console();
+        EXPECT_EQ(pass[0]->GetShader(), first);
+        for (int p = 1; p < passes; ++p)
+        {
+            EXPECT_EQ(pass[p]->GetShader(), add) << p;
+            // Each add pass draws after the one before it.
+            EXPECT_EQ(pass[p]->GetActualRenderQueue(), add->GetRuntimeShader()->GetRenderQueue() + p) << p;
+        }
+        const int control = PropertyID("_Control");
+        if (c.layers == 0)
+        {
+            EXPECT_EQ(pass[0]->GetTexture(control), nullptr);
+            EXPECT_EQ(pass[0]->GetTexture(PropertyID("_Splat0")), nullptr);
+            continue;
+        }
+        for (int p = 0; p < passes; ++p)
+            EXPECT_EQ(pass[p]->GetTexture(control), data->GetSplatDatabase().GetAlphaTexture(p)) << p;
+        if (c.layers == 6)
+        {
+            // Layers 4 and 5 in the add pass's first two channels, tiled over the
+            // terrain's size (the default heightmap's).
+            EXPECT_EQ(pass[1]->GetTexture(PropertyID("_Splat0")), layers[4]);
+            EXPECT_EQ(pass[1]->GetTexture(PropertyID("_Splat1")), layers[5]);
+            const Vector3f size = data->GetHeightmap().GetSize();
+            const Vector2f scale = pass[1]->GetTextureScale(PropertyID("_Splat1"));
+            EXPECT_FLOAT_EQ(scale.x, size.x / 8.0f);
+            EXPECT_FLOAT_EQ(scale.y, size.z / 4.0f);
+        }
+    }
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
