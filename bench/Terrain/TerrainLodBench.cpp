@@ -90,9 +90,8 @@ struct Scene
         std::vector<float> heights(size_t(kResolution) * kResolution);
         for (int z = 0; z < kResolution; ++z)
             for (int x = 0; x < kResolution; ++x)
-                heights[size_t(x) + size_t(z) * kResolution] = 0.4f + 0.25f * std::sin(float(x) / 90.0f) *
-                                                                          std::cos(float(z) / 130.0f) +
-                                                               noise(random);
+                heights[size_t(x) + size_t(z) * kResolution] =
+                    0.4f + 0.25f * std::sin(float(x) / 90.0f) * std::cos(float(z) / 130.0f) + noise(random);
         if (!map.SetHeights(0, 0, kResolution, kResolution, heights.data(), false))
             std::abort();
         renderer = std::make_unique<TerrainRenderer>(PPtr<TerrainData>(data), Vector3f(0.0f, 0.0f, 0.0f), -1);

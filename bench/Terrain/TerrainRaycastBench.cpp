@@ -101,8 +101,8 @@ struct RawTerrain
                 highest = std::max(highest, h);
             }
         const float scale = kSize.y / float(Heightmap::kMaxHeight);
-        shape = std::make_unique<btHeightfieldTerrainShape>(kResolution, kResolution, samples.data(), scale, float(lowest) * scale,
-                                                            float(highest) * scale, 1, PHY_SHORT, false);
+        shape = std::make_unique<btHeightfieldTerrainShape>(kResolution, kResolution, samples.data(), scale,
+                                                            float(lowest) * scale, float(highest) * scale, 1, PHY_SHORT, false);
         shape->setLocalScaling(btVector3(kSize.x / float(kResolution - 1), 1.0f, kSize.z / float(kResolution - 1)));
         object.setCollisionShape(shape.get());
         const float middle = 0.5f * (float(lowest) + float(highest)) * scale;
