@@ -296,7 +296,7 @@ bool WriteGodotProject(const std::string& folder)
         "\tvar now = OS.get_ticks_usec()\n"
         "\tif frames > 10:\n\t\ttimes.append(now - last)\n"
         "\tlast = now\n"
-        "\tvar f = max(frames - 10, 0) %% FRAMES\n"
+        "\tvar f = int(max(frames - 10, 0)) %% FRAMES\n"
         "\tcamera.transform = Transform(Basis(Vector3(0, 1, 0), -%f) * Basis(Vector3(1, 0, 0), -%f),"
         " Vector3(40.0 + 3.5 * f, 80.0, -(40.0 + 3.5 * f)))\n"
         "\tframes += 1\n"
