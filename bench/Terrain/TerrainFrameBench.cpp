@@ -77,8 +77,9 @@ ColorRGBA32 LayerTexel(int k, int x, int y)
     const int shade = ((x / 8 + y / 8) % 2) != 0 ? 30 : 0;
     return ColorRGBA32(uint8_t(kColours[k][0] - shade), uint8_t(kColours[k][1] - shade), uint8_t(kColours[k][2] - shade), 255);
 }
-// The flight: along the diagonal at 80 m, looking ahead and 25 degrees down.
-Vector3f FlightPosition(int frame) { return Vector3f(40.0f + 3.5f * float(frame), 80.0f, 40.0f + 3.5f * float(frame)); }
+// The flight: along the diagonal at 80 m towards the far corner, looking ahead
+// and 25 degrees down.
+Vector3f FlightPosition(int frame) { return Vector3f(40.0f + 2.2f * float(frame), 80.0f, 40.0f + 2.2f * float(frame)); }
 const float kYaw = 0.785398f, kPitch = 0.436332f;
 
 std::string ReadFile(const std::string& path)
@@ -203,6 +204,9 @@ struct NorvaScene
         return true;
     }
 
+    // The triangles drawn in each frame of the flight.
+    std::vector<double> triangles;
+
     void Frame(int frame)
     {
         GetTimeManager().Update();
@@ -213,6 +217,7 @@ struct NorvaScene
         GetRenderManager().RenderCameras();
         device->ApplyRenderTargets();
         glFinish();
+        triangles.push_back(double(device->GetFrameStats().GetCounter(GfxDeviceStats::kTriangles)));
     }
 };
 
@@ -298,7 +303,7 @@ bool WriteGodotProject(const std::string& folder)
         "\tlast = now\n"
         "\tvar f = int(max(frames - 10, 0)) %% FRAMES\n"
         "\tcamera.transform = Transform(Basis(Vector3(0, 1, 0), -%f) * Basis(Vector3(1, 0, 0), -%f),"
-        " Vector3(40.0 + 3.5 * f, 80.0, -(40.0 + 3.5 * f)))\n"
+        " Vector3(40.0 + 2.2 * f, 80.0, -(40.0 + 2.2 * f)))\n"
         "\tframes += 1\n"
         "\tif times.size() >= FRAMES:\n\t\ttimes.sort()\n\t\tprint(\"MEDIAN_US \", times[times.size() / 2])\n"
         "\t\tget_tree().quit()\n",
@@ -362,7 +367,9 @@ void BM_TerrainFlight(benchmark::State& state)
     }
     const double median = Median(frames);
     state.counters["median_ms"] = median;
-    state.counters["triangles"] = s_Scene->device->GetFrameStats().GetCounter(GfxDeviceStats::kTriangles);
+    // What the terrain draws after culling and level of detail; Godot draws the whole grid.
+    state.counters["median_triangles"] = Median(s_Scene->triangles);
+    state.counters["max_triangles"] = *std::max_element(s_Scene->triangles.begin(), s_Scene->triangles.end());
     LabelLoad(state);
     if (godotRounds.empty())
     {
