@@ -35,6 +35,7 @@
 #include "Runtime/Serialization/PersistentManager.h"
 #include "Runtime/Serialization/SerializeObjectBytes.h"
 #include "Runtime/Serialization/TypeTreeTransfer.h"
+#include "Runtime/Terrain/TerrainData.h"
 #include "tools/DataWriter/AssetImport.h"
 #include "tools/DataWriter/BuiltinNames.h"
 #include "tools/DataWriter/BundleWriter.h"
@@ -101,6 +102,13 @@ const char* GetDataWriterFormatHelp()
            "  navmesh NAME level plane|street|grid|links|open [id PATHID]\n"
            "      a NavMesh whose m_MeshData is the tile set of the navigation baker's test\n"
            "      level (baked with Recast), set after its fields\n"
+           "  terrain NAME heights PATH [id PATHID]\n"
+           "      a TerrainData whose heightmap holds the samples of a raw file of\n"
+           "      little-endian int16 heights (numpy's astype('<i2'), gdal_translate -ot\n"
+           "      Int16 -of ENVI): N x N of them, N = 33, 65, ... 4097, rows of N along x,\n"
+           "      one row per step along z, each 0 to 32766 (of the height scale). Set\n"
+           "      after its fields, which keep the scale (m_Heightmap.m_Scale), splats and\n"
+           "      trees; the patches' errors and ranges are computed from the samples.\n"
            "  texture NAME generated attenuation|spotcookie [id PATHID]\n"
            "      a Texture2D holding a builtin light texture (the attenuation curve, the\n"
            "      default spot cookie), generated after its fields\n"
@@ -295,6 +303,8 @@ struct ObjectDescription
     std::string avatarKind;
     std::string avatarRoot;
     std::string avatarRootMotion;
+    // A terrain statement: the raw height file read into its heightmap likewise.
+    std::string heightsFile;
     bool filled = false; // produced and filled (for references that need the contents)
 };
 
@@ -610,9 +620,9 @@ bool EncodeField(const std::vector<std::string>& t, FileDescription& file, std::
 bool IsStatement(const std::string& word)
 {
     static const char* const kStatements[] = {
-        "file",  "object",     "stripped",  "int",    "count",  "uint",    "int16",  "uint16",  "int8",  "uint8",
-        "bool",  "int64",      "uint64",    "float",  "double", "string",  "align",  "pptr",    "bytes", "blob",
-        "image", "gameobject", "component", "sprite", "mesh",   "texture", "bundle", "navmesh", "font",  "avatar"};
+        "file",      "object", "stripped", "int",     "count",  "uint",    "int16", "uint16", "int8",   "uint8", "bool",
+        "int64",     "uint64", "float",    "double",  "string", "align",   "pptr",  "bytes",  "blob",   "image", "gameobject",
+        "component", "sprite", "mesh",     "texture", "bundle", "navmesh", "font",  "avatar", "terrain"};
     for (const char* statement : kStatements)
         if (word == statement)
             return true;
@@ -689,7 +699,7 @@ bool StartsObject(const std::string& word)
 {
     return word == "file" || word == "object" || word == "gameobject" || word == "component" || word == "stripped" ||
            word == "sprite" || word == "mesh" || word == "texture" || word == "bundle" || word == "navmesh" || word == "font" ||
-           word == "avatar";
+           word == "avatar" || word == "terrain";
 }
 
 // "musclecurve streamed|dense [slot SLOT] [rate R] T V IN OUT ..." or
@@ -976,6 +986,17 @@ std::string ParseTexture(const std::vector<std::string>& t, int lineNumber, File
         return FormatString("texture '%s': the file name is empty", t[1].c_str());
     return ParseValueStatement(t, "Texture2D", usage, lineNumber, file,
                                t[2] == "file" ? &ObjectDescription::imageFile : &ObjectDescription::generatedTexture);
+}
+
+// "terrain NAME heights PATH [id PATHID]".
+std::string ParseTerrain(const std::vector<std::string>& t, int lineNumber, FileDescription& file)
+{
+    const char* usage = "usage: terrain NAME heights PATH [id PATHID]";
+    if (t.size() < 4 || t[2] != "heights")
+        return usage;
+    if (t[3].empty())
+        return FormatString("terrain '%s': the file name is empty", t[1].c_str());
+    return ParseValueStatement(t, "TerrainData", usage, lineNumber, file, &ObjectDescription::heightsFile);
 }
 
 // One field line made by a statement, as if written after it.
@@ -1329,6 +1350,8 @@ bool Parse(const std::string& description, std::vector<FileDescription>& files, 
             problem = ParseTexture(t, lineNumber, files.back());
         else if (t[0] == "font")
             problem = ParseFont(t, lineNumber, files.back());
+        else if (t[0] == "terrain")
+            problem = ParseTerrain(t, lineNumber, files.back());
         else if (t[0] == "object" || t[0] == "stripped")
         {
             const bool stripped = t[0] == "stripped";
@@ -1666,6 +1689,38 @@ bool ImportTextureFile(ObjectDescription& object, std::string& error)
     return false;
 }
 
+// A terrain statement's raw heights, set into the heightmap after its fields: the
+// file's size gives the resolution, which must be one the heightmap takes as it is.
+bool ImportTerrainHeights(ObjectDescription& object, std::string& error)
+{
+    auto fail = [&](const std::string& why) {
+        error = FormatString("line %d: terrain '%s': the file '%s': %s", object.line, object.name.c_str(),
+                             object.heightsFile.c_str(), why.c_str());
+        return false;
+    };
+    std::string contents;
+    if (!ReadWholeFileToString(contents, object.heightsFile))
+        return fail("it can not be read");
+    const size_t count = contents.size() / 2;
+    const int side = int(std::lround(std::sqrt(double(count))));
+    if (contents.size() % 2 != 0 || size_t(side) * size_t(side) != count || Heightmap::GetAdjustedSize(side) != side)
+        return fail(FormatString("%zu bytes are no square of int16 heights with a side of 33, 65, ... 4097", contents.size()));
+    std::vector<float> heights(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const int16_t value = int16_t(uint16_t(uint8_t(contents[2 * i])) | uint16_t(uint8_t(contents[2 * i + 1])) << 8);
+        if (value < 0 || value > Heightmap::kMaxHeight)
+            return fail(FormatString("height %d of sample (%zu, %zu) is outside 0 to %d", int(value), i % size_t(side),
+                                     i / size_t(side), Heightmap::kMaxHeight));
+        heights[i] = float(value) / float(Heightmap::kMaxHeight);
+    }
+    Heightmap& heightmap = static_cast<TerrainData*>(object.object)->GetHeightmap();
+    heightmap.SetResolution(side);
+    if (!heightmap.SetHeights(0, 0, side, side, heights.data(), false))
+        return fail("the heightmap refused the samples");
+    return true;
+}
+
 // A game object's component entry must name a component: the engine drops one that
 // names another kind of object when it loads the game object, so it is not written.
 bool CheckComponentEntries(const std::vector<FileDescription>& files, std::string& error)
@@ -1756,6 +1811,8 @@ bool ProduceDescribedObjects(std::vector<FileDescription>& files, BuiltinNames& 
                     ok = ReadDescribedBytes(object, error);
                 if (ok && !object.imageFile.empty())
                     ok = ImportTextureFile(object, error);
+                if (ok && !object.heightsFile.empty())
+                    ok = ImportTerrainHeights(object, error);
                 if (ok && object.sprite)
                     ok = ImportSprite(files, f, builtins, object, error);
                 if (ok && !object.primitive.empty())

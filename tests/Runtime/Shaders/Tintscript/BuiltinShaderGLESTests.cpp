@@ -1,18 +1,27 @@
 // The builtin shaders parsed, built and drawn on the OpenGL ES 2.0 and 3.0
 // devices (Mesa llvmpipe, headless): every one builds with programs the driver links,
 // the unlit shader draws its colour, the transparent one blends by alpha, and a
-// shader text with a syntax error reports its line and draws as the error shader.
+// shader text with a syntax error reports its line and draws as the error shader,
+// and the terrain's splat passes blend their layers by the control map under the
+// main and ambient light, in as many passes as the terrain's layers need.
 #include <GLES2/gl2.h>
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <fstream>
 #include <sstream>
+#include "Runtime/Camera/DeviceBuiltins.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Graphics/Texture/BuiltinTextures.h"
+#include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/GraphicsDevices/gles/GlslGpuProgramGLES.h"
 #include "Runtime/Objects/EngineStart.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/Settings/BuiltinResourceManager.h"
 #include "Runtime/Shaders/ShaderProgram.h"
+#include "Runtime/Terrain/SplatMaterials.h"
+#include "Runtime/Terrain/TerrainData.h"
 #include "tests/Runtime/GraphicsDevices/gles/GLES30Fixture.h"
 #include "tests/Runtime/Shaders/ShaderTestSupport.h"
 
@@ -91,6 +100,41 @@ protected:
         std::memcpy(vertices, quad, sizeof(quad));
         vbo.ReleaseChunk(4, 0);
         vbo.DrawChunk(channels);
+    }
+
+    // The same quad with one normal for all four corners.
+    void DrawLitQuad(const ShaderChannelBinding& channels, const Vector3f& normal)
+    {
+        DynamicVBO& vbo = device->GetDynamicVBO();
+        void* vertices = nullptr;
+        void* indices = nullptr;
+        const uint32_t mask = (1u << kShaderChannelVertex) | (1u << kShaderChannelNormal) | (1u << kShaderChannelTexCoord0);
+        ASSERT_TRUE(vbo.GetChunk(mask, 4, 0, kDrawQuadsNoIndices, &vertices, &indices));
+        const float corners[4][4] = {{-1, -1, 0, 0}, {-1, 1, 0, 1}, {1, 1, 1, 1}, {1, -1, 1, 0}};
+        float* out = static_cast<float*>(vertices);
+        for (const float* corner : corners)
+        {
+            const float vertex[8] = {corner[0], corner[1], 0, normal.x, normal.y, normal.z, corner[2], corner[3]};
+            std::memcpy(out, vertex, sizeof(vertex));
+            out += 8;
+        }
+        vbo.ReleaseChunk(4, 0);
+        vbo.DrawChunk(channels);
+    }
+
+    // A 4 x 4 texture of one colour, sampled point-wise.
+    Texture2D* MakeSolidTexture(const ColorRGBA32& color)
+    {
+        Texture2D* texture = static_cast<Texture2D*>(NewObjectForFactory<Texture2D>(kMemTexture, kCreateObjectDefault));
+        AllocateAndAssignInstanceID(texture);
+        texture->Reset();
+        made.push_back(texture);
+        EXPECT_TRUE(texture->InitTexture(4, 4, kTexFormatRGBA32, 0, 1));
+        const std::vector<ColorRGBA32> colors(16, color);
+        texture->SetPixels32(0, colors.data(), int(colors.size()));
+        texture->SetFilterMode(kTexFilterNearest);
+        texture->UploadOnly();
+        return texture;
     }
 
     void ClearTo(float r, float g, float b, float a)
@@ -247,7 +291,9 @@ TEST_P(BuiltinResourceFileTest, StartUpLoadsAndParsesEveryShaderOfTheFile)
         "UIKit/Plain", "UIKit/Premultiplied", "Hidden/UIKit/Plain 1", "Hidden/UIKit/Plain 2", "Hidden/UIKit/Plain 3",
         "Hidden/UIKit/Plain 4", "UIKit/Plain (SoftClip)",
         // The canvas shaders with their stencil properties.
-        "UI/Default", "UI/Default Font"};
+        "UI/Default", "UI/Default Font",
+        // The terrain's splat passes.
+        "Hidden/TerrainEngine/Splatmap/Lightmap-FirstPass", "Hidden/TerrainEngine/Splatmap/Lightmap-AddPass"};
     for (const char* name : names)
     {
         ASSERT_EQ(shaders.count(name), 1u) << name;
@@ -268,5 +314,193 @@ TEST_P(BuiltinResourceFileTest, StartUpLoadsAndParsesEveryShaderOfTheFile)
     ASSERT_EQ(diffuse->GetSubShaderCount(), 2);
     EXPECT_EQ(&diffuse->GetSubShader(0).GetPass(1), &vertexLit->GetSubShader(0).GetPass(1));
     EXPECT_EQ(shaders["Diffuse"]->GetShadowCasterPass(0), &vertexLit->GetSubShader(0).GetPass(1));
+    // The terrain's first pass finds its add pass and the distant patches' shader
+    // among its own dependencies.
+    Shader* firstPass = shaders["Hidden/TerrainEngine/Splatmap/Lightmap-FirstPass"];
+    EXPECT_EQ(firstPass->GetDependency("AddPassShader"), shaders["Hidden/TerrainEngine/Splatmap/Lightmap-AddPass"]);
+    EXPECT_EQ(firstPass->GetDependency("BaseMapShader"), shaders["Diffuse"]);
     EXPECT_EQ(log.Console().find("Shader"), std::string::npos) << log.Console();
+}
+
+namespace
+{
+struct SplatLight
+{
+    Vector3f toLight; // a direction (w = 0)
+    float color;      // grey
+    float ambient;    // grey
+};
+
+// Four layer colours and the control weights over them, as stored bytes.
+struct SplatCase
+{
+    ColorRGBA32 control;
+    ColorRGBA32 addControl; // the add pass's weights over the same four layers
+};
+
+const ColorRGBA32 kLayers[4] = {ColorRGBA32(200, 40, 30, 255), ColorRGBA32(30, 180, 60, 255), ColorRGBA32(20, 50, 220, 255),
+                                ColorRGBA32(250, 250, 250, 255)};
+
+// albedo = sum of weight x layer colour, lit by ambient + colour x max(0, N.L),
+// rounded to a byte per pass and the passes added (saturating).
+int ExpectedChannel(const SplatCase& splat, const SplatLight& light, const Vector3f& normal, int channel, bool addPass)
+{
+    const Vector3f l = Normalize(light.toLight);
+    const double lit = light.ambient + light.color * std::max(0.0, double(Dot(normal, l)));
+    auto pass = [&](const ColorRGBA32& control) {
+        const uint8_t weights[4] = {control.r, control.g, control.b, control.a};
+        double albedo = 0.0;
+        for (int k = 0; k < 4; ++k)
+        {
+            const uint8_t layer[3] = {kLayers[k].r, kLayers[k].g, kLayers[k].b};
+            albedo += weights[k] / 255.0 * (layer[channel] / 255.0);
+        }
+        return std::clamp(int(std::lround(albedo * lit * 255.0)), 0, 255);
+    };
+    return std::min(255, pass(splat.control) + (addPass ? pass(splat.addControl) : 0));
+}
+}
+
+TEST_P(BuiltinShaderGLESTest, TerrainSplatPassesBlendTheirLayersUnderTheLight)
+{
+    SetActiveColorSpaceOverride(0);
+    Shader* first = MakeBuiltin("TerrainSplat-FirstPass.shader");
+    Shader* add = MakeBuiltin("TerrainSplat-AddPass.shader");
+    ASSERT_TRUE(first->IsSupported());
+    ASSERT_TRUE(add->IsSupported());
+    // The terrain picks the passes by this tag and layers them by queue.
+    EXPECT_EQ(first->GetRuntimeShader()->GetRenderQueue() + 1, add->GetRuntimeShader()->GetRenderQueue());
+    Material* firstPass = Material::CreateMaterial(first, 0);
+    Material* addPass = Material::CreateMaterial(add, 0);
+    made.push_back(firstPass);
+    made.push_back(addPass);
+    EXPECT_EQ(firstPass->GetTag("SplatCount", false, ""), "4");
+    EXPECT_EQ(addPass->GetTag("SplatCount", false, ""), "4");
+    for (int k = 0; k < 4; ++k)
+    {
+        Texture2D* layer = MakeSolidTexture(kLayers[k]);
+        const int id = PropertyID(("_Splat" + std::to_string(k)).c_str());
+        firstPass->SetTexture(id, layer);
+        addPass->SetTexture(id, layer);
+    }
+
+    const SplatCase splats[] = {
+        {ColorRGBA32(255, 0, 0, 0), ColorRGBA32(0, 0, 0, 0)},
+        {ColorRGBA32(64, 128, 63, 0), ColorRGBA32(0, 0, 0, 0)},
+        {ColorRGBA32(0, 0, 0, 255), ColorRGBA32(0, 0, 0, 0)},
+        {ColorRGBA32(100, 0, 0, 0), ColorRGBA32(0, 0, 0, 155)},
+        {ColorRGBA32(40, 40, 40, 40), ColorRGBA32(40, 0, 15, 40)},
+        // Layer weights summing past one saturate, as the blend does.
+        {ColorRGBA32(255, 255, 255, 255), ColorRGBA32(255, 255, 255, 255)},
+    };
+    const SplatLight lights[] = {
+        {Vector3f(0, 0, -1), 0.8f, 0.2f},
+        {Vector3f(0, 0.6f, -0.8f), 0.5f, 0.1f},
+        // Behind the surface only the ambient light is left.
+        {Vector3f(0.3f, 0, 1), 1.0f, 0.35f},
+    };
+    const Vector3f normal(0, 0, -1);
+    static const int kLightPos = BuiltinVectorIndex("_WorldSpaceLightPos0");
+    static const int kLightColor = BuiltinVectorIndex("_LightColor0");
+    for (const SplatLight& light : lights)
+        for (const SplatCase& splat : splats)
+            for (bool withAddPass : {false, true})
+            {
+                const float ambient[4] = {light.ambient, light.ambient, light.ambient, 1.0f};
+                device->SetAmbient(ambient);
+                BuiltinVector(kLightPos) = Vector4f(light.toLight.x, light.toLight.y, light.toLight.z, 0.0f);
+                BuiltinVector(kLightColor) = Vector4f(light.color, light.color, light.color, 1.0f);
+                firstPass->SetTexture(PropertyID("_Control"), MakeSolidTexture(splat.control));
+                addPass->SetTexture(PropertyID("_Control"), MakeSolidTexture(splat.addControl));
+                ClearTo(1, 0, 1, 1);
+                DrawLitQuad(*firstPass->SetPass(0), normal);
+                if (withAddPass)
+                    DrawLitQuad(*addPass->SetPass(0), normal);
+                std::vector<uint8_t> pixel = ReadPixels(64, 32, 1, 1);
+                for (int c = 0; c < 3; ++c)
+                    EXPECT_NEAR(pixel[size_t(c)], ExpectedChannel(splat, light, normal, c, withAddPass), 2)
+                        << "channel " << c << " control " << int(splat.control.r) << "," << int(splat.control.g) << ","
+                        << int(splat.control.b) << "," << int(splat.control.a) << " add pass " << withAddPass << " light "
+                        << light.toLight.y << "," << light.toLight.z;
+            }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_P(BuiltinShaderGLESTest, TerrainSplatMaterialsTakeFourLayersAPassFromTheBuiltinShaders)
+{
+    // As the builtin resource file holds them: the first pass finds the add
+    // pass and the base-map shader among its own dependencies.
+    Shader* vertexLit = MakeBuiltin("Normal-VertexLit.shader");
+    Shader* diffuse = MakeBuiltin("Normal-Diffuse.shader");
+    diffuse->SetBaked(true);
+    diffuse->GetDependencies().push_back(PPtr<Shader>(vertexLit));
+    diffuse->SetScriptText(ReadBuiltin("Normal-Diffuse.shader"));
+    Shader* add = MakeBuiltin("TerrainSplat-AddPass.shader");
+    Shader* first = static_cast<Shader*>(ProduceObject(kClassShader, 0, kMemBaseObject, kCreateObjectDefault));
+    made.push_back(first);
+    first->Reset();
+    first->SetBaked(true);
+    first->GetDependencies() = {PPtr<Shader>(add), PPtr<Shader>(diffuse)};
+    first->SetScriptText(ReadBuiltin("TerrainSplat-FirstPass.shader"));
+    Material* materialTemplate = Material::CreateMaterial(first, 0);
+    made.push_back(materialTemplate);
+    std::vector<Texture2D*> layers;
+    for (int i = 0; i < 6; ++i)
+        layers.push_back(MakeSolidTexture(ColorRGBA32(uint8_t(40 * i), 100, 200, 255)));
+
+    const struct
+    {
+        int layers, passes, warnings;
+    } cases[] = {{0, 1, 0}, {6, 2, 0}, {128, 32, 0}, {130, 32, 1}};
+    for (const auto& c : cases)
+    {
+        TerrainData* data = static_cast<TerrainData*>(ProduceObject(kClassTerrainData, 0, kMemBaseObject, kCreateObjectDefault));
+        made.push_back(data);
+        std::vector<SplatPrototype> prototypes(size_t(c.layers));
+        for (int i = 0; i < c.layers; ++i)
+        {
+            prototypes[size_t(i)].texture = PPtr<Texture2D>(layers[size_t(i % 6)]);
+            prototypes[size_t(i)].tileSize = Vector2f(8.0f, 4.0f);
+        }
+        data->GetSplatDatabase().SetSplatPrototypes(prototypes);
+        LogCapture log;
+        SplatMaterials materials{PPtr<TerrainData>(data)};
+        int passes = 0;
+        Material* const* pass = materials.GetSplatMaterials(materialTemplate, &passes);
+        ASSERT_EQ(passes, c.passes) << c.layers << " layers";
+        // Drawing again warns no more.
+        materials.GetSplatMaterials(materialTemplate, &passes);
+        int warnings = 0;
+        for (const CapturedLogEntry& entry : log.Entries())
+            warnings += entry.message.find("only the first 128 are drawn") != std::string::npos ? 1 : 0;
+        EXPECT_EQ(warnings, c.warnings) << c.layers << " layers\n" << log.Console();
+        EXPECT_EQ(pass[0]->GetShader(), first);
+        for (int p = 1; p < passes; ++p)
+        {
+            EXPECT_EQ(pass[p]->GetShader(), add) << p;
+            // Each add pass draws after the one before it.
+            EXPECT_EQ(pass[p]->GetActualRenderQueue(), add->GetRuntimeShader()->GetRenderQueue() + p) << p;
+        }
+        const int control = PropertyID("_Control");
+        if (c.layers == 0)
+        {
+            EXPECT_EQ(pass[0]->GetTexture(control), nullptr);
+            EXPECT_EQ(pass[0]->GetTexture(PropertyID("_Splat0")), nullptr);
+            continue;
+        }
+        for (int p = 0; p < passes; ++p)
+            EXPECT_EQ(pass[p]->GetTexture(control), data->GetSplatDatabase().GetAlphaTexture(p)) << p;
+        if (c.layers == 6)
+        {
+            // Layers 4 and 5 in the add pass's first two channels, tiled over the
+            // terrain's size (the default heightmap's).
+            EXPECT_EQ(pass[1]->GetTexture(PropertyID("_Splat0")), layers[4]);
+            EXPECT_EQ(pass[1]->GetTexture(PropertyID("_Splat1")), layers[5]);
+            const Vector3f size = data->GetHeightmap().GetSize();
+            const Vector2f scale = pass[1]->GetTextureScale(PropertyID("_Splat1"));
+            EXPECT_FLOAT_EQ(scale.x, size.x / 8.0f);
+            EXPECT_FLOAT_EQ(scale.y, size.z / 4.0f);
+        }
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
