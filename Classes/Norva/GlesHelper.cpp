@@ -41,7 +41,7 @@ void CheckGLError(const char* file, int line)
         CheckGLError("Classes/Norva/GlesHelper.cpp", __LINE__); \
     } while (0)
 
-// Makes the surface's context current for the scope when it is not already.
+// Makes a context current for the scope when it is not already.
 class ContextGuard
 {
 public:
