@@ -41,7 +41,7 @@ void CheckGLError(const char* file, int line)
         CheckGLError("Classes/Norva/GlesHelper.cpp", __LINE__); \
     } while (0)
 
-// Makes the surface's context current for the scope when it is not already.
+// Makes a context current for the scope when it is not already.
 class ContextGuard
 {
 public:
@@ -315,12 +315,20 @@ void PreparePresentGLES(NorvaDisplaySurfaceGLES* surface)
             const GLint w = GLint(surface->targetWidth), h = GLint(surface->targetHeight);
             GLES_CHK(glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST));
         }
-        if (surface->allowScreenshot && IsScreenshotPending())
-        {
-            GLES_CHK(glBindFramebuffer(GL_FRAMEBUFFER,
-                                       surface->targetFramebuffer ? surface->targetFramebuffer : surface->systemFramebuffer));
-            CaptureScreenshotNow();
-        }
+    }
+    if (surface->allowScreenshot && IsScreenshotPending())
+    {
+        // A super-sized capture renders the cameras again through the engine's
+        // device, whose current program, vertex arrays and cached bindings live
+        // in the context it renders in: drawn in the surface's context, only
+        // the first clear reached the picture.
+        GLESContext* engine = GetMainEAGLContext();
+        ContextGuard guard(engine != nullptr ? engine : surface->context);
+        GLES_CHK(glBindFramebuffer(GL_FRAMEBUFFER,
+                                   surface->targetFramebuffer ? surface->targetFramebuffer : surface->systemFramebuffer));
+        CaptureScreenshotNow();
+        // The device goes on with the framebuffer it believes bound.
+        GLES_CHK(glBindFramebuffer(GL_FRAMEBUFFER, GetRenderingFramebufferGLES(surface)));
     }
     SendFrameResolved();
     if (surface->targetColorTexture)

@@ -1,16 +1,22 @@
 // Display surfaces on headless EGL (llvmpipe): which framebuffers a wished
 // surface builds, that an unchanged wish rebuilds nothing, and that a frame
 // drawn into the rendering framebuffer reaches the screen surface after the
-// multisample resolve and the scaled copy.
+// multisample resolve and the scaled copy; a screenshot taken at present
+// renders and reads in the engine's context.
 #include <gtest/gtest.h>
 
 #include <GLES3/gl3.h>
+#include <cstring>
+#include <utility>
 #include <vector>
 #include "Classes/NorvaAppController.h"
 #include "Classes/Norva/DisplayManager.h"
 #include "Classes/Norva/GlesHelper.h"
 #include "Classes/UI/NorvaView.h"
 #include "Platform/GLES/GLESContext.h"
+#include "Runtime/Core/Files/PlatformFolders.h"
+#include "Runtime/Player/ScreenCapture.h"
+#include "tests/Runtime/Core/Files/TempFolder.h"
 
 namespace
 {
@@ -141,4 +147,96 @@ TEST_F(DisplaySurfaceTest, ExternalResolutionRequestWaitsForPresent)
     main->requestedRenderingSize(w, h);
     EXPECT_EQ(16.0f, w);
     EXPECT_EQ(12.0f, h);
+}
+
+namespace
+{
+// Notes the current context and the bound framebuffer at each render and read-back.
+class ContextRecordingCapture : public ScreenCaptureRenderer
+{
+public:
+    void GetWindowRect(float& x, float& y, float& width, float& height) override
+    {
+        x = y = 0.0f;
+        width = height = 4.0f;
+    }
+    bool CaptureScreenshot(int, int, int width, int height, uint8_t* rgba32) override
+    {
+        Record();
+        std::memset(rgba32, 0, size_t(width) * size_t(height) * 4);
+        return true;
+    }
+    void BeginSuperSize(int) override {}
+    void RenderJittered(float, float) override { Record(); }
+    void EndSuperSize() override {}
+
+    std::vector<std::pair<GLESContext*, unsigned>> seen;
+
+private:
+    void Record()
+    {
+        GLint framebuffer = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+        seen.emplace_back(GLESContext::GetCurrent(), unsigned(framebuffer));
+    }
+};
+}
+
+// The super-size renders go through the engine's device: its programs and
+// vertex arrays are current only in the context it renders in, not in the
+// display surface's shared one.
+TEST(DisplaySurfaceCaptureTest, SuperSizedScreenshotRendersInTheEngineContext)
+{
+    ASSERT_TRUE(GLESContext::OpenDisplay(nullptr)) << GLESContext::LastError();
+    InitializeAppEnvironment("8.2", "");
+    NorvaScreen screen;
+    screen.width = 64;
+    screen.height = 48;
+    NorvaAppController app(&screen, "unused");
+    app.selectRenderingAPI();
+    GLESContext* engine = GetMainEAGLContext();
+    ASSERT_NE(nullptr, engine);
+    NorvaRenderingView::InitializeForAPI(app.renderingAPI());
+    DisplayManager::Initialize({&screen}, &screen);
+    DisplayConnection* main = DisplayManager::Instance().mainDisplay();
+    main->createView(true, false);
+    g_AntiAliasingSupported = g_DiscardSupported = g_PackedDepthStencilSupported = true;
+    // Multisampled and scaled: the capture reads the resolved target, the engine draws elsewhere.
+    main->recreateSurface(RenderingSurfaceParams{4, 32, 24, true, true, false});
+    NorvaDisplaySurfaceGLES* s = main->surfaceGLES();
+    ASSERT_NE(nullptr, s);
+    ASSERT_NE(engine, s->context);
+    ASSERT_NE(0u, s->msaaFramebuffer);
+    s->allowScreenshot = 1;
+
+    TempFolder documents;
+    SetUserDocumentsDirectory(documents.Path());
+    ContextRecordingCapture capture;
+    ScreenCaptureRendererSlot().Fill(&capture);
+    ASSERT_TRUE(GLESContext::SetCurrent(engine));
+    glBindFramebuffer(GL_FRAMEBUFFER, GetRenderingFramebufferGLES(s));
+    QueueScreenshot("super.png", 2);
+    PreparePresentGLES(s);
+    WaitForScreenshotSave();
+
+    EXPECT_FALSE(IsScreenshotPending());
+    ASSERT_EQ(8u, capture.seen.size()); // four renders, four read-backs
+    for (const auto& [context, framebuffer] : capture.seen)
+    {
+        EXPECT_EQ(engine, context);
+        EXPECT_EQ(s->targetFramebuffer, framebuffer);
+    }
+    EXPECT_EQ(engine, GLESContext::GetCurrent());
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    EXPECT_EQ(GetRenderingFramebufferGLES(s), unsigned(bound));
+    EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+    EXPECT_TRUE(IsFileCreated(documents / "super.png"));
+
+    ScreenCaptureRendererSlot().Clear();
+    SetUserDocumentsDirectory("");
+    DisplayManager::Destroy();
+    ResetRenderingSelection();
+    GLESContext::CloseDisplay();
+    g_AntiAliasingSupported = g_DiscardSupported = g_PackedDepthStencilSupported = false;
 }

@@ -6,8 +6,8 @@ call that reaches its module through a hook slot:
   half keeps the full-screen camera's blue and green cube;
 - the capsule primitive's collider is 2 high (radius 0.5), as its mesh;
 - the screenshot the script queued is the same picture as --screenshot's,
-  and on OpenGL ES 2 its super-sized one (factor 2) is that picture at twice
-  the size wherever the picture is one colour (jitter only moves edges);
+  and its super-sized one (factor 2) is that picture at twice the size
+  wherever the picture is one colour (jitter only moves edges);
 - the quality level chosen in the first run is the one read in the second.
 
 Usage: test_slot_scene.py PLAYER DATA SCRATCH
@@ -85,10 +85,7 @@ def main():
         width, height, super_rows = read_png(os.path.join(first, "super.png"))
         if (width, height) != (2 * SIZE, 2 * SIZE):
             fail("%s: the super-sized screenshot is %dx%d" % (what, width, height))
-        # The 3.0 device's jittered renders, made while the frame is presented,
-        # show only the first camera's clear: not checked there yet.
-        if api == 2:
-            check_picture(super_rows, what + ", super-sized", 2)
+        check_picture(super_rows, what + ", super-sized", 2)
 
         second = os.path.join(scratch, "es%d-second" % api)
         _, lines = screenshot_run(player, data, second, api, SIZE, SIZE, 1, preferences)
