@@ -56,6 +56,15 @@ namespace UIKitTests
                 if (made[i] != null)
                     Object.DestroyImmediate(made[i]);
             made.Clear();
+            // A widget made without a panel above it gets a UI root of the
+            // kit's own, camera and all; left behind, its event camera would
+            // own the next case's events.
+            List<GameObject> kitRoots = new List<GameObject>();
+            for (int i = 0; i < UICamera.eventCameras.count; ++i)
+                kitRoots.Add(UICamera.eventCameras[i].transform.root.gameObject);
+            foreach (GameObject root in kitRoots)
+                if (root != null)
+                    Object.DestroyImmediate(root);
         }
 
         static TestQuadWidget Quad(GameObject parent, string material, int depth, float x, float y, int w, int h)

@@ -28,6 +28,10 @@ namespace UIKitTests
         void UiDrop(GameObject dragged) { Note("drop(" + (dragged != null ? dragged.name : "null") + ")"); }
         void UiKey(KeyCode key) { Note("key(" + (int)key + ")"); }
         void UiLanguageChanged() { Note("language"); }
+        void UiHover(bool hovered) { Note("hover(" + hovered + ")"); }
+        void UiScroll(float amount) { Note("scroll(" + UIKitCases.F(amount) + ")"); }
+        void UiTooltip(bool shown) { Note("tooltip(" + shown + ")"); }
+        void AnimationDone() { Note("animation done"); }
     }
 
     public static class UIKitEventCases
@@ -63,9 +67,23 @@ namespace UIKitTests
             return w;
         }
 
-        public static string BuildPointerScene()
+        public static string BuildPointerScene() { return BuildPointerSceneOn(8); }
+
+        // The same scene on a desktop platform: the camera takes the mouse,
+        // keys and pad as well as touches.
+        public static string BuildMouseScene()
         {
-            UITools.platformOverride = 8;
+            string size = BuildPointerSceneOn(DesktopPlatform);
+            GameObject.Find("A").AddComponent<PointerRecorder>();
+            GameObject.Find("B").AddComponent<PointerRecorder>();
+            return size;
+        }
+
+        const int DesktopPlatform = 2;
+
+        static string BuildPointerSceneOn(int platform)
+        {
+            UITools.platformOverride = platform;
             EventRecorder.log.Clear();
             GameObject cam = UIKitCases.Root("EventCamera");
             Camera c = cam.AddComponent<Camera>();
@@ -167,7 +185,46 @@ namespace UIKitTests
             UICamera.keyDownQuery = k => k == key;
         }
 
-        public static void ReleaseKeys() { UICamera.keyDownQuery = k => false; }
+        public static void ReleaseKeys()
+        {
+            UICamera.keyDownQuery = k => false;
+            UICamera.keyUpQuery = k => false;
+        }
+
+        // One key goes up in the next frame.
+        public static void LiftKey(string code)
+        {
+            int key = int.Parse(code);
+            UICamera.keyDownQuery = k => false;
+            UICamera.keyUpQuery = k => k == key;
+        }
+
+        // The touch platform's camera starts without keys.
+        public static void AcceptKeys() { eventCamera.acceptKeys = true; }
+
+        // A text field T without a label, selected through the camera, so that
+        // the keys a field edits with no longer navigate.
+        public static void SelectTextField()
+        {
+            GameObject t = UIKitCases.Root("T");
+            t.AddComponent<UITextInput>();
+            t.AddComponent<EventRecorder>();
+            UICamera.Select(t);
+        }
+
+        public static string Focus()
+        {
+            return (UICamera.focusedObject != null ? UICamera.focusedObject.name : "none") + " " + UICamera.textInputFocused;
+        }
+
+        // The scroll axis held at the given value; every other axis rests.
+        public static void HoldScroll(string value)
+        {
+            float v = float.Parse(value, System.Globalization.CultureInfo.InvariantCulture);
+            UICamera.axisQuery = axis => axis == UIKitTexts.ScrollAxis ? v : 0f;
+        }
+
+        public static string Hover() { return UICamera.hoverObject != null ? UICamera.hoverObject.name : "none"; }
 
         // The vertical stick held at the given value, on a camera that takes a
         // pad (the touch platform's camera starts without one).
@@ -182,6 +239,7 @@ namespace UIKitTests
         {
             UITools.platformOverride = -1;
             UICamera.keyDownQuery = Input.GetKeyDown;
+            UICamera.keyUpQuery = Input.GetKeyUp;
             UICamera.axisQuery = Input.GetAxis;
         }
 
@@ -244,7 +302,8 @@ namespace UIKitTests
 
         public static void BuildKeyboardField(string kind)
         {
-            UITools.platformOverride = 8;
+            // A field typed into through the input method lives on a desktop.
+            UITools.platformOverride = kind == "typed" ? DesktopPlatform : 8;
             submitted = "";
             UITextInput.keyboard = null;
             UITextInput.waitingForKeyboard = false;
@@ -270,6 +329,24 @@ namespace UIKitTests
             TouchScreenKeyboard k = UITextInput.keyboard;
             return (k != null ? "open" : "closed") + " value=" + keyboardField.GetValue() + " label=" + keyboardField.label.GetText() +
                    " submitted=" + submitted;
+        }
+
+        // The field's value, what its label shows, its selection and how many
+        // changes it reported since the last call.
+        public static string Typed()
+        {
+            string text = keyboardField.GetValue() + "|" + keyboardField.label.GetText() + "|" + keyboardField.selectionStart + "-" +
+                          keyboardField.selectionEnd + "|" + typedChanges;
+            typedChanges = 0;
+            return text;
+        }
+
+        static int typedChanges;
+
+        public static void CountChanges()
+        {
+            typedChanges = 0;
+            UIEventHook.Add(keyboardField.changeCallbacks, () => ++typedChanges);
         }
 
         public static string Masked()

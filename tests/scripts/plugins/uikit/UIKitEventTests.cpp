@@ -6,6 +6,7 @@
 #include <string>
 #include "Classes/UI/KeyboardDelegate.h"
 #include "Platform/App/RunLoop.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/InputSensors.h"
 #include "Runtime/Input/TouchInput.h"
 #include "Runtime/Mono/ScriptingHelpers.h"
@@ -76,10 +77,33 @@ void Touch(int finger, int phase, const Vector2f& at, int tapCount = 1)
     StepInputFrame();
 }
 
-// The pointer scene, and where its widgets are on the camera's pixels.
-void BuildPointerScene()
+// The mouse as the shell hands it over (screen pixels from the bottom left),
+// then one frame that reads it; a button goes down or up at that point.
+void MouseAt(const Vector2f& at)
 {
-    const std::string size = Case("BuildPointerScene");
+    UIKitInput().SetMousePosition(at);
+    StepInputFrame();
+}
+
+void MouseButton(int button, bool down, const Vector2f& at)
+{
+    UIKitInput().SetKeyState(kMouseButtonKeyBase + button, down ? 1 : 0);
+    MouseAt(at);
+}
+
+// One key down for a frame, then up for a frame, as the camera's queries read it.
+void TapKey(const char* key)
+{
+    Case("PressKey", key);
+    StepInputFrame();
+    Case("ReleaseKeys");
+    StepInputFrame();
+}
+
+// The pointer scene, and where its widgets are on the camera's pixels.
+void BuildPointerScene(const char* scene = "BuildPointerScene")
+{
+    const std::string size = Case(scene);
     float w = 0.0f, h = 0.0f;
     ASSERT_EQ(std::sscanf(size.c_str(), "%f %f", &w, &h), 2) << size;
     gScreen = Vector2f(w, h);
@@ -109,12 +133,19 @@ protected:
         UIKit::SetUp();
         ResetInputSensors();
         ResetTouches();
+        UIKitInput().SetMousePosition(Vector2f());
     }
     void TearDown() override
     {
         Case("Finish");
         ResetInputSensors();
         ResetTouches();
+        InputManager& input = UIKitInput();
+        input.ResetInputAxes();
+        input.SetMousePosition(Vector2f());
+        input.SetCompositionString("");
+        input.SetInputString("");
+        input.SetIMECompositionMode(0);
         KeyboardDelegate::Destroy();
         RunLoop::Main().Clear();
         UIKit::TearDown();
@@ -383,5 +414,182 @@ TEST_F(UIKitEvents, TextLogHalfwayShowsTheMiddleLines)
     Case("BuildTextLog");
     Steps(2);
     EXPECT_EQ(Case("TextLog"), "line 5,line 6,line 7,line 8,line 9");
+}
+
+TEST_F(UIKitEvents, KeyTableNavigatesTheSelectionAndConfirmKeysClickIt)
+{
+    BuildPointerScene();
+    Case("AcceptKeys");
+    Steps(1);
+    Touch(0, kTouchBegan, kOnA);
+    Touch(0, kTouchEnded, kOnA);
+    Case("Events");
+    // W, A, S, D navigate like the arrows; Tab is its own key.
+    const struct
+    {
+        const char* key;
+        const char* sent;
+    } rows[] = {{"119", "A:key(273)"}, {"273", "A:key(273)"}, {"115", "A:key(274)"}, {"274", "A:key(274)"}, {"100", "A:key(275)"},
+                {"275", "A:key(275)"}, {"97", "A:key(276)"},  {"276", "A:key(276)"}, {"9", "A:key(9)"},     {"32", ""}};
+    for (const auto& row : rows)
+    {
+        TapKey(row.key);
+        EXPECT_EQ(Case("Events"), row.sent) << row.key;
+    }
+    // Return and the joystick's confirm button press and click the selection
+    // like a tap, half a second apart (no double click).
+    for (const char* key : {"13", "330"})
+    {
+        Case("PressKey", key);
+        StepInputFrame();
+        EXPECT_EQ(Case("Events"), "A:press(True)") << key;
+        Case("LiftKey", key);
+        StepInputFrame();
+        Case("ReleaseKeys");
+        StepInputFrame(0.5f);
+        EXPECT_EQ(Case("Events"), "A:press(False) A:click") << key << LogText();
+    }
+}
+
+TEST_F(UIKitEvents, FocusedTextFieldKeepsTheLetterKeysForTyping)
+{
+    BuildPointerScene();
+    Case("AcceptKeys");
+    Steps(1);
+    Case("SelectTextField");
+    Steps(1);
+    EXPECT_EQ(Case("Focus"), "T True");
+    Case("Events");
+    const struct
+    {
+        const char* key;
+        const char* sent;
+    } rows[] = {{"119", ""}, {"273", "T:key(273)"}, {"97", ""}, {"276", "T:key(276)"}};
+    for (const auto& row : rows)
+    {
+        TapKey(row.key);
+        EXPECT_EQ(Case("Events"), row.sent) << row.key;
+    }
+}
+
+TEST_F(UIKitEvents, TypedTextAndCompositionReachAFieldWithoutOnScreenKeyboard)
+{
+    InputManager& input = UIKitInput();
+    Case("BuildKeyboardField", "typed");
+    Steps(1);
+    Case("SelectField");
+    Steps(1);
+    Case("CountChanges");
+    // No on-screen keyboard: the input method's window is asked for instead.
+    EXPECT_EQ(Case("KeyboardState"), "closed value= label= submitted=");
+    EXPECT_EQ(input.GetIMECompositionMode(), 1);
+    StepInputFrame();
+    EXPECT_EQ(Case("Typed"), "||0-0|0");
+    // Control characters and the four function-key codes U+F700..U+F703 are
+    // not typed.
+    input.SetInputString("a\bb\xEF\x9C\x80\xEF\x9C\x83");
+    StepInputFrame();
+    EXPECT_EQ(Case("Typed"), "ab|ab|2-2|2");
+    // A composition shows at the caret and is selected, but is not the value;
+    // typed text waits while it lasts.
+    input.SetCompositionString("ka");
+    StepInputFrame();
+    EXPECT_EQ(Case("Typed"), "ab|abka|2-4|1");
+    input.SetInputString("x");
+    StepInputFrame();
+    EXPECT_EQ(Case("Typed"), "ab|abka|2-4|0");
+    // The input method commits as typed text and ends the composition.
+    input.SetCompositionString("");
+    input.SetInputString("c");
+    StepInputFrame();
+    EXPECT_EQ(Case("Typed"), "abc|abc|3-3|2");
+}
+
+TEST_F(UIKitEvents, MouseHoverFollowsThePointerBetweenWidgets)
+{
+    BuildPointerScene("BuildMouseScene");
+    Steps(1);
+    MouseAt(kOnA);
+    EXPECT_EQ(Case("Events"), "A:hover(True)");
+    MouseAt(kOnB);
+    EXPECT_EQ(Case("Events"), "A:hover(False) B:hover(True)");
+    // Between the two widgets.
+    MouseAt(Vector2f(gScreen.x / 2.0f, gScreen.y / 2.0f));
+    EXPECT_EQ(Case("Events"), "B:hover(False)");
+    EXPECT_EQ(Case("Hover"), "none");
+}
+
+TEST_F(UIKitEvents, MouseDragPastFourPixelsStillClicksWithinTen)
+{
+    BuildPointerScene("BuildMouseScene");
+    Steps(1);
+    MouseAt(kOnA);
+    MouseButton(0, true, kOnA);
+    EXPECT_EQ(Case("Events"), "A:hover(True) A:press(True) A:select(True)");
+    MouseButton(0, false, kOnA);
+    Case("Events");
+    const struct
+    {
+        float move;
+        const char* moving;
+        const char* released;
+    } rows[] = {
+        {3.0f, "", "A:press(False) A:hover(True) A:click A:by(-1,323)"},
+        {8.0f, "A:dragstart A:over(A) A:drag", "A:out(A) A:dragend A:press(False) A:hover(True) A:click A:by(-1,323)"},
+        // Past the click distance the release over A only keeps it selected.
+        {12.0f, "A:dragstart A:over(A) A:drag", "A:out(A) A:dragend A:press(False) A:hover(True)"},
+    };
+    for (const auto& row : rows)
+    {
+        StepInputFrame(0.5f);
+        MouseButton(0, true, kOnA);
+        EXPECT_EQ(Case("Events"), "A:press(True)") << row.move;
+        const Vector2f moved(kOnA.x + row.move, kOnA.y);
+        MouseAt(moved);
+        EXPECT_EQ(Case("Events"), row.moving) << row.move;
+        MouseButton(0, false, moved);
+        EXPECT_EQ(Case("Events"), row.released) << row.move;
+        MouseAt(kOnA);
+        EXPECT_EQ(Case("Events"), "") << row.move;
+    }
+}
+
+TEST_F(UIKitEvents, OtherMouseButtonsShareThePointerButPressOnTheirOwn)
+{
+    BuildPointerScene("BuildMouseScene");
+    Steps(1);
+    MouseAt(kOnA);
+    Case("Events");
+    MouseButton(1, true, kOnA);
+    EXPECT_EQ(Case("Events"), "A:press(True) A:select(True)");
+    MouseButton(2, true, kOnA);
+    EXPECT_EQ(Case("Events"), "A:press(True)");
+    // Each button's release clicks with its own id and key.
+    MouseButton(2, false, kOnA);
+    EXPECT_EQ(Case("Events"), "A:press(False) A:hover(True) A:click A:by(-3,325)");
+    MouseButton(1, false, kOnA);
+    EXPECT_EQ(Case("Events"), "A:press(False) A:hover(True) A:click A:by(-2,324)");
+}
+
+TEST_F(UIKitEvents, ScrollReachesTheHoveredWidgetAndTheTooltipFollowsTheHover)
+{
+    BuildPointerScene("BuildMouseScene");
+    Steps(1);
+    MouseAt(kOnA);
+    Case("Events");
+    Case("HoldScroll", "0.5");
+    StepInputFrame(0.25f);
+    Case("HoldScroll", "0");
+    EXPECT_EQ(Case("Events"), "A:scroll(0.5)");
+    // The tooltip is due one second after the hover began.
+    StepInputFrame(0.5f);
+    EXPECT_EQ(Case("Events"), "");
+    StepInputFrame(0.5f);
+    EXPECT_EQ(Case("Events"), "A:tooltip(True)");
+    // Moving over the same widget holds it; onto another hides it first.
+    MouseAt(Vector2f(kOnA.x + 5.0f, kOnA.y));
+    EXPECT_EQ(Case("Events"), "");
+    MouseAt(kOnB);
+    EXPECT_EQ(Case("Events"), "A:tooltip(False) A:hover(False) B:hover(True)");
 }
 }

@@ -12,10 +12,12 @@
 #include <mono/metadata/object.h>
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TouchInput.h"
 #include "Runtime/Mono/MonoManager/MonoManager.h"
 #include "Runtime/Mono/ScriptingHelpers.h"
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/SystemFontLookup.h"
 #include "tests/NorvaEngine/Scripting/ScriptFixtureWorld.h"
@@ -138,6 +140,17 @@ std::string LogText()
     for (const CapturedLogEntry& entry : ScriptLog().Entries())
         text += entry.message + "\n";
     return text;
+}
+
+InputManager& UIKitInput()
+{
+    if (GetInputManagerPtr() == nullptr)
+    {
+        Object* object = ProduceObject(InputManager::GetClassIDStatic(), 0, kMemBaseObject, kCreateObjectDefault);
+        static_cast<InputManager*>(object)->Reset();
+        SetManagerInContext(kInputManager, object);
+    }
+    return GetInputManager();
 }
 
 void StepInputFrame(float deltaTime)

@@ -12,6 +12,7 @@
 #include "tests/NorvaEngine/Scripting/ScriptFixtureWorld.h"
 
 class Font;
+class InputManager;
 
 // A screen of a set size and density.
 class UIKitTestScreen : public ScreenManager
@@ -26,6 +27,10 @@ const std::string& UIKitScratch();
 const std::string& UIKitDocuments();
 // DejaVu Sans at 16 as an engine dynamic font with a texture of its own.
 Font* UIKitDynamicFont();
+
+// The fixture world has no input manager of its own: the mouse, key and
+// typed-text cases make one on first use, and find every key up.
+InputManager& UIKitInput();
 
 // Runs a static case of UIKitTests.<cases> with no argument or one: its text,
 // or the exception's.
