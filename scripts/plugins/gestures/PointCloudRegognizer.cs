@@ -189,6 +189,12 @@ public class PointCloudRegognizer : OneShotGestureRecognizer<PointCloudGestureRe
         return CloudDistance(ax, ay, a.Count, bx, by, b.Count, start);
     }
 
+    // Squares further apart than this factor have roots that differ after
+    // rounding to float (the roots' ratio exceeds 1 + 2^-22 by far).
+    const float TieMargin = 1f + 1f / 65536f;
+
+    static float Root(float square) { return (float)System.Math.Sqrt(square); }
+
     static float CloudDistance(float[] axs, float[] ays, int n, float[] bxs, float[] bys, int bCount, int start)
     {
         if (matched.Length < n)
@@ -201,21 +207,27 @@ public class PointCloudRegognizer : OneShotGestureRecognizer<PointCloudGestureRe
         float sum = 0f;
         do
         {
+            // The nearest free point by squared distance: the square root, the
+            // loop's dearest step, is taken for the winner only. Squares so
+            // close that their roots may round to one value are settled on the
+            // roots, so the first point at the smallest rounded distance wins,
+            // as when every distance is rooted.
             int index = -1;
-            float nearest = float.PositiveInfinity;
+            float nearestSquare = float.PositiveInfinity;
             float x = axs[i], y = ays[i];
             for (int j = 0; j < limit; ++j)
             {
                 if (used[j])
                     continue;
                 float dx = x - bxs[j], dy = y - bys[j];
-                float d = (float)System.Math.Sqrt(dx * dx + dy * dy);
-                if (d < nearest)
+                float square = dx * dx + dy * dy;
+                if (square < nearestSquare && (square * TieMargin < nearestSquare || Root(square) < Root(nearestSquare)))
                 {
-                    nearest = d;
+                    nearestSquare = square;
                     index = j;
                 }
             }
+            float nearest = Root(nearestSquare);
             if (index >= 0)
             {
                 used[index] = true;
