@@ -38,8 +38,6 @@ public class PointCloudRegognizer : OneShotGestureRecognizer<PointCloudGestureRe
     PointCloudGestureRecord debugGesture;
     NormalizedTemplate debugTemplate;
 
-    static bool[] matched = new bool[32];
-
     public override string DefaultMessageName { get { return GestureNames.PointCloud; } }
 
     protected override void Awake()
@@ -189,41 +187,65 @@ public class PointCloudRegognizer : OneShotGestureRecognizer<PointCloudGestureRe
         return CloudDistance(ax, ay, a.Count, bx, by, b.Count, start);
     }
 
+    // Squares further apart than this factor have roots that differ after
+    // rounding to float (the roots' ratio exceeds 1 + 2^-22 by far).
+    const float TieMargin = 1f + 1f / 65536f;
+
+    static float Root(float square) { return (float)System.Math.Sqrt(square); }
+
+    // The second cloud's points not matched yet, in their order: a matched
+    // point leaves the list, so each search only visits the free ones.
+    static float[] freeX = new float[32], freeY = new float[32];
+
     static float CloudDistance(float[] axs, float[] ays, int n, float[] bxs, float[] bys, int bCount, int start)
     {
-        if (matched.Length < n)
-            matched = new bool[n];
-        bool[] used = matched;
-        for (int k = 0; k < n; ++k)
-            used[k] = false;
-        int limit = System.Math.Min(n, bCount);
+        int free = System.Math.Min(n, bCount);
+        if (freeX.Length < free)
+        {
+            freeX = new float[free];
+            freeY = new float[free];
+        }
+        float[] fx = freeX, fy = freeY;
+        for (int k = 0; k < free; ++k)
+        {
+            fx[k] = bxs[k];
+            fy[k] = bys[k];
+        }
         int i = start;
         float sum = 0f;
-        do
+        for (int step = 0; step < n; ++step)
         {
+            // The nearest free point by squared distance: the square root, the
+            // loop's dearest step, is taken for the winner only. Squares so
+            // close that their roots may round to one value are settled on the
+            // roots, so the first point at the smallest rounded distance wins,
+            // as when every distance is rooted.
             int index = -1;
-            float nearest = float.PositiveInfinity;
+            float nearestSquare = float.PositiveInfinity;
             float x = axs[i], y = ays[i];
-            for (int j = 0; j < limit; ++j)
+            for (int j = 0; j < free; ++j)
             {
-                if (used[j])
-                    continue;
-                float dx = x - bxs[j], dy = y - bys[j];
-                float d = (float)System.Math.Sqrt(dx * dx + dy * dy);
-                if (d < nearest)
+                float dx = x - fx[j], dy = y - fy[j];
+                float square = dx * dx + dy * dy;
+                if (square < nearestSquare && (square * TieMargin < nearestSquare || Root(square) < Root(nearestSquare)))
                 {
-                    nearest = d;
+                    nearestSquare = square;
                     index = j;
                 }
             }
             if (index >= 0)
             {
-                used[index] = true;
-                float weight = 1f - ((i - start + n) % n) / (float)n;
-                sum += weight * nearest;
+                --free;
+                for (int k = index; k < free; ++k)
+                {
+                    fx[k] = fx[k + 1];
+                    fy[k] = fy[k + 1];
+                }
+                sum += (1f - step / (float)n) * Root(nearestSquare);
             }
-            i = (i + 1) % n;
-        } while (i != start);
+            if (++i == n)
+                i = 0;
+        }
         return sum;
     }
 

@@ -70,31 +70,37 @@ void CloudNormalize(const CloudPoint* in, int count, int n, CloudPoint* out, Clo
     }
 }
 
+/* The free points of b stay in order in a list of their own; a matched one
+ * leaves it, so each search visits only the free ones (as the kit does).
+ * Each pair is rooted here: under gcc -O2 that beats comparing squares. */
 static float CloudDistance(const CloudPoint* a, const CloudPoint* b, int n, int start)
 {
-    unsigned char matched[256];
-    memset(matched, 0, (size_t)n);
+    CloudPoint free[256];
+    memcpy(free, b, sizeof(CloudPoint) * (size_t)n);
+    int count = n;
     float sum = 0.0f;
     int i = start;
-    do
+    for (int step = 0; step < n; ++step)
     {
         int best = -1;
         float nearest = INFINITY;
-        for (int j = 0; j < n; ++j)
+        for (int j = 0; j < count; ++j)
         {
-            if (matched[j])
-                continue;
-            const float d = Distance(&a[i], &b[j]);
+            const float d = Distance(&a[i], &free[j]);
             if (d < nearest)
             {
                 nearest = d;
                 best = j;
             }
         }
-        matched[best] = 1;
-        sum += (1.0f - (float)((i - start + n) % n) / (float)n) * nearest;
+        if (best >= 0)
+        {
+            --count;
+            memmove(free + best, free + best + 1, sizeof(CloudPoint) * (size_t)(count - best));
+            sum += (1.0f - (float)step / (float)n) * nearest;
+        }
         i = (i + 1) % n;
-    } while (i != start);
+    }
     return sum;
 }
 

@@ -230,6 +230,26 @@ namespace GestureTests
             return recognizer.RegisterTemplate(template).ToString();
         }
 
+        // "x,y x,y ...|x,y x,y ...|start" -> the greedy distance from the first
+        // cloud to the second, in full precision.
+        public static string CloudDistance(string setup)
+        {
+            string[] parts = setup.Split('|');
+            List<PointCloudRegognizer.Point>[] clouds = new List<PointCloudRegognizer.Point>[2];
+            for (int c = 0; c < 2; ++c)
+            {
+                clouds[c] = new List<PointCloudRegognizer.Point>();
+                foreach (string word in parts[c].Split(new[] { ' ' }, StringSplitOptions.RemoveEmptyEntries))
+                {
+                    string[] xy = word.Split(',');
+                    clouds[c].Add(new PointCloudRegognizer.Point(0, float.Parse(xy[0], CultureInfo.InvariantCulture),
+                                                                 float.Parse(xy[1], CultureInfo.InvariantCulture)));
+                }
+            }
+            int start = int.Parse(parts[2], CultureInfo.InvariantCulture);
+            return PointCloudRegognizer.CloudDistance(clouds[0], clouds[1], start).ToString("R", CultureInfo.InvariantCulture);
+        }
+
         public static string RegisterAgain(string name)
         {
             return Recognizers().GetComponent<PointCloudRegognizer>().RegisterTemplate(shapes[name]).ToString();

@@ -308,6 +308,24 @@ TEST_F(GestureRecognizers, PointCloudDistancesEqualAnIndependentMatcher)
     EXPECT_EQ(Case("Log"), "");
 }
 
+// Two points a quarter turn apart whose squared distances from the origin
+// differ by an ulp while their float distances are one value: the origin
+// takes the first of them, as rooting every distance would, and (3, 0) the
+// second, the far one.
+TEST_F(GestureRecognizers, APointCloudTieGoesToTheFirstPointAtTheRoundedDistance)
+{
+    Build({"PointCloudRegognizer"});
+    const float x1 = 1.16355789f, y1 = 0.712197185f, x2 = -0.712197185f, y2 = 1.16355777f;
+    ASSERT_LT(x2 * x2 + y2 * y2, x1 * x1 + y1 * y1);
+    ASSERT_EQ(std::sqrt(x2 * x2 + y2 * y2), std::sqrt(x1 * x1 + y1 * y1));
+    const float dx = 3.0f - x2, dy = 0.0f - y2;
+    const float expected = std::sqrt(x1 * x1 + y1 * y1) + 0.5f * std::sqrt(dx * dx + dy * dy);
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", expected);
+    const std::string distance = Case("CloudDistance", "0,0 3,0|1.16355789,0.712197185 -0.712197185,1.16355777|0");
+    EXPECT_EQ(std::stof(distance), expected) << distance << " against " << text;
+}
+
 TEST_F(GestureRecognizers, TemplatesOfOneSpotOrRegisteredTwiceAreRefused)
 {
     Build({"PointCloudRegognizer"});
