@@ -52,6 +52,54 @@ GameObject& GetComponentGameObjectOrRaise(ScriptingObjectPtr self)
 
 namespace
 {
+// How two classes relate never changes while the process lives (the domain is
+// never unloaded), and a search asks the same few pairs for every game object:
+// the runtime's own answer passes through its thread-state bookkeeping on each
+// call, so the last few answers are kept per thread.
+class ClassRelations
+{
+public:
+    template<class Ask>
+    bool Answer(ScriptingClassPtr klass, ScriptingClassPtr other, Ask ask)
+    {
+        for (const Entry& entry : m_Entries)
+            if (entry.klass == klass && entry.other == other)
+                return entry.answer;
+        const bool answer = ask();
+        m_Entries[m_Next] = {klass, other, answer};
+        m_Next = (m_Next + 1) % kEntries;
+        return answer;
+    }
+
+private:
+    struct Entry
+    {
+        ScriptingClassPtr klass = nullptr;
+        ScriptingClassPtr other = nullptr;
+        bool answer = false;
+    };
+    static constexpr int kEntries = 16;
+    Entry m_Entries[kEntries];
+    int m_Next = 0;
+};
+
+bool IsScriptSubclassOf(ScriptingClassPtr klass, ScriptingClassPtr base)
+{
+    thread_local ClassRelations t_Subclasses;
+    return t_Subclasses.Answer(klass, base, [&] { return ScriptingClassIsSubclassOf(klass, base); });
+}
+
+// Whether a list of elementClass takes the wrapper: for the plain objects that
+// wrappers are, that follows from the wrapper's class alone.
+bool ListAccepts(ScriptingObjectPtr wrapper, ScriptingClassPtr elementClass)
+{
+    ScriptingClassPtr klass = GetScriptingObjectClass(wrapper);
+    if (klass == elementClass)
+        return true;
+    thread_local ClassRelations t_Accepted;
+    return t_Accepted.Answer(klass, elementClass, [&] { return mono_object_isinst(wrapper, elementClass) != nullptr; });
+}
+
 // What a component search looks for: an engine class, or a script class (then
 // classID is -1 and only script components with a live instance match).
 struct ComponentQuery
@@ -72,7 +120,7 @@ struct ComponentQuery
         if (componentClassID != kClassMonoBehaviour)
             return false;
         ScriptingObjectPtr instance = static_cast<ScriptingObjectPtr>(component.GetCachedScriptingObject());
-        return instance != nullptr && ScriptingClassIsSubclassOf(GetScriptingObjectClass(instance), scriptClass);
+        return instance != nullptr && IsScriptSubclassOf(GetScriptingObjectClass(instance), scriptClass);
     }
 };
 
@@ -101,7 +149,8 @@ Component* FindComponent(GameObject& gameObject, const ComponentQuery& query)
 
 Transform* TransformOf(GameObject& gameObject) { return static_cast<Transform*>(gameObject.QueryTransform()); }
 
-void CollectOwn(GameObject& gameObject, const ComponentQuery& query, bool includeInactive, std::vector<Component*>& out)
+template<class Out>
+void CollectOwn(GameObject& gameObject, const ComponentQuery& query, bool includeInactive, Out& out)
 {
     if (!includeInactive && !gameObject.IsActive())
         return;
@@ -114,7 +163,8 @@ void CollectOwn(GameObject& gameObject, const ComponentQuery& query, bool includ
 }
 
 // Depth first, pre-order, children in child order, without recursion.
-void CollectDown(GameObject& gameObject, const ComponentQuery& query, bool includeInactive, std::vector<Component*>& out)
+template<class Out>
+void CollectDown(GameObject& gameObject, const ComponentQuery& query, bool includeInactive, Out& out)
 {
     Transform* transform = TransformOf(gameObject);
     if (transform == nullptr)
@@ -131,8 +181,9 @@ void CollectDown(GameObject& gameObject, const ComponentQuery& query, bool inclu
     });
 }
 
+template<class Out>
 void CollectComponents(GameObject& gameObject, const ComponentQuery& query, bool recursive, bool includeInactive, bool upward,
-                       std::vector<Component*>& out)
+                       Out& out)
 {
     if (!recursive)
     {
@@ -171,41 +222,103 @@ ScriptingArrayPtr GetComponentsOfType(GameObject& gameObject, ScriptingObjectPtr
     return ComponentsToArray(found, elementClass);
 }
 
-// Fills a List<T> in place: its storage array is kept when long enough. Only
-// components the list's element type accepts go in, so a list of another (or a
-// value) type passed through reflection gets no foreign entries.
-void FillList(ScriptingObjectPtr list, const std::vector<Component*>& found)
+// Where a List<T> keeps its storage, size and version and what it accepts,
+// looked up once per list class: the name lookups cost more than a whole
+// search of a small game object. Classes live as long as the process (the
+// domain is never unloaded), so their addresses are safe keys.
+struct ListLayout
 {
-    ScriptingClassPtr listClass = GetScriptingObjectClass(list);
+    ScriptingClassPtr listClass = nullptr;
+    ScriptingClassPtr elementClass = nullptr;
+    int items = -1, size = -1, version = -1, elementSize = 0;
+    bool usable = false, valueType = false;
+};
+
+ListLayout FindListLayout(ScriptingClassPtr listClass)
+{
+    ListLayout layout;
+    layout.listClass = listClass;
     ScriptingFieldPtr itemsField = GetScriptingClassField(listClass, "_items");
     ScriptingFieldPtr sizeField = GetScriptingClassField(listClass, "_size");
     ScriptingFieldPtr versionField = GetScriptingClassField(listClass, "_version");
     if (!IsCoreLibraryGenericList(listClass) || itemsField == nullptr || sizeField == nullptr || versionField == nullptr)
+        return layout;
+    layout.usable = true;
+    layout.elementClass = mono_class_get_element_class(GetScriptingFieldTypeClass(itemsField));
+    layout.valueType = IsScriptingClassValueType(layout.elementClass);
+    layout.elementSize = GetScriptingClassArrayElementSize(layout.elementClass);
+    layout.items = static_cast<int>(GetScriptingFieldOffset(itemsField));
+    layout.size = static_cast<int>(GetScriptingFieldOffset(sizeField));
+    layout.version = static_cast<int>(GetScriptingFieldOffset(versionField));
+    return layout;
+}
+
+// A few list classes per thread cover every caller seen so far (lists of
+// Component and of a handful of T); the oldest entry makes room.
+const ListLayout& ListLayoutOf(ScriptingClassPtr listClass)
+{
+    constexpr int kEntries = 8;
+    thread_local ListLayout t_Layouts[kEntries];
+    thread_local int t_Next = 0;
+    for (const ListLayout& layout : t_Layouts)
+        if (layout.listClass == listClass)
+            return layout;
+    ListLayout& slot = t_Layouts[t_Next];
+    t_Next = (t_Next + 1) % kEntries;
+    slot = FindListLayout(listClass);
+    return slot;
+}
+
+// Found components, held on the stack for the usual few; more spill to the heap.
+template<class T>
+class FoundList
+{
+public:
+    void push_back(T value)
+    {
+        if (m_Count < kInline)
+            m_Inline[m_Count] = value;
+        else
+            m_Spill.push_back(value);
+        ++m_Count;
+    }
+    int size() const { return m_Count; }
+    T operator[](int i) const { return i < kInline ? m_Inline[i] : m_Spill[static_cast<size_t>(i - kInline)]; }
+
+private:
+    static constexpr int kInline = 16;
+    T m_Inline[kInline];
+    std::vector<T> m_Spill;
+    int m_Count = 0;
+};
+
+// Fills a List<T> in place: its storage array is kept when long enough. Only
+// components the list's element type accepts go in, so a list of another (or a
+// value) type passed through reflection gets no foreign entries.
+void FillList(ScriptingObjectPtr list, const ListLayout& layout, const FoundList<Component*>& found)
+{
+    if (!layout.usable)
         return;
-    ScriptingClassPtr elementClass = mono_class_get_element_class(GetScriptingFieldTypeClass(itemsField));
-    std::vector<ScriptingObjectPtr> accepted;
-    if (!IsScriptingClassValueType(elementClass))
-        for (Component* component : found)
-            if (ScriptingObjectPtr wrapper = ObjectToScriptingObject(component);
-                mono_object_isinst(wrapper, elementClass) != nullptr)
+    FoundList<ScriptingObjectPtr> accepted;
+    if (!layout.valueType)
+        for (int i = 0; i < found.size(); ++i)
+            if (ScriptingObjectPtr wrapper = ObjectToScriptingObject(found[i]);
+                wrapper != nullptr && ListAccepts(wrapper, layout.elementClass))
                 accepted.push_back(wrapper);
 
     char* base = reinterpret_cast<char*>(list);
-    ScriptingArrayPtr& items = *reinterpret_cast<ScriptingArrayPtr*>(base + GetScriptingFieldOffset(itemsField));
-    const int count = static_cast<int>(accepted.size());
+    ScriptingArrayPtr& items = *reinterpret_cast<ScriptingArrayPtr*>(base + layout.items);
+    const int count = accepted.size();
     if (items == nullptr || GetScriptingArrayLength(items) < count)
-        items = CreateScriptingArray(elementClass, sizeof(void*), count);
+        items = CreateScriptingArray(layout.elementClass, sizeof(void*), count);
     const int length = GetScriptingArrayLength(items);
-    const int elementSize = GetScriptingClassArrayElementSize(elementClass);
-    for (int i = 0; i < length; ++i)
-    {
-        if (i < count)
-            SetScriptingArrayElementObject(items, i, accepted[i]);
-        else
-            std::memset(GetScriptingArrayElementAddressSized(items, i, elementSize), 0, static_cast<size_t>(elementSize));
-    }
-    *reinterpret_cast<int*>(base + GetScriptingFieldOffset(sizeField)) = count;
-    ++*reinterpret_cast<int*>(base + GetScriptingFieldOffset(versionField));
+    for (int i = 0; i < count; ++i)
+        SetScriptingArrayElementObject(items, i, accepted[i]);
+    if (count < length)
+        std::memset(GetScriptingArrayElementAddressSized(items, count, layout.elementSize), 0,
+                    static_cast<size_t>(layout.elementSize) * static_cast<size_t>(length - count));
+    *reinterpret_cast<int*>(base + layout.size) = count;
+    ++*reinterpret_cast<int*>(base + layout.version);
 }
 
 // The list's own element type decides what goes in; listType names the same.
@@ -215,9 +328,11 @@ void FillComponentList(GameObject& gameObject, ScriptingObjectPtr searchType, Sc
     if (list == nullptr)
         RaiseArgumentException("The results list cannot be null");
     const ComponentQuery query = QueryForType(searchType);
-    std::vector<Component*> found;
+    // A copy: making a wrapper may run a class constructor that searches too.
+    const ListLayout layout = ListLayoutOf(GetScriptingObjectClass(list));
+    FoundList<Component*> found;
     CollectComponents(gameObject, query, recursive, includeInactive, upward, found);
-    FillList(list, found);
+    FillList(list, layout, found);
 }
 
 // The last script component whose class's full name is the name, or null.

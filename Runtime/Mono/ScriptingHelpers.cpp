@@ -110,12 +110,36 @@ bool ScriptingClassHasAttribute(ScriptingClassPtr klass, ScriptingClassPtr attri
     return HasAttribute(mono_custom_attrs_from_class(klass), attributeClass);
 }
 
+// Every search by type starts here, and the runtime's answer (through its
+// handle frames and its user-type checks) costs more than a search of a small
+// game object. A runtime type object is the runtime's one object for its type
+// and is held by the domain until the domain ends, so its address names the
+// type for good: the last few answers are kept per thread. Any other kind of
+// type object may die and leave its address to another, so it is always asked.
 ScriptingClassPtr GetScriptingClassFromSystemType(ScriptingObjectPtr systemType)
 {
     if (systemType == nullptr)
         return nullptr;
+    struct Answer
+    {
+        ScriptingObjectPtr type;
+        ScriptingClassPtr klass;
+    };
+    constexpr int kAnswers = 8;
+    thread_local Answer t_Answers[kAnswers] = {};
+    thread_local int t_Next = 0;
+    for (const Answer& answer : t_Answers)
+        if (answer.type == systemType)
+            return answer.klass;
     MonoType* type = mono_reflection_type_get_type(reinterpret_cast<MonoReflectionType*>(systemType));
-    return mono_class_from_mono_type(type);
+    ScriptingClassPtr klass = mono_class_from_mono_type(type);
+    static ScriptingClassPtr const s_RuntimeType = mono_class_from_name(mono_get_corlib(), "System", "RuntimeType");
+    if (klass != nullptr && s_RuntimeType != nullptr && mono_object_get_class(systemType) == s_RuntimeType)
+    {
+        t_Answers[t_Next] = {systemType, klass};
+        t_Next = (t_Next + 1) % kAnswers;
+    }
+    return klass;
 }
 
 ScriptingObjectPtr GetScriptingTypeObject(ScriptingClassPtr klass)
