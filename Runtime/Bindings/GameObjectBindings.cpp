@@ -83,6 +83,29 @@ private:
     int m_Next = 0;
 };
 
+// An object's class, read through its vtable: the runtime's own call passes
+// through its thread-state bookkeeping, and a search asks for every script
+// component it meets. Vtables, like classes, live as long as the domain.
+ScriptingClassPtr ClassOf(ScriptingObjectPtr object)
+{
+    struct Answer
+    {
+        MonoVTable* vtable;
+        ScriptingClassPtr klass;
+    };
+    constexpr int kAnswers = 8;
+    thread_local Answer t_Answers[kAnswers] = {};
+    thread_local int t_Next = 0;
+    MonoVTable* vtable = object->vtable;
+    for (const Answer& answer : t_Answers)
+        if (answer.vtable == vtable)
+            return answer.klass;
+    ScriptingClassPtr klass = GetScriptingObjectClass(object);
+    t_Answers[t_Next] = {vtable, klass};
+    t_Next = (t_Next + 1) % kAnswers;
+    return klass;
+}
+
 bool IsScriptSubclassOf(ScriptingClassPtr klass, ScriptingClassPtr base)
 {
     thread_local ClassRelations t_Subclasses;
@@ -93,7 +116,7 @@ bool IsScriptSubclassOf(ScriptingClassPtr klass, ScriptingClassPtr base)
 // wrappers are, that follows from the wrapper's class alone.
 bool ListAccepts(ScriptingObjectPtr wrapper, ScriptingClassPtr elementClass)
 {
-    ScriptingClassPtr klass = GetScriptingObjectClass(wrapper);
+    ScriptingClassPtr klass = ClassOf(wrapper);
     if (klass == elementClass)
         return true;
     thread_local ClassRelations t_Accepted;
@@ -120,7 +143,7 @@ struct ComponentQuery
         if (componentClassID != kClassMonoBehaviour)
             return false;
         ScriptingObjectPtr instance = static_cast<ScriptingObjectPtr>(component.GetCachedScriptingObject());
-        return instance != nullptr && IsScriptSubclassOf(GetScriptingObjectClass(instance), scriptClass);
+        return instance != nullptr && IsScriptSubclassOf(ClassOf(instance), scriptClass);
     }
 };
 
@@ -329,7 +352,7 @@ void FillComponentList(GameObject& gameObject, ScriptingObjectPtr searchType, Sc
         RaiseArgumentException("The results list cannot be null");
     const ComponentQuery query = QueryForType(searchType);
     // A copy: making a wrapper may run a class constructor that searches too.
-    const ListLayout layout = ListLayoutOf(GetScriptingObjectClass(list));
+    const ListLayout layout = ListLayoutOf(ClassOf(list));
     FoundList<Component*> found;
     CollectComponents(gameObject, query, recursive, includeInactive, upward, found);
     FillList(list, layout, found);
