@@ -3,10 +3,13 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 #include "Runtime/Bindings/BindingUtilities.h"
+#include "Runtime/Core/Utilities/RecentAnswers.h"
+#include "Runtime/Core/Utilities/ReusedVector.h"
 #include "Runtime/Mono/MonoManager/ScriptingManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
@@ -52,64 +55,28 @@ GameObject& GetComponentGameObjectOrRaise(ScriptingObjectPtr self)
 
 namespace
 {
-// How two classes relate never changes while the process lives (the domain is
-// never unloaded), and a search asks the same few pairs for every game object:
-// the runtime's own answer passes through its thread-state bookkeeping on each
-// call, so the last few answers are kept per thread.
-class ClassRelations
-{
-public:
-    template<class Ask>
-    bool Answer(ScriptingClassPtr klass, ScriptingClassPtr other, Ask ask)
-    {
-        for (const Entry& entry : m_Entries)
-            if (entry.klass == klass && entry.other == other)
-                return entry.answer;
-        const bool answer = ask();
-        m_Entries[m_Next] = {klass, other, answer};
-        m_Next = (m_Next + 1) % kEntries;
-        return answer;
-    }
+// Classes and vtables live as long as the process (the domain is never
+// unloaded), so how two classes relate, or which class a vtable is of, never
+// changes; a search asks the same few for every game object, and the runtime's
+// own answer passes through its thread-state bookkeeping each time. So the
+// last few answers are kept per thread.
+using ClassPair = std::pair<ScriptingClassPtr, ScriptingClassPtr>;
 
-private:
-    struct Entry
-    {
-        ScriptingClassPtr klass = nullptr;
-        ScriptingClassPtr other = nullptr;
-        bool answer = false;
-    };
-    static constexpr int kEntries = 16;
-    Entry m_Entries[kEntries];
-    int m_Next = 0;
-};
-
-// An object's class, read through its vtable: the runtime's own call passes
-// through its thread-state bookkeeping, and a search asks for every script
-// component it meets. Vtables, like classes, live as long as the domain.
+// An object's class, read through its vtable.
 ScriptingClassPtr ClassOf(ScriptingObjectPtr object)
 {
-    struct Answer
-    {
-        MonoVTable* vtable;
-        ScriptingClassPtr klass;
-    };
-    constexpr int kAnswers = 8;
-    thread_local Answer t_Answers[kAnswers] = {};
-    thread_local int t_Next = 0;
-    MonoVTable* vtable = object->vtable;
-    for (const Answer& answer : t_Answers)
-        if (answer.vtable == vtable)
-            return answer.klass;
-    ScriptingClassPtr klass = GetScriptingObjectClass(object);
-    t_Answers[t_Next] = {vtable, klass};
-    t_Next = (t_Next + 1) % kAnswers;
-    return klass;
+    thread_local RecentAnswers<MonoVTable*, ScriptingClassPtr, 8> t_Classes;
+    if (const ScriptingClassPtr* known = t_Classes.Find(object->vtable))
+        return *known;
+    return t_Classes.Remember(object->vtable, GetScriptingObjectClass(object));
 }
 
 bool IsScriptSubclassOf(ScriptingClassPtr klass, ScriptingClassPtr base)
 {
-    thread_local ClassRelations t_Subclasses;
-    return t_Subclasses.Answer(klass, base, [&] { return ScriptingClassIsSubclassOf(klass, base); });
+    thread_local RecentAnswers<ClassPair, bool, 16> t_Subclasses;
+    if (const bool* known = t_Subclasses.Find({klass, base}))
+        return *known;
+    return t_Subclasses.Remember({klass, base}, ScriptingClassIsSubclassOf(klass, base));
 }
 
 // Whether a list of elementClass takes the wrapper: for the plain objects that
@@ -119,8 +86,10 @@ bool ListAccepts(ScriptingObjectPtr wrapper, ScriptingClassPtr elementClass)
     ScriptingClassPtr klass = ClassOf(wrapper);
     if (klass == elementClass)
         return true;
-    thread_local ClassRelations t_Accepted;
-    return t_Accepted.Answer(klass, elementClass, [&] { return mono_object_isinst(wrapper, elementClass) != nullptr; });
+    thread_local RecentAnswers<ClassPair, bool, 16> t_Accepted;
+    if (const bool* known = t_Accepted.Find({klass, elementClass}))
+        return *known;
+    return t_Accepted.Remember({klass, elementClass}, mono_object_isinst(wrapper, elementClass) != nullptr);
 }
 
 // What a component search looks for: an engine class, or a script class (then
@@ -172,8 +141,7 @@ Component* FindComponent(GameObject& gameObject, const ComponentQuery& query)
 
 Transform* TransformOf(GameObject& gameObject) { return static_cast<Transform*>(gameObject.QueryTransform()); }
 
-template<class Out>
-void CollectOwn(GameObject& gameObject, const ComponentQuery& query, bool includeInactive, Out& out)
+void CollectOwn(GameObject& gameObject, const ComponentQuery& query, bool includeInactive, std::vector<Component*>& out)
 {
     if (!includeInactive && !gameObject.IsActive())
         return;
@@ -186,8 +154,7 @@ void CollectOwn(GameObject& gameObject, const ComponentQuery& query, bool includ
 }
 
 // Depth first, pre-order, children in child order, without recursion.
-template<class Out>
-void CollectDown(GameObject& gameObject, const ComponentQuery& query, bool includeInactive, Out& out)
+void CollectDown(GameObject& gameObject, const ComponentQuery& query, bool includeInactive, std::vector<Component*>& out)
 {
     Transform* transform = TransformOf(gameObject);
     if (transform == nullptr)
@@ -204,9 +171,8 @@ void CollectDown(GameObject& gameObject, const ComponentQuery& query, bool inclu
     });
 }
 
-template<class Out>
 void CollectComponents(GameObject& gameObject, const ComponentQuery& query, bool recursive, bool includeInactive, bool upward,
-                       Out& out)
+                       std::vector<Component*>& out)
 {
     if (!recursive)
     {
@@ -240,9 +206,9 @@ ScriptingArrayPtr GetComponentsOfType(GameObject& gameObject, ScriptingObjectPtr
 {
     const ComponentQuery query = QueryForType(type);
     ScriptingClassPtr elementClass = useSearchType ? query.scriptClass : GetScriptingManager().GetCommonClasses().component;
-    std::vector<Component*> found;
-    CollectComponents(gameObject, query, recursive, includeInactive, upward, found);
-    return ComponentsToArray(found, elementClass);
+    ReusedVector<Component*> found;
+    CollectComponents(gameObject, query, recursive, includeInactive, upward, *found);
+    return ComponentsToArray(*found, elementClass);
 }
 
 // Where a List<T> keeps its storage, size and version and what it accepts,
@@ -277,66 +243,37 @@ ListLayout FindListLayout(ScriptingClassPtr listClass)
 }
 
 // A few list classes per thread cover every caller seen so far (lists of
-// Component and of a handful of T); the oldest entry makes room.
-const ListLayout& ListLayoutOf(ScriptingClassPtr listClass)
+// Component and of a handful of T).
+ListLayout ListLayoutOf(ScriptingClassPtr listClass)
 {
-    constexpr int kEntries = 8;
-    thread_local ListLayout t_Layouts[kEntries];
-    thread_local int t_Next = 0;
-    for (const ListLayout& layout : t_Layouts)
-        if (layout.listClass == listClass)
-            return layout;
-    ListLayout& slot = t_Layouts[t_Next];
-    t_Next = (t_Next + 1) % kEntries;
-    slot = FindListLayout(listClass);
-    return slot;
+    thread_local RecentAnswers<ScriptingClassPtr, ListLayout, 8> t_Layouts;
+    if (const ListLayout* known = t_Layouts.Find(listClass))
+        return *known;
+    return t_Layouts.Remember(listClass, FindListLayout(listClass));
 }
-
-// Found components, held on the stack for the usual few; more spill to the heap.
-template<class T>
-class FoundList
-{
-public:
-    void push_back(T value)
-    {
-        if (m_Count < kInline)
-            m_Inline[m_Count] = value;
-        else
-            m_Spill.push_back(value);
-        ++m_Count;
-    }
-    int size() const { return m_Count; }
-    T operator[](int i) const { return i < kInline ? m_Inline[i] : m_Spill[static_cast<size_t>(i - kInline)]; }
-
-private:
-    static constexpr int kInline = 16;
-    T m_Inline[kInline];
-    std::vector<T> m_Spill;
-    int m_Count = 0;
-};
 
 // Fills a List<T> in place: its storage array is kept when long enough. Only
 // components the list's element type accepts go in, so a list of another (or a
 // value) type passed through reflection gets no foreign entries.
-void FillList(ScriptingObjectPtr list, const ListLayout& layout, const FoundList<Component*>& found)
+void FillList(ScriptingObjectPtr list, const ListLayout& layout, const std::vector<Component*>& found)
 {
     if (!layout.usable)
         return;
-    FoundList<ScriptingObjectPtr> accepted;
+    ReusedVector<ScriptingObjectPtr> accepted;
     if (!layout.valueType)
-        for (int i = 0; i < found.size(); ++i)
-            if (ScriptingObjectPtr wrapper = ObjectToScriptingObject(found[i]);
+        for (Component* component : found)
+            if (ScriptingObjectPtr wrapper = ObjectToScriptingObject(component);
                 wrapper != nullptr && ListAccepts(wrapper, layout.elementClass))
-                accepted.push_back(wrapper);
+                accepted->push_back(wrapper);
 
     char* base = reinterpret_cast<char*>(list);
     ScriptingArrayPtr& items = *reinterpret_cast<ScriptingArrayPtr*>(base + layout.items);
-    const int count = accepted.size();
+    const int count = static_cast<int>(accepted->size());
     if (items == nullptr || GetScriptingArrayLength(items) < count)
         items = CreateScriptingArray(layout.elementClass, sizeof(void*), count);
     const int length = GetScriptingArrayLength(items);
     for (int i = 0; i < count; ++i)
-        SetScriptingArrayElementObject(items, i, accepted[i]);
+        SetScriptingArrayElementObject(items, i, (*accepted)[static_cast<size_t>(i)]);
     if (count < length)
         std::memset(GetScriptingArrayElementAddressSized(items, count, layout.elementSize), 0,
                     static_cast<size_t>(layout.elementSize) * static_cast<size_t>(length - count));
@@ -351,11 +288,10 @@ void FillComponentList(GameObject& gameObject, ScriptingObjectPtr searchType, Sc
     if (list == nullptr)
         RaiseArgumentException("The results list cannot be null");
     const ComponentQuery query = QueryForType(searchType);
-    // A copy: making a wrapper may run a class constructor that searches too.
     const ListLayout layout = ListLayoutOf(ClassOf(list));
-    FoundList<Component*> found;
-    CollectComponents(gameObject, query, recursive, includeInactive, upward, found);
-    FillList(list, layout, found);
+    ReusedVector<Component*> found;
+    CollectComponents(gameObject, query, recursive, includeInactive, upward, *found);
+    FillList(list, layout, *found);
 }
 
 // The last script component whose class's full name is the name, or null.

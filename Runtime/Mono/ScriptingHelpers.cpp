@@ -14,6 +14,7 @@
 #include <mono/metadata/threads.h>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/LowLevelAllocator.h"
+#include "Runtime/Core/Utilities/RecentAnswers.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingThreads.h"
@@ -120,25 +121,16 @@ ScriptingClassPtr GetScriptingClassFromSystemType(ScriptingObjectPtr systemType)
 {
     if (systemType == nullptr)
         return nullptr;
-    struct Answer
-    {
-        ScriptingObjectPtr type;
-        ScriptingClassPtr klass;
-    };
-    constexpr int kAnswers = 8;
-    thread_local Answer t_Answers[kAnswers] = {};
-    thread_local int t_Next = 0;
-    for (const Answer& answer : t_Answers)
-        if (answer.type == systemType)
-            return answer.klass;
+    thread_local RecentAnswers<ScriptingObjectPtr, ScriptingClassPtr, 8> t_Classes;
+    if (const ScriptingClassPtr* known = t_Classes.Find(systemType))
+        return *known;
     MonoType* type = mono_reflection_type_get_type(reinterpret_cast<MonoReflectionType*>(systemType));
     ScriptingClassPtr klass = mono_class_from_mono_type(type);
-    static ScriptingClassPtr const s_RuntimeType = mono_class_from_name(mono_get_corlib(), "System", "RuntimeType");
-    if (klass != nullptr && s_RuntimeType != nullptr && mono_object_get_class(systemType) == s_RuntimeType)
-    {
-        t_Answers[t_Next] = {systemType, klass};
-        t_Next = (t_Next + 1) % kAnswers;
-    }
+    MonoClass* typeClass = mono_object_get_class(systemType);
+    if (klass != nullptr && mono_class_get_image(typeClass) == mono_get_corlib() &&
+        std::strcmp(mono_class_get_name(typeClass), "RuntimeType") == 0 &&
+        std::strcmp(mono_class_get_namespace(typeClass), "System") == 0)
+        t_Classes.Remember(systemType, klass);
     return klass;
 }
 
