@@ -213,11 +213,9 @@ ScriptingArrayPtr GetComponentsOfType(GameObject& gameObject, ScriptingObjectPtr
 
 // Where a List<T> keeps its storage, size and version and what it accepts,
 // looked up once per list class: the name lookups cost more than a whole
-// search of a small game object. Classes live as long as the process (the
-// domain is never unloaded), so their addresses are safe keys.
+// search of a small game object.
 struct ListLayout
 {
-    ScriptingClassPtr listClass = nullptr;
     ScriptingClassPtr elementClass = nullptr;
     int items = -1, size = -1, version = -1, elementSize = 0;
     bool usable = false, valueType = false;
@@ -226,7 +224,6 @@ struct ListLayout
 ListLayout FindListLayout(ScriptingClassPtr listClass)
 {
     ListLayout layout;
-    layout.listClass = listClass;
     ScriptingFieldPtr itemsField = GetScriptingClassField(listClass, "_items");
     ScriptingFieldPtr sizeField = GetScriptingClassField(listClass, "_size");
     ScriptingFieldPtr versionField = GetScriptingClassField(listClass, "_version");
