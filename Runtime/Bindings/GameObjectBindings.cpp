@@ -3,10 +3,13 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 #include "Runtime/Bindings/BindingUtilities.h"
+#include "Runtime/Core/Utilities/RecentAnswers.h"
+#include "Runtime/Core/Utilities/ReusedVector.h"
 #include "Runtime/Mono/MonoManager/ScriptingManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
@@ -52,6 +55,43 @@ GameObject& GetComponentGameObjectOrRaise(ScriptingObjectPtr self)
 
 namespace
 {
+// Classes and vtables live as long as the process (the domain is never
+// unloaded), so how two classes relate, or which class a vtable is of, never
+// changes; a search asks the same few for every game object, and the runtime's
+// own answer passes through its thread-state bookkeeping each time. So the
+// last few answers are kept per thread.
+using ClassPair = std::pair<ScriptingClassPtr, ScriptingClassPtr>;
+
+// An object's class, read through its vtable.
+ScriptingClassPtr ClassOf(ScriptingObjectPtr object)
+{
+    thread_local RecentAnswers<MonoVTable*, ScriptingClassPtr, 8> t_Classes;
+    if (const ScriptingClassPtr* known = t_Classes.Find(object->vtable))
+        return *known;
+    return t_Classes.Remember(object->vtable, GetScriptingObjectClass(object));
+}
+
+bool IsScriptSubclassOf(ScriptingClassPtr klass, ScriptingClassPtr base)
+{
+    thread_local RecentAnswers<ClassPair, bool, 16> t_Subclasses;
+    if (const bool* known = t_Subclasses.Find({klass, base}))
+        return *known;
+    return t_Subclasses.Remember({klass, base}, ScriptingClassIsSubclassOf(klass, base));
+}
+
+// Whether a list of elementClass takes the wrapper: for the plain objects that
+// wrappers are, that follows from the wrapper's class alone.
+bool ListAccepts(ScriptingObjectPtr wrapper, ScriptingClassPtr elementClass)
+{
+    ScriptingClassPtr klass = ClassOf(wrapper);
+    if (klass == elementClass)
+        return true;
+    thread_local RecentAnswers<ClassPair, bool, 16> t_Accepted;
+    if (const bool* known = t_Accepted.Find({klass, elementClass}))
+        return *known;
+    return t_Accepted.Remember({klass, elementClass}, mono_object_isinst(wrapper, elementClass) != nullptr);
+}
+
 // What a component search looks for: an engine class, or a script class (then
 // classID is -1 and only script components with a live instance match).
 struct ComponentQuery
@@ -72,7 +112,7 @@ struct ComponentQuery
         if (componentClassID != kClassMonoBehaviour)
             return false;
         ScriptingObjectPtr instance = static_cast<ScriptingObjectPtr>(component.GetCachedScriptingObject());
-        return instance != nullptr && ScriptingClassIsSubclassOf(GetScriptingObjectClass(instance), scriptClass);
+        return instance != nullptr && IsScriptSubclassOf(ClassOf(instance), scriptClass);
     }
 };
 
@@ -166,46 +206,76 @@ ScriptingArrayPtr GetComponentsOfType(GameObject& gameObject, ScriptingObjectPtr
 {
     const ComponentQuery query = QueryForType(type);
     ScriptingClassPtr elementClass = useSearchType ? query.scriptClass : GetScriptingManager().GetCommonClasses().component;
-    std::vector<Component*> found;
-    CollectComponents(gameObject, query, recursive, includeInactive, upward, found);
-    return ComponentsToArray(found, elementClass);
+    ReusedVector<Component*> found;
+    CollectComponents(gameObject, query, recursive, includeInactive, upward, *found);
+    return ComponentsToArray(*found, elementClass);
+}
+
+// Where a List<T> keeps its storage, size and version and what it accepts,
+// looked up once per list class: the name lookups cost more than a whole
+// search of a small game object.
+struct ListLayout
+{
+    ScriptingClassPtr elementClass = nullptr;
+    int items = -1, size = -1, version = -1, elementSize = 0;
+    bool usable = false, valueType = false;
+};
+
+ListLayout FindListLayout(ScriptingClassPtr listClass)
+{
+    ListLayout layout;
+    ScriptingFieldPtr itemsField = GetScriptingClassField(listClass, "_items");
+    ScriptingFieldPtr sizeField = GetScriptingClassField(listClass, "_size");
+    ScriptingFieldPtr versionField = GetScriptingClassField(listClass, "_version");
+    if (!IsCoreLibraryGenericList(listClass) || itemsField == nullptr || sizeField == nullptr || versionField == nullptr)
+        return layout;
+    layout.usable = true;
+    layout.elementClass = mono_class_get_element_class(GetScriptingFieldTypeClass(itemsField));
+    layout.valueType = IsScriptingClassValueType(layout.elementClass);
+    layout.elementSize = GetScriptingClassArrayElementSize(layout.elementClass);
+    layout.items = static_cast<int>(GetScriptingFieldOffset(itemsField));
+    layout.size = static_cast<int>(GetScriptingFieldOffset(sizeField));
+    layout.version = static_cast<int>(GetScriptingFieldOffset(versionField));
+    return layout;
+}
+
+// A few list classes per thread cover every caller seen so far (lists of
+// Component and of a handful of T).
+ListLayout ListLayoutOf(ScriptingClassPtr listClass)
+{
+    thread_local RecentAnswers<ScriptingClassPtr, ListLayout, 8> t_Layouts;
+    if (const ListLayout* known = t_Layouts.Find(listClass))
+        return *known;
+    return t_Layouts.Remember(listClass, FindListLayout(listClass));
 }
 
 // Fills a List<T> in place: its storage array is kept when long enough. Only
 // components the list's element type accepts go in, so a list of another (or a
 // value) type passed through reflection gets no foreign entries.
-void FillList(ScriptingObjectPtr list, const std::vector<Component*>& found)
+void FillList(ScriptingObjectPtr list, const ListLayout& layout, const std::vector<Component*>& found)
 {
-    ScriptingClassPtr listClass = GetScriptingObjectClass(list);
-    ScriptingFieldPtr itemsField = GetScriptingClassField(listClass, "_items");
-    ScriptingFieldPtr sizeField = GetScriptingClassField(listClass, "_size");
-    ScriptingFieldPtr versionField = GetScriptingClassField(listClass, "_version");
-    if (!IsCoreLibraryGenericList(listClass) || itemsField == nullptr || sizeField == nullptr || versionField == nullptr)
+    if (!layout.usable)
         return;
-    ScriptingClassPtr elementClass = mono_class_get_element_class(GetScriptingFieldTypeClass(itemsField));
-    std::vector<ScriptingObjectPtr> accepted;
-    if (!IsScriptingClassValueType(elementClass))
+    ReusedVector<ScriptingObjectPtr> accepted;
+    if (!layout.valueType)
         for (Component* component : found)
             if (ScriptingObjectPtr wrapper = ObjectToScriptingObject(component);
-                mono_object_isinst(wrapper, elementClass) != nullptr)
-                accepted.push_back(wrapper);
+                wrapper != nullptr && ListAccepts(wrapper, layout.elementClass))
+                accepted->push_back(wrapper);
 
     char* base = reinterpret_cast<char*>(list);
-    ScriptingArrayPtr& items = *reinterpret_cast<ScriptingArrayPtr*>(base + GetScriptingFieldOffset(itemsField));
-    const int count = static_cast<int>(accepted.size());
+    ScriptingArrayPtr& items = *reinterpret_cast<ScriptingArrayPtr*>(base + layout.items);
+    const int count = static_cast<int>(accepted->size());
     if (items == nullptr || GetScriptingArrayLength(items) < count)
-        items = CreateScriptingArray(elementClass, sizeof(void*), count);
+        items = CreateScriptingArray(layout.elementClass, sizeof(void*), count);
     const int length = GetScriptingArrayLength(items);
-    const int elementSize = GetScriptingClassArrayElementSize(elementClass);
-    for (int i = 0; i < length; ++i)
-    {
-        if (i < count)
-            SetScriptingArrayElementObject(items, i, accepted[i]);
-        else
-            std::memset(GetScriptingArrayElementAddressSized(items, i, elementSize), 0, static_cast<size_t>(elementSize));
-    }
-    *reinterpret_cast<int*>(base + GetScriptingFieldOffset(sizeField)) = count;
-    ++*reinterpret_cast<int*>(base + GetScriptingFieldOffset(versionField));
+    for (int i = 0; i < count; ++i)
+        SetScriptingArrayElementObject(items, i, (*accepted)[static_cast<size_t>(i)]);
+    if (count < length)
+        std::memset(GetScriptingArrayElementAddressSized(items, count, layout.elementSize), 0,
+                    static_cast<size_t>(layout.elementSize) * static_cast<size_t>(length - count));
+    *reinterpret_cast<int*>(base + layout.size) = count;
+    ++*reinterpret_cast<int*>(base + layout.version);
 }
 
 // The list's own element type decides what goes in; listType names the same.
@@ -215,9 +285,10 @@ void FillComponentList(GameObject& gameObject, ScriptingObjectPtr searchType, Sc
     if (list == nullptr)
         RaiseArgumentException("The results list cannot be null");
     const ComponentQuery query = QueryForType(searchType);
-    std::vector<Component*> found;
-    CollectComponents(gameObject, query, recursive, includeInactive, upward, found);
-    FillList(list, found);
+    const ListLayout layout = ListLayoutOf(ClassOf(list));
+    ReusedVector<Component*> found;
+    CollectComponents(gameObject, query, recursive, includeInactive, upward, *found);
+    FillList(list, layout, *found);
 }
 
 // The last script component whose class's full name is the name, or null.

@@ -14,6 +14,7 @@
 #include <mono/metadata/threads.h>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/LowLevelAllocator.h"
+#include "Runtime/Core/Utilities/RecentAnswers.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingThreads.h"
@@ -110,12 +111,27 @@ bool ScriptingClassHasAttribute(ScriptingClassPtr klass, ScriptingClassPtr attri
     return HasAttribute(mono_custom_attrs_from_class(klass), attributeClass);
 }
 
+// Every search by type starts here, and the runtime's answer (through its
+// handle frames and its user-type checks) costs more than a search of a small
+// game object. A runtime type object is the runtime's one object for its type
+// and is held by the domain until the domain ends, so its address names the
+// type for good: the last few answers are kept per thread. Any other kind of
+// type object may die and leave its address to another, so it is always asked.
 ScriptingClassPtr GetScriptingClassFromSystemType(ScriptingObjectPtr systemType)
 {
     if (systemType == nullptr)
         return nullptr;
+    thread_local RecentAnswers<ScriptingObjectPtr, ScriptingClassPtr, 8> t_Classes;
+    if (const ScriptingClassPtr* known = t_Classes.Find(systemType))
+        return *known;
     MonoType* type = mono_reflection_type_get_type(reinterpret_cast<MonoReflectionType*>(systemType));
-    return mono_class_from_mono_type(type);
+    ScriptingClassPtr klass = mono_class_from_mono_type(type);
+    MonoClass* typeClass = mono_object_get_class(systemType);
+    if (klass != nullptr && mono_class_get_image(typeClass) == mono_get_corlib() &&
+        std::strcmp(mono_class_get_name(typeClass), "RuntimeType") == 0 &&
+        std::strcmp(mono_class_get_namespace(typeClass), "System") == 0)
+        t_Classes.Remember(systemType, klass);
+    return klass;
 }
 
 ScriptingObjectPtr GetScriptingTypeObject(ScriptingClassPtr klass)

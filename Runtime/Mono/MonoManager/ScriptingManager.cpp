@@ -3,6 +3,7 @@
 #include "Runtime/Mono/MonoManager/ScriptingManager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include "Runtime/Mono/MonoManager/ScriptingLookups.h"
 #include "Runtime/Mono/ScriptingHelpers.h"
@@ -29,18 +30,24 @@ ScriptingClassPtr FindManagedClassForClassID(int classID, ScriptingClassPtr mana
 }
 
 bool IsRegisteredClassID(int classID) { return classID >= 0 && GetClassRTTI(classID) != nullptr; }
+
+// Moves on whenever a manager's class table may change or a manager comes or
+// goes, so an answer remembered under an older count is never used.
+std::atomic<unsigned> g_ClassTableChanges{0};
 }
 
 ScriptingManager::ScriptingManager(MemLabelId label, ObjectCreationMode mode)
     : GlobalGameManager(label, mode)
 {
     SetManagerInContext(kScriptingManagerSlot, this);
+    ++g_ClassTableChanges;
 }
 
-ScriptingManager::~ScriptingManager() = default;
+ScriptingManager::~ScriptingManager() { ++g_ClassTableChanges; }
 
 void ScriptingManager::RebuildClassIDToScriptingClass()
 {
+    ++g_ClassTableChanges;
     std::vector<int> classIDs;
     FindAllDerivedClasses(kClassObject, classIDs, false);
     int largest = classIDs.empty() ? 0 : *std::max_element(classIDs.begin(), classIDs.end());
@@ -71,15 +78,29 @@ void ScriptingManager::RebuildClassIDToScriptingClass()
     auto last = std::unique(m_ScriptingClassToClassID.begin(), m_ScriptingClassToClassID.end(),
                             [](const auto& a, const auto& b) { return a.first == b.first; });
     m_ScriptingClassToClassID.erase(last, m_ScriptingClassToClassID.end());
+    ++g_ClassTableChanges;
 }
 
+// Every component search by type asks this, mostly for the same class many
+// times over: the last answer is kept per thread.
 int ScriptingManager::ScriptingClassToClassID(ScriptingClassPtr klass) const
 {
+    struct Answer
+    {
+        const ScriptingManager* manager = nullptr;
+        unsigned changes = 0;
+        ScriptingClassPtr klass = nullptr;
+        int classID = -1;
+    };
+    thread_local Answer t_Last;
+    const unsigned changes = g_ClassTableChanges.load(std::memory_order_relaxed);
+    if (t_Last.manager == this && t_Last.klass == klass && t_Last.changes == changes)
+        return t_Last.classID;
     auto found = std::lower_bound(m_ScriptingClassToClassID.begin(), m_ScriptingClassToClassID.end(), klass,
                                   [](const auto& entry, ScriptingClassPtr key) { return entry.first < key; });
-    if (found == m_ScriptingClassToClassID.end() || found->first != klass)
-        return -1;
-    return found->second;
+    const int classID = found == m_ScriptingClassToClassID.end() || found->first != klass ? -1 : found->second;
+    t_Last = {this, changes, klass, classID};
+    return classID;
 }
 
 ScriptingObjectPtr ScriptingManager::CreateInstanceOfClass(ScriptingClassPtr klass)

@@ -74,6 +74,59 @@ namespace NorvaEngine.Tests
             TestNative.DestroyNow(go);
         }
 
+        static string Names<T>(List<T> list)
+        {
+            var names = new List<string>();
+            foreach (T item in list)
+                names.Add(item.GetType().Name);
+            return string.Join(",", names);
+        }
+
+        // The searches remember answers per type, per list type and per class
+        // pair: more of each in turn than they keep, on two game objects, must
+        // still give what the type itself says, in component order.
+        public static void RememberedAnswersNeverCross()
+        {
+            GameObject first = new GameObject("first");
+            TestNative.AddScript(first, typeof(Other));
+            TestNative.AddScript(first, typeof(ProbeDerived));
+            TestNative.AddScript(first, typeof(Receiver));
+            GameObject second = new GameObject("second");
+            TestNative.AddScript(second, typeof(ProbeBase));
+            TestNative.AddScript(second, typeof(Other));
+            Type[] types = { typeof(IProbe), typeof(ProbeBase), typeof(ProbeDerived), typeof(Other), typeof(Receiver),
+                             typeof(MonoBehaviour), typeof(Behaviour), typeof(Component), typeof(Transform),
+                             typeof(IDisposable), typeof(ICloneable), typeof(IComparable), typeof(Camera) };
+            var components = new List<Component>();
+            var probes = new List<IProbe>();
+            var behaviours = new List<MonoBehaviour>();
+            for (int round = 0; round < 3; round++)
+            {
+                foreach (GameObject go in new[] { first, second })
+                {
+                    Component[] all = go.GetComponents<Component>();
+                    foreach (Type type in types)
+                    {
+                        var expected = new List<Component>();
+                        foreach (Component c in all)
+                            if (type.IsInstanceOfType(c))
+                                expected.Add(c);
+                        go.GetComponents(type, components);
+                        Assert.AreEqual(Names(expected), Names(components), type.Name);
+                        go.transform.GetComponents(type, components);
+                        Assert.AreEqual(Names(expected), Names(components), type.Name);
+                        Assert.AreEqual(expected.Count, go.GetComponents(type).Length, type.Name);
+                    }
+                    go.GetComponents(probes);
+                    Assert.AreEqual(go == first ? "ProbeDerived" : "ProbeBase", Names(probes));
+                    go.GetComponents(behaviours);
+                    Assert.AreEqual(go == first ? "Other,ProbeDerived,Receiver" : "ProbeBase,Other", Names(behaviours));
+                }
+            }
+            TestNative.DestroyNow(first);
+            TestNative.DestroyNow(second);
+        }
+
         public static void InvokeRepeatingRefusesATinyRate()
         {
             GameObject go = new GameObject("invokes");
