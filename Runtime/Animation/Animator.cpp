@@ -114,7 +114,9 @@ void Animator::InitializeClass()
         kClassAnimator, kOnTransformChanged,
         [](void* receiver, int, MessageArgs& args) { static_cast<Animator*>(receiver)->TransformChanged(int(args.data)); },
         kMessageParamInt);
-    const MessageCallback release = [](void* receiver, int, MessageArgs&) { static_cast<Animator*>(receiver)->ReleaseBindings(); };
+    const MessageCallback release = [](void* receiver, int, MessageArgs&) {
+        static_cast<Animator*>(receiver)->ReleaseBindings();
+    };
     RegisterMessageCallback(kClassAnimator, kOnDidModifyAnimatorController, release, 0);
     RegisterMessageCallback(kClassAnimator, kOnDidModifyMotion, release, 0);
     RegisterMessageCallback(kClassAnimator, kOnDidModifyAvatar, release, 0);
@@ -136,7 +138,8 @@ void Animator::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
     const int matching = m_UpdateMode == kUpdatePhysics ? m_FixedListIndex : m_UpdateListIndex;
-    if (matching == -1 || (m_UpdateMode != kUpdateNormal && m_UpdateMode != kUpdatePhysics && m_UpdateMode != kUpdateUnscaledTime))
+    if (matching == -1 ||
+        (m_UpdateMode != kUpdateNormal && m_UpdateMode != kUpdatePhysics && m_UpdateMode != kUpdateUnscaledTime))
         RemoveFromManager();
     Rebind();
 }
@@ -239,8 +242,8 @@ Transform* Animator::GetAvatarRoot()
     const kinemo::Skeleton* skeleton = constant != nullptr ? constant->m_AvatarSkeleton.Get() : nullptr;
     if (own == nullptr || skeleton == nullptr || skeleton->m_Count == 0)
         return own;
-    Transform* found = FindAvatarRoot(*skeleton, constant->m_SkeletonNameIDArray.data.Get(),
-                                      constant->m_SkeletonNameIDArray.size, *own, m_HasTransformHierarchy);
+    Transform* found = FindAvatarRoot(*skeleton, constant->m_SkeletonNameIDArray.data.Get(), constant->m_SkeletonNameIDArray.size,
+                                      *own, m_HasTransformHierarchy);
     return found != nullptr ? found : own;
 }
 
@@ -653,16 +656,16 @@ ParameterResult Animator::SetBool(int32_t id, bool value)
 }
 
 const kinemo::ValueConstant* Animator::ReadableParameter(int32_t id, uint32_t type, uint32_t alternative,
-                                                        ParameterResult& result) const
+                                                         ParameterResult& result) const
 {
     result = kAnimatorNotInitialized;
     if (!IsInitialized())
         return nullptr;
     int32_t index = -1;
     const kinemo::ValueConstant* parameter = FindParameter(id, index);
-    result = parameter == nullptr                                                       ? kParameterDoesNotExist
+    result = parameter == nullptr                                            ? kParameterDoesNotExist
              : parameter->m_Type != type && parameter->m_Type != alternative ? kParameterMismatchType
-                                                                                   : kParameterOK;
+                                                                             : kParameterOK;
     return result == kParameterOK ? parameter : nullptr;
 }
 
@@ -711,7 +714,8 @@ ParameterResult Animator::IsParameterControlledByCurve(int32_t id) const
     if (FindParameter(id, index) == nullptr)
         return kParameterDoesNotExist;
     const kinemo::AnimationSet& set = *m_EvalData.animationSet->animationSet;
-    const bool driven = set.m_ParameterMap != nullptr && uint32_t(index) < set.m_ParameterCount && set.m_ParameterMap[index] != -1;
+    const bool driven =
+        set.m_ParameterMap != nullptr && uint32_t(index) < set.m_ParameterCount && set.m_ParameterMap[index] != -1;
     return driven ? kParameterIsControlledByCurve : kParameterOK;
 }
 
@@ -850,7 +854,8 @@ void Animator::GotoState(int layer, int32_t stateID, float normalizedTime, float
         for (uint32_t l = 0; layer == -1 && l < controller.m_LayerArray.size; ++l)
         {
             const kinemo::LayerConstant& candidate = *controller.m_LayerArray[l];
-            if (candidate.m_StateMachineMotionSetIndex != 0 || candidate.m_StateMachineIndex >= controller.m_StateMachineArray.size)
+            if (candidate.m_StateMachineMotionSetIndex != 0 ||
+                candidate.m_StateMachineIndex >= controller.m_StateMachineArray.size)
                 continue;
             if (kinemo::FindStateIndex(*controller.m_StateMachineArray[candidate.m_StateMachineIndex], uint32_t(stateID)) != -1)
                 layer = int(l);

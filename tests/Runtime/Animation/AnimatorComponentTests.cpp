@@ -44,19 +44,19 @@ protected:
         RuntimeAnimatorController::ClipList clips;
         for (float x : {0.0f, 2.0f, 10.0f})
             clips.push_back(PPtr<AnimationClip>(&MakeAnimatorClip({BodyPosition()}, 0, {x, 0.0f, 0.0f})));
-        AnimatorController& made = *static_cast<AnimatorController*>(
-            ProduceObject(kClassAnimatorController, 0, kMemBaseObject, kCreateObjectDefault));
+        AnimatorController& made =
+            *static_cast<AnimatorController*>(ProduceObject(kClassAnimatorController, 0, kMemBaseObject, kCreateObjectDefault));
         m_Made.push_back(made.GetInstanceID());
         ConstantFactory f(&made.GetAllocator());
-        ValueArrayConstant* parameters = f.Parameters(
-            {{"Speed", kFloatValue}, {"Jump", kTriggerValue}, {"Lives", kIntValue}, {"Grounded", kBoolValue}});
-        StateConstant* move = f.State("Move", {f.Transition({f.Condition(kConditionIf, "Jump")}, 1, 0.0f)},
-                                      {f.Tree1d("Speed", {0, 1}, {0, 1})});
+        ValueArrayConstant* parameters =
+            f.Parameters({{"Speed", kFloatValue}, {"Jump", kTriggerValue}, {"Lives", kIntValue}, {"Grounded", kBoolValue}});
+        StateConstant* move =
+            f.State("Move", {f.Transition({f.Condition(kConditionIf, "Jump")}, 1, 0.0f)}, {f.Tree1d("Speed", {0, 1}, {0, 1})});
         StateConstant* jump = f.State("Jump", {}, {f.SingleClip(2)});
         LayerConstant* base = f.Layer(0);
         base->m_Binding = NameID("Base");
-        made.AdoptControllerConstant(f.Controller({base}, {f.Machine({move, jump})}, parameters), 0,
-                                     {{NameID("Base"), "Base"}}, clips);
+        made.AdoptControllerConstant(f.Controller({base}, {f.Machine({move, jump})}, parameters), 0, {{NameID("Base"), "Base"}},
+                                     clips);
         made.AwakeFromLoad(kDefaultAwakeFromLoad);
         controller = &made;
     }
