@@ -596,6 +596,18 @@ Quaternionf Animator::GetRootRotation() const
     return m_EvalData.memory != nullptr ? NormalizedRotation(m_EvalData.memory->m_AvatarX.q) : Quaternionf::identity();
 }
 
+void Animator::SetRootPosition(const Vector3f& position)
+{
+    if (m_EvalData.memory != nullptr)
+        m_EvalData.memory->m_AvatarX.t = ToFloat4(position, 0.0f);
+}
+
+void Animator::SetRootRotation(const Quaternionf& rotation)
+{
+    if (m_EvalData.memory != nullptr)
+        m_EvalData.memory->m_AvatarX.q = ToFloat4(rotation);
+}
+
 float Animator::GetGravityWeight() const
 {
     return m_EvalData.output != nullptr && m_EvalData.output->m_MotionOutput != nullptr

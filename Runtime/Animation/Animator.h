@@ -109,6 +109,8 @@ public:
     void SetApplyRootMotion(bool apply) { m_ApplyRootMotion = apply; }
     float GetSpeed() const { return m_Speed; }
     void SetSpeed(float speed) { m_Speed = speed; }
+    bool GetLogWarnings() const { return m_LogWarnings; }
+    void SetLogWarnings(bool log) { m_LogWarnings = log; }
     bool GetFireEvents() const { return m_FireEvents; }
     void SetFireEvents(bool fire) { m_FireEvents = fire; }
     bool GetHasTransformHierarchy() const { return m_HasTransformHierarchy; }
@@ -141,6 +143,9 @@ public:
     Quaternionf GetDeltaRotation() const { return m_DeltaRotation; }
     Vector3f GetRootPosition() const;
     Quaternionf GetRootRotation() const;
+    // Written as given; nothing without a binding.
+    void SetRootPosition(const Vector3f& position);
+    void SetRootRotation(const Quaternionf& rotation);
     float GetGravityWeight() const;
 
     // Parameters, by value ID.
@@ -210,6 +215,7 @@ private:
     Quaternionf m_DeltaRotation = Quaternionf(0, 0, 0, 1);
     bool m_ApplyRootMotion = true;
     float m_Speed = 1.0f;
+    bool m_LogWarnings = true;
     bool m_FireEvents = true;
     std::vector<Object*> m_ContainedRenderers;
     ObjectUserNode m_AvatarUser;
