@@ -73,8 +73,8 @@ ScriptingObjectPtr AnimatorTestNative_MakeController()
     StateConstant* jump = f.State("Jump", {}, {nullptr});
     LayerConstant* base = f.Layer(0);
     base->m_Binding = NameID("Base");
-    controller.AdoptControllerConstant(f.Controller({base}, {f.Machine({move, jump})}, parameters), 0,
-                                       {{NameID("Base"), "Base"}}, {});
+    controller.AdoptControllerConstant(f.Controller({base}, {f.Machine({move, jump})}, parameters), 0, {{NameID("Base"), "Base"}},
+                                       {});
     controller.AwakeFromLoad(kDefaultAwakeFromLoad);
     return ScriptingWrapperForInstanceID(controller.GetInstanceID());
 }
