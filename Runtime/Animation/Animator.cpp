@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationSetBindings.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/Kinemo/AvatarPipeline.h"
@@ -465,6 +466,10 @@ void Animator::UpdateAnimators(Animator* const* animators, size_t count, float d
         for (Animator* animator : members)
             animator->m_EvalData.input->m_DeltaTime = animator->TimeStepFor(deltaTime, unscaledDeltaTime) * animator->m_Speed;
         RunJobs<&Animator::EvaluateController>(members);
+        // Events after every controller job, then root motion in list order.
+        for (Animator* animator : members)
+            if (animator->IsInitialized())
+                animator->FireAnimationEvents();
         for (Animator* animator : members)
             if (animator->IsInitialized())
                 animator->ApplyRootMotion();
@@ -531,12 +536,41 @@ void Animator::ApplyRootMotion()
         return;
     const bool rootMotion = m_EvalData.avatarConstant->IsHuman() || m_EvalData.avatarConstant->HasRootMotion();
     kinemo::xform& root = m_EvalData.memory->m_AvatarX;
-    if (m_ApplyRootMotion && rootMotion)
+    GameObject& gameObject = own->GetGameObject();
+    if (gameObject.WillHandleMessage(kOnAnimatorMove))
+    {
+        // The script moves the object itself from deltaPosition and deltaRotation.
+        MessageArgs args;
+        gameObject.SendMessageAny(kOnAnimatorMove, args);
+    }
+    else if (m_ApplyRootMotion && rootMotion)
         own->SetPositionAndRotation(Vector3f(root.t.x, root.t.y, root.t.z), NormalizedRotation(root.q));
     else if (HasRootTransformBinding(*m_EvalData.boundSet))
         WriteRootTransformBindings(*m_EvalData.boundSet, *m_EvalData.output->m_DynamicValuesOutput, *own);
     root.t = ToFloat4(own->GetPosition(), 0.0f);
     root.q = ToFloat4(own->GetRotation());
+}
+
+void Animator::FireAnimationEvents()
+{
+    RuntimeAnimatorController* controller = m_Controller.Resolve();
+    if (!m_FireEvents || controller == nullptr)
+        return;
+    const RuntimeAnimatorController::ClipList clips = controller->GetAnimationClips();
+    // A handler may unbind the animator: look again before each record.
+    for (uint32_t i = 0; IsInitialized() && i < m_EvalData.workspace->m_ControllerWorkspace->m_EvaluatedClipCount; ++i)
+    {
+        const kinemo::EvaluatedClip record = m_EvalData.workspace->m_ControllerWorkspace->m_EvaluatedClips[i];
+        if (record.m_ClipID >= clips.size())
+            continue;
+        AnimationClip* clip = clips[record.m_ClipID].Resolve();
+        if (clip == nullptr || !clip->HasEvents())
+            continue;
+        if (record.m_Reverse)
+            clip->FireEventsInWindow(record.m_Time, record.m_PreviousTime, *this);
+        else
+            clip->FireEventsInWindow(record.m_PreviousTime, record.m_Time, *this);
+    }
 }
 
 void Animator::HumanStep()

@@ -188,6 +188,7 @@ private:
     bool PrepareForUpdate();
     float TimeStepFor(float deltaTime, float unscaledDeltaTime) const;
     void EvaluateController();
+    void FireAnimationEvents();
     void ApplyRootMotion();
     void HumanStep();
     void WriteStep();

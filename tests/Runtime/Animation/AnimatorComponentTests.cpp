@@ -260,3 +260,24 @@ TEST_F(AnimatorComponentTest, AControllerChangeReleasesTheBindingUntilTheNextUpd
     animator->Update(0.1f);
     EXPECT_TRUE(animator->IsInitialized());
 }
+
+TEST_F(AnimatorComponentTest, EventsFireInTheWindowOfEachStepUnlessTurnedOff)
+{
+    AnimationClip& slow = *controller->GetAnimationClips()[0].Resolve();
+    AnimationEvent event;
+    event.time = 0.15f;
+    event.functionName = "Step";
+    slow.SetEvents({event});
+    animator->SetRuntimeAnimatorController(controller);
+    animator->Update(0.1f);
+    EXPECT_TRUE(Fired().empty());
+    animator->Update(0.1f);
+    ASSERT_EQ(Fired().size(), 1u);
+    EXPECT_EQ(Fired()[0].functionName, "Step");
+
+    animator->SetFireEvents(false);
+    animator->Play(int32_t(NameID("Move")), 0, 0.0f);
+    animator->Update(0.0f);
+    animator->Update(0.2f);
+    EXPECT_EQ(Fired().size(), 1u);
+}
