@@ -47,31 +47,30 @@ Quaternionf NormalizedRotation(const kinemo::float4& q)
 
 void LogLayerError(const char* message) { LogError(message, 0); }
 
-// Each job advances one animator; the group waits before the next stage.
+// Each job advances one initialised animator; the group waits before the next
+// stage. Without a scheduler, or with every group in use, the caller runs them.
 template<void (Animator::*Step)()>
 void RunJobs(const std::vector<Animator*>& members)
 {
     JobScheduler* scheduler = GetJobScheduler();
-    if (scheduler == nullptr)
-    {
-        for (Animator* animator : members)
-            (animator->*Step)();
-        return;
-    }
-    const JobGroupID group = scheduler->BeginGroup(int(members.size()));
+    const JobGroupID group = scheduler != nullptr ? scheduler->BeginGroup(int(members.size())) : -1;
     for (Animator* animator : members)
     {
         if (!animator->IsInitialized())
             continue;
-        scheduler->SubmitJob(
-            group,
-            [](void* data) {
-                (static_cast<Animator*>(data)->*Step)();
-                return 0;
-            },
-            animator, nullptr);
+        if (group == -1)
+            (animator->*Step)();
+        else
+            scheduler->SubmitJob(
+                group,
+                [](void* data) {
+                    (static_cast<Animator*>(data)->*Step)();
+                    return 0;
+                },
+                animator, nullptr);
     }
-    scheduler->WaitForGroup(group);
+    if (group != -1)
+        scheduler->WaitForGroup(group);
 }
 }
 

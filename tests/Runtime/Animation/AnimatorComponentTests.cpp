@@ -6,6 +6,7 @@
 #include <limits>
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Core/Threads/JobScheduler.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "tests/Runtime/Animation/AnimationTestEnvironment.h"
@@ -280,4 +281,40 @@ TEST_F(AnimatorComponentTest, EventsFireInTheWindowOfEachStepUnlessTurnedOff)
     animator->Update(0.0f);
     animator->Update(0.2f);
     EXPECT_EQ(Fired().size(), 1u);
+}
+
+TEST_F(AnimatorComponentTest, WorkerThreadsGiveTheSamePosesAsTheCaller)
+{
+    // Eight animators on one controller, each at its own speed.
+    std::vector<Animator*> animators{animator};
+    std::vector<Transform*> bodies{body};
+    for (int i = 1; i < 8; ++i)
+    {
+        GameObject& top = MakeGameObject("Pet", {"Transform", "Animator"});
+        animators.push_back(static_cast<Animator*>(top.QueryComponentImplementation(kClassAnimator)));
+        bodies.push_back(&MakeChild(*static_cast<Transform*>(top.QueryComponentImplementation(kClassTransform)), "Body"));
+    }
+    auto run = [&] {
+        std::vector<float> poses;
+        for (size_t i = 0; i < animators.size(); ++i)
+        {
+            animators[i]->SetRuntimeAnimatorController(nullptr);
+            animators[i]->SetRuntimeAnimatorController(controller);
+            animators[i]->SetFloat(int32_t(NameID("Speed")), float(i) / 7.0f);
+        }
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            Animator::UpdateAnimators(animators.data(), animators.size(), 0.05f, true, true, 0.0f);
+            for (Transform* each : bodies)
+                poses.push_back(each->GetLocalPosition().x);
+        }
+        return poses;
+    };
+    ASSERT_EQ(GetJobScheduler(), nullptr);
+    const std::vector<float> alone = run();
+    CreateJobScheduler();
+    const std::vector<float> shared = run();
+    DestroyJobScheduler();
+    EXPECT_EQ(alone, shared);
+    EXPECT_NEAR(alone[7], 2.0f, 1e-5f);
 }
