@@ -673,31 +673,30 @@ ParameterResult Animator::CheckWrite(int32_t id, uint32_t type, uint32_t alterna
     return kParameterOK;
 }
 
-ParameterResult Animator::SetFloat(int32_t id, float value)
+template<class T>
+ParameterResult Animator::WriteParameter(int32_t id, uint32_t type, uint32_t alternative,
+                                         kinemo::OffsetArray<T> kinemo::ValueArray::*array, T value)
 {
     const kinemo::ValueConstant* parameter = nullptr;
-    const ParameterResult result = CheckWrite(id, kFloatType, kFloatType, parameter);
+    const ParameterResult result = CheckWrite(id, type, alternative, parameter);
     if (result == kParameterOK)
-        ControllerMemory()->m_Values->m_FloatValues[parameter->m_Index] = value;
+        (ControllerMemory()->m_Values.Get()->*array)[parameter->m_Index] = value;
     return result;
+}
+
+ParameterResult Animator::SetFloat(int32_t id, float value)
+{
+    return WriteParameter(id, kFloatType, kFloatType, &kinemo::ValueArray::m_FloatValues, value);
 }
 
 ParameterResult Animator::SetInteger(int32_t id, int32_t value)
 {
-    const kinemo::ValueConstant* parameter = nullptr;
-    const ParameterResult result = CheckWrite(id, kIntType, kIntType, parameter);
-    if (result == kParameterOK)
-        ControllerMemory()->m_Values->m_IntValues[parameter->m_Index] = value;
-    return result;
+    return WriteParameter(id, kIntType, kIntType, &kinemo::ValueArray::m_IntValues, value);
 }
 
 ParameterResult Animator::SetBool(int32_t id, bool value)
 {
-    const kinemo::ValueConstant* parameter = nullptr;
-    const ParameterResult result = CheckWrite(id, kBoolType, kTriggerType, parameter);
-    if (result == kParameterOK)
-        ControllerMemory()->m_Values->m_BoolValues[parameter->m_Index] = value;
-    return result;
+    return WriteParameter(id, kBoolType, kTriggerType, &kinemo::ValueArray::m_BoolValues, value);
 }
 
 const kinemo::ValueConstant* Animator::ReadableParameter(int32_t id, uint32_t type, uint32_t alternative,

@@ -199,6 +199,9 @@ private:
     const kinemo::ValueConstant* FindParameter(int32_t id, int32_t& index) const;
     const kinemo::ValueConstant* ReadableParameter(int32_t id, uint32_t type, uint32_t alternative,
                                                    ParameterResult& result) const;
+    template<class T>
+    ParameterResult WriteParameter(int32_t id, uint32_t type, uint32_t alternative,
+                                   kinemo::OffsetArray<T> kinemo::ValueArray::*array, T value);
     ParameterResult CheckWrite(int32_t id, uint32_t type, uint32_t alternative, const kinemo::ValueConstant*& value) const;
     kinemo::ControllerMemory* ControllerMemory() const;
     Transform* OwnTransform() const;
