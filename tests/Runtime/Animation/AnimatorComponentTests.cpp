@@ -3,12 +3,14 @@
 // scene; the parameter results, layer and state queries, Play and the manager
 // lists with the player loop's passes.
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Core/Threads/JobScheduler.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Serialization/SerializeObjectBytes.h"
 #include "tests/Runtime/Animation/AnimationTestEnvironment.h"
 #include "tests/Runtime/Animation/Kinemo/KinemoTestSupport.h"
 #include "tests/Support/LogCapture.h"
@@ -317,4 +319,37 @@ TEST_F(AnimatorComponentTest, WorkerThreadsGiveTheSamePosesAsTheCaller)
     DestroyJobScheduler();
     EXPECT_EQ(alone, shared);
     EXPECT_NEAR(alone[7], 2.0f, 1e-5f);
+}
+
+TEST_F(AnimatorComponentTest, StoredFormPadsOnlyAfterApplyRootMotion)
+{
+    animator->SetRuntimeAnimatorController(controller);
+    animator->SetCullingMode(Animator::kCullByRenderers);
+    animator->SetUpdateMode(Animator::kUpdateUnscaledTime);
+    animator->SetApplyRootMotion(false);
+    animator->SetAllowConstantClipSamplingOptimization(false);
+    std::vector<uint8_t> bytes;
+    SerializeObjectToBytes(*animator, bytes, 0);
+    // The tail: culling and update modes, apply root motion and its padding,
+    // then the two bools with nothing after them.
+    ASSERT_GE(bytes.size(), 14u);
+    const uint8_t* tail = bytes.data() + bytes.size() - 14;
+    int32_t culling = 0, update = 0;
+    std::memcpy(&culling, tail, 4);
+    std::memcpy(&update, tail + 4, 4);
+    EXPECT_EQ(culling, 1);
+    EXPECT_EQ(update, 2);
+    EXPECT_EQ(tail[8], 0);  // apply root motion
+    EXPECT_EQ(tail[12], 1); // has transform hierarchy
+    EXPECT_EQ(tail[13], 0); // allow constant clip sampling optimization
+
+    // Read back into a fresh animator: the same settings and the same controller.
+    GameObject& other = MakeGameObject("Copy", {"Transform", "Animator"});
+    Animator& copy = *static_cast<Animator*>(other.QueryComponentImplementation(kClassAnimator));
+    DeserializeObjectFromBytes(copy, bytes, 0);
+    EXPECT_EQ(copy.GetCullingMode(), 1);
+    EXPECT_EQ(copy.GetUpdateMode(), 2);
+    EXPECT_FALSE(copy.GetApplyRootMotion());
+    EXPECT_FALSE(copy.GetAllowConstantClipSamplingOptimization());
+    EXPECT_EQ(copy.GetRuntimeAnimatorController(), controller);
 }
