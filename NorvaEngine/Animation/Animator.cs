@@ -191,6 +191,10 @@ namespace NorvaEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern AnimatorTransitionInfo GetAnimatorTransitionInfo(int layerIndex);
         [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern AnimationInfo[] GetCurrentAnimationClipState(int layerIndex);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern AnimationInfo[] GetNextAnimationClipState(int layerIndex);
+        [MethodImpl(MethodImplOptions.InternalCall)]
         public extern bool IsInTransition(int layerIndex);
 
         // Layer -1 searches every layer; negative infinity starts the state from its

@@ -886,6 +886,36 @@ bool Animator::GetAnimatorTransitionInfo(int layer, AnimatorTransitionInfo& info
     return true;
 }
 
+bool Animator::GetAnimationClipState(int layer, bool current, std::vector<AnimatorClipInfo>& clips)
+{
+    clips.clear();
+    RuntimeAnimatorController* controller = m_Controller.Resolve();
+    if (!ValidateLayerIndex(layer) || controller == nullptr)
+        return false;
+    const kinemo::LayerConstant& constant = *m_EvalData.controllerConstant->m_LayerArray[uint32_t(layer)];
+    const kinemo::ControllerWorkspace& workspace = *m_EvalData.workspace->m_ControllerWorkspace;
+    if (constant.m_StateMachineIndex >= workspace.m_StateMachineCount)
+        return false;
+    const kinemo::StateMachineOutput& output = *workspace.m_StateMachineOutputArray[constant.m_StateMachineIndex];
+    const bool inTransition = ControllerMemory()->m_StateMachineMemory[constant.m_StateMachineIndex]->m_InTransition;
+    if (!current && !inTransition)
+        return true;
+    const kinemo::StateOutput& state = current ? output.m_CurrentStateOutput : output.m_NextStateOutput;
+    if (state.m_MotionSetOutputArray == nullptr || constant.m_StateMachineMotionSetIndex >= output.m_MotionSetCount)
+        return true;
+    const kinemo::MotionSetOutput& leaves = state.m_MotionSetOutputArray[constant.m_StateMachineMotionSetIndex];
+    const float factor = current ? 1.0f - output.m_BlendFactor : output.m_BlendFactor;
+    const RuntimeAnimatorController::ClipList list = controller->GetAnimationClips();
+    clips.resize(leaves.m_LeafCount);
+    for (uint32_t i = 0; i < leaves.m_LeafCount; ++i)
+    {
+        const uint32_t index = leaves.m_LeafIndexArray[i];
+        clips[i].clipInstanceID = index < list.size() ? list[index].GetInstanceID() : 0;
+        clips[i].weight = factor * leaves.m_WeightArray[i];
+    }
+    return true;
+}
+
 void Animator::GotoState(int layer, int32_t stateID, float normalizedTime, float transitionDuration, float transitionTime)
 {
     if (!IsInitialized())

@@ -59,6 +59,13 @@ struct AnimatorStateInfo
     int32_t loop = 0;
 };
 
+// One clip a layer blends and its share of the layer.
+struct AnimatorClipInfo
+{
+    int32_t clipInstanceID = 0;
+    float weight = 0.0f;
+};
+
 struct AnimatorTransitionInfo
 {
     int32_t nameHash = 0;
@@ -171,6 +178,8 @@ public:
     bool IsInTransition(int index) const;
     bool GetAnimatorStateInfo(int layer, bool current, AnimatorStateInfo& info) const;
     bool GetAnimatorTransitionInfo(int layer, AnimatorTransitionInfo& info) const;
+    // The current state's clips, or the next state's while the layer is in transition.
+    bool GetAnimationClipState(int layer, bool current, std::vector<AnimatorClipInfo>& clips);
     void GotoState(int layer, int32_t stateID, float normalizedTime, float transitionDuration, float transitionTime);
     void Play(int32_t stateID, int layer, float normalizedTime) { GotoState(layer, stateID, normalizedTime, 0.0f, 0.0f); }
     void CrossFade(int32_t stateID, float duration, int layer, float normalizedTime)

@@ -5,6 +5,7 @@
 #include "Runtime/Animation/GenericBindingCache.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Mono/MonoManager/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingHelpers.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Objects/ModuleRegistry.h"
@@ -13,6 +14,7 @@
 // Copied unchanged across the boundary: the managed records have these sizes.
 static_assert(sizeof(AnimatorStateInfo) == 24);
 static_assert(sizeof(AnimatorTransitionInfo) == 12);
+static_assert(sizeof(AnimatorClipInfo) == 8);
 
 namespace
 {
@@ -238,6 +240,24 @@ AnimatorTransitionInfo Animator_GetAnimatorTransitionInfo(ScriptingObjectPtr sel
     Self(self).GetAnimatorTransitionInfo(layer, info);
     return info;
 }
+ScriptingArrayPtr ClipStateArray(ScriptingObjectPtr self, int layer, bool current)
+{
+    std::vector<AnimatorClipInfo> clips;
+    Self(self).GetAnimationClipState(layer, current, clips);
+    ScriptingArrayPtr array =
+        CreateScriptingArray(GetScriptingManager().GetCommonClasses().animationInfo, sizeof(AnimatorClipInfo), int(clips.size()));
+    for (size_t i = 0; i < clips.size(); ++i)
+        *static_cast<AnimatorClipInfo*>(GetScriptingArrayElementAddressSized(array, int(i), sizeof(AnimatorClipInfo))) = clips[i];
+    return array;
+}
+ScriptingArrayPtr Animator_GetCurrentAnimationClipState(ScriptingObjectPtr self, int layer)
+{
+    return ClipStateArray(self, layer, true);
+}
+ScriptingArrayPtr Animator_GetNextAnimationClipState(ScriptingObjectPtr self, int layer)
+{
+    return ClipStateArray(self, layer, false);
+}
 bool Animator_IsInTransition(ScriptingObjectPtr self, int layer) { return Self(self).IsInTransition(layer); }
 void Animator_CrossFade(ScriptingObjectPtr self, int state, float duration, int layer, float normalizedTime)
 {
@@ -314,6 +334,8 @@ const InternalCallEntry kAnimatorInternalCalls[] = {
     NORVA_BINDING("NorvaEngine.Animator::GetCurrentAnimatorStateInfo", Animator_GetCurrentAnimatorStateInfo),
     NORVA_BINDING("NorvaEngine.Animator::GetNextAnimatorStateInfo", Animator_GetNextAnimatorStateInfo),
     NORVA_BINDING("NorvaEngine.Animator::GetAnimatorTransitionInfo", Animator_GetAnimatorTransitionInfo),
+    NORVA_BINDING("NorvaEngine.Animator::GetCurrentAnimationClipState", Animator_GetCurrentAnimationClipState),
+    NORVA_BINDING("NorvaEngine.Animator::GetNextAnimationClipState", Animator_GetNextAnimationClipState),
     NORVA_BINDING("NorvaEngine.Animator::IsInTransition", Animator_IsInTransition),
     NORVA_BINDING("NorvaEngine.Animator::CrossFade", Animator_CrossFade),
     NORVA_BINDING("NorvaEngine.Animator::Play", Animator_Play),

@@ -66,6 +66,9 @@ namespace NorvaEngine.Tests
             Assert.IsFalse(animator.IsInTransition(0));
             Assert.AreEqual(0, animator.GetNextAnimatorStateInfo(0).nameHash);
             Assert.AreEqual(0, animator.GetAnimatorTransitionInfo(0).nameHash);
+            // A state without motions blends no clips.
+            Assert.AreEqual(0, animator.GetCurrentAnimationClipState(0).Length);
+            Assert.AreEqual(0, animator.GetNextAnimationClipState(0).Length);
             animator.SetTrigger("Jump");
             animator.Update(0.1f);
             ExpectState(animator, "Jump");

@@ -353,3 +353,23 @@ TEST_F(AnimatorComponentTest, StoredFormPadsOnlyAfterApplyRootMotion)
     EXPECT_FALSE(copy.GetAllowConstantClipSamplingOptimization());
     EXPECT_EQ(copy.GetRuntimeAnimatorController(), controller);
 }
+
+TEST_F(AnimatorComponentTest, ClipStatesShareTheLayerByTheTreeWeights)
+{
+    animator->SetRuntimeAnimatorController(controller);
+    animator->SetFloat(int32_t(NameID("Speed")), 0.25f);
+    animator->Update(0.1f);
+    std::vector<AnimatorClipInfo> clips;
+    ASSERT_TRUE(animator->GetAnimationClipState(0, true, clips));
+    ASSERT_EQ(clips.size(), 2u);
+    const RuntimeAnimatorController::ClipList list = controller->GetAnimationClips();
+    for (size_t i = 0; i < clips.size(); ++i)
+    {
+        EXPECT_EQ(clips[i].clipInstanceID, list[i].GetInstanceID());
+        EXPECT_FLOAT_EQ(clips[i].weight, i == 0 ? 0.75f : 0.25f);
+    }
+    // No transition: no next clips.
+    EXPECT_TRUE(animator->GetAnimationClipState(0, false, clips));
+    EXPECT_TRUE(clips.empty());
+    EXPECT_FALSE(animator->GetAnimationClipState(2, true, clips));
+}
