@@ -14,6 +14,7 @@
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Threads/JobScheduler.h"
+#include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Objects/MessageHandler.h"
@@ -108,18 +109,29 @@ void Animator::Transfer(TransferFunction& transfer)
 IMPLEMENT_OBJECT_SERIALIZE(Animator)
 IMPLEMENT_ENGINE_CLASS(Animator)
 
+namespace
+{
+Animator& Receiver(void* receiver) { return *static_cast<Animator*>(static_cast<Object*>(receiver)); }
+}
+
 void Animator::InitializeClass()
 {
     RegisterMessageCallback(
         kClassAnimator, kOnTransformChanged,
-        [](void* receiver, int, MessageArgs& args) { static_cast<Animator*>(receiver)->TransformChanged(int(args.data)); },
-        kMessageParamInt);
-    const MessageCallback release = [](void* receiver, int, MessageArgs&) {
-        static_cast<Animator*>(receiver)->ReleaseBindings();
-    };
+        [](void* receiver, int, MessageArgs& args) { Receiver(receiver).TransformChanged(int(args.data)); }, kMessageParamInt);
+    const MessageCallback release = [](void* receiver, int, MessageArgs&) { Receiver(receiver).ReleaseBindings(); };
     RegisterMessageCallback(kClassAnimator, kOnDidModifyAnimatorController, release, 0);
     RegisterMessageCallback(kClassAnimator, kOnDidModifyMotion, release, 0);
     RegisterMessageCallback(kClassAnimator, kOnDidModifyAvatar, release, 0);
+    // A renderer added below the animator joins its culling.
+    RegisterMessageCallback(
+        kClassAnimator, kOnDidAddComponent,
+        [](void* receiver, int, MessageArgs& args) {
+            const Object* added = reinterpret_cast<const Object*>(args.data);
+            if (added != nullptr && IsDerivedFromClassID(added->GetClassID(), kClassRenderer))
+                Receiver(receiver).SetupVisibilityCulling();
+        },
+        0);
     CreateAnimatorManager();
 }
 

@@ -10,6 +10,7 @@
 #include "Runtime/Core/Threads/JobScheduler.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Scene/AddComponent.h"
 #include "Runtime/Serialization/SerializeObjectBytes.h"
 #include "tests/Runtime/Animation/AnimationTestEnvironment.h"
 #include "tests/Runtime/Animation/Kinemo/KinemoTestSupport.h"
@@ -372,4 +373,23 @@ TEST_F(AnimatorComponentTest, ClipStatesShareTheLayerByTheTreeWeights)
     EXPECT_TRUE(animator->GetAnimationClipState(0, false, clips));
     EXPECT_TRUE(clips.empty());
     EXPECT_FALSE(animator->GetAnimationClipState(2, true, clips));
+}
+
+TEST_F(AnimatorComponentTest, AnAddedRendererDrivesVisibilityThroughItsEvents)
+{
+    animator->SetRuntimeAnimatorController(controller);
+    animator->SetCullingMode(Animator::kCullByRenderers);
+    ASSERT_FALSE(animator->IsVisible());
+    // Added beside the animator, which hears of it.
+    AddComponentsByNames(animator->GetGameObject(), {"MeshRenderer"});
+    Object* renderer = animator->GetGameObject().QueryComponentImplementation(kClassRenderer);
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_FALSE(animator->IsVisible());
+    InvokeObjectEvent(renderer, 0); // became visible
+    EXPECT_TRUE(animator->IsVisible());
+    animator->SetFloat(int32_t(NameID("Speed")), 1.0f);
+    animator->Update(0.1f);
+    EXPECT_NEAR(BodyX(), 2.0f, 1e-5f);
+    InvokeObjectEvent(renderer, 1); // became invisible: none of the watched is seen
+    EXPECT_FALSE(animator->IsVisible());
 }
