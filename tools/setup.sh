@@ -89,6 +89,7 @@ TSAN_TARGETS+=(NorvaPhysicsTests)
 TSAN_TARGETS+=(NorvaPersistentManagerTests)
 TSAN_TARGETS+=(NorvaParticleJobsTests)
 TSAN_TARGETS+=(NorvaPlatformServicesTests)
+TSAN_TARGETS+=(NorvaAnimationTests)
 TSAN_TESTS='^SkinningTest\.|MutexTest|MetalStandIn|JobScheduler|StreamRingBuffer|ThreadsStress|AllocatorStress|LowLevelAllocator|DynamicHeapAllocator|PoolAddressMap|NorvaDefaultAllocator|MemoryManager\.|ThreadMemory'
 TSAN_TESTS+='|PreloadManagerTest|LevelLoadingTest|LightmapLoadingTest|ResourceManagerTest|ResourceFolderTest'
 TSAN_TESTS+='|ScriptAssetTest|ScriptObjectsTest|CoroutineTest|InvokeTest|LifeCycleTest|MessageTest|ScriptSendTest|OperationCoroutineTest'
@@ -107,6 +108,8 @@ TSAN_TESTS+='|PersistentManagerTest'
 TSAN_TESTS+='|ParticleJobsTest'
 # Native-to-script messages pushed from several threads while the main thread delivers.
 TSAN_TESTS+='|ScriptMessageQueue'
+# The animators' controller and write jobs on the workers.
+TSAN_TESTS+='|AnimatorComponentTest'
 build_tsan() {
   local dir="$1"
   cmake -S "$ROOT" -B "$dir" -G Ninja -DNORVA_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNORVA_WERROR=ON >/dev/null

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/GenericBindingCache.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Objects/GameObject.h"
@@ -16,6 +17,7 @@
 #include "Runtime/Objects/ModuleRegistry.h"
 #include "Runtime/Player/TimeManager.h"
 #include "tests/NorvaEngine/ObjectModel/ObjectModelHost.h"
+#include "tests/Runtime/Animation/Kinemo/KinemoTestSupport.h"
 #include "tests/Support/LogCapture.h"
 
 namespace
@@ -55,7 +57,30 @@ bool AnimationTestNative_WriteBoundReference(ScriptingObjectPtr value)
 }
 int AnimationTestNative_ReadBoundReference() { return ReadGenericObjectReference(gBound); }
 
+// A controller without clips: "Move" goes to "Jump" on the Jump trigger; Speed,
+// Lives and Grounded are there to be set.
+ScriptingObjectPtr AnimatorTestNative_MakeController()
+{
+    using namespace kinemo;
+    using kinemo_test::NameID;
+    AnimatorController& controller =
+        *static_cast<AnimatorController*>(ProduceObject(kClassAnimatorController, 0, kMemBaseObject, kCreateObjectDefault));
+    controller.SetName("Pet");
+    kinemo_test::ConstantFactory f(&controller.GetAllocator());
+    ValueArrayConstant* parameters =
+        f.Parameters({{"Speed", kFloatValue}, {"Jump", kTriggerValue}, {"Lives", kIntValue}, {"Grounded", kBoolValue}});
+    StateConstant* move = f.State("Move", {f.Transition({f.Condition(kConditionIf, "Jump")}, 1, 0.0f)}, {nullptr});
+    StateConstant* jump = f.State("Jump", {}, {nullptr});
+    LayerConstant* base = f.Layer(0);
+    base->m_Binding = NameID("Base");
+    controller.AdoptControllerConstant(f.Controller({base}, {f.Machine({move, jump})}, parameters), 0, {{NameID("Base"), "Base"}},
+                                       {});
+    controller.AwakeFromLoad(kDefaultAwakeFromLoad);
+    return ScriptingWrapperForInstanceID(controller.GetInstanceID());
+}
+
 const InternalCallEntry kTestCalls[] = {
+    NORVA_BINDING("NorvaEngine.Tests.AnimatorTestNative::MakeController", AnimatorTestNative_MakeController),
     NORVA_BINDING("NorvaEngine.Tests.AnimationTestNative::Advance", AnimationTestNative_Advance),
     NORVA_BINDING("NorvaEngine.Tests.AnimationTestNative::BindScriptCurve", AnimationTestNative_BindScriptCurve),
     NORVA_BINDING("NorvaEngine.Tests.AnimationTestNative::WriteBoundFloat", AnimationTestNative_WriteBoundFloat),
@@ -140,6 +165,15 @@ TEST_F(ManagedAnimation, ScriptsBuildHumanAvatars)
     EXPECT_EQ(RunScenario("AvatarScenarios", "HumanAvatarFromScript"), "");
     EXPECT_TRUE(gLog->Contains("AvatarBuilder 'Body': Required human bone 'Head' not found"));
     EXPECT_FALSE(gLog->Contains("do not match the engine"));
+}
+
+TEST_F(ManagedAnimation, ScriptsDriveAnAnimatorByNameAndByHash)
+{
+    EXPECT_EQ(RunScenario("AnimatorScenarios", "ParametersStatesAndPlay"), "");
+    EXPECT_TRUE(gLog->Contains("Parameter 'Missing' does not exist."));
+    EXPECT_TRUE(gLog->Contains("Parameter type 'Hash " + std::to_string(int32_t(Crc32("Grounded"))) + "' does not match."));
+    EXPECT_TRUE(gLog->Contains("Invalid Layer Index"));
+    EXPECT_TRUE(gLog->Contains("Animator.GotoState: State could not be found"));
 }
 
 TEST_F(ManagedAnimation, ScriptsMakeOverrideControllersAndCannotChainThemToThemselves)

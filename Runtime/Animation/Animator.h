@@ -1,0 +1,261 @@
+// Animator (class 95): plays a runtime animator controller on the hierarchy of
+// its game object. Its avatar and controller are turned into one set of Kinemo
+// records bound to the scene (the binding), rebuilt lazily after either asset
+// changes; the manager advances every listed animator in two stages per frame
+// or fixed step: the controller (state machines, layers, root motion) and the
+// write into the scene.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+#include "Runtime/Animation/AnimatorSceneBinding.h"
+#include "Runtime/Animation/Kinemo/KinemoAllocators.h"
+#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Objects/EngineClass.h"
+#include "Runtime/Objects/PPtr.h"
+#include "Runtime/Objects/UserList.h"
+#include "Runtime/Scene/Behaviour.h"
+
+class Avatar;
+class RuntimeAnimatorController;
+class Transform;
+
+// The runtime records of one binding, all in the animator's allocator.
+struct EvaluationDataSet
+{
+    kinemo::AvatarConstant* avatarConstant = nullptr;
+    kinemo::AvatarInput* input = nullptr;
+    kinemo::AvatarOutput* output = nullptr;
+    kinemo::AvatarMemory* memory = nullptr;
+    kinemo::AvatarWorkspace* workspace = nullptr;
+    const kinemo::ControllerConstant* controllerConstant = nullptr;
+    kinemo::AnimationSetMemory* setMemory = nullptr;
+    BoundBindingSet* boundSet = nullptr;
+    SkeletonTransformBindings* skeletonBindings = nullptr;
+    AnimationSetBindings* animationSet = nullptr;
+    bool ownsAvatarConstant = false;
+};
+
+// The answer of every parameter access.
+enum ParameterResult
+{
+    kParameterOK = 0,
+    kParameterMismatchType = 1,
+    kParameterDoesNotExist = 2,
+    kAnimatorNotInitialized = 3,
+    kParameterIsControlledByCurve = 4,
+    kParameterWritesRefused = 5,
+};
+
+struct AnimatorStateInfo
+{
+    int32_t nameHash = 0;
+    int32_t pathHash = 0;
+    float normalizedTime = 0.0f;
+    float length = 0.0f;
+    int32_t tagHash = 0;
+    int32_t loop = 0;
+};
+
+// One clip a layer blends and its share of the layer.
+struct AnimatorClipInfo
+{
+    int32_t clipInstanceID = 0;
+    float weight = 0.0f;
+};
+
+struct AnimatorTransitionInfo
+{
+    int32_t nameHash = 0;
+    int32_t userNameHash = 0;
+    float normalizedTime = 0.0f;
+};
+
+class Animator : public Behaviour
+{
+    DECLARE_ENGINE_CLASS(Animator, Behaviour)
+
+public:
+    enum UpdateMode
+    {
+        kUpdateNormal = 0,
+        kUpdatePhysics = 1,
+        kUpdateUnscaledTime = 2,
+    };
+    enum CullingMode
+    {
+        kAlwaysAnimate = 0,
+        kCullByRenderers = 1,
+    };
+
+    Animator(MemLabelId label, ObjectCreationMode mode);
+    ~Animator() override;
+
+    DECLARE_OBJECT_SERIALIZE()
+    static void InitializeClass();
+    static void CleanupClass();
+
+    void Reset() override;
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void Deactivate(int operation) override;
+    void AddToManager() override;
+    void RemoveFromManager() override;
+
+    // Assets and settings.
+    Avatar* GetAvatar() const;
+    void SetAvatar(Avatar* avatar);
+    RuntimeAnimatorController* GetRuntimeAnimatorController() const;
+    void SetRuntimeAnimatorController(RuntimeAnimatorController* controller);
+    int GetCullingMode() const { return m_CullingMode; }
+    void SetCullingMode(int mode);
+    int GetUpdateMode() const { return m_UpdateMode; }
+    void SetUpdateMode(int mode);
+    bool GetApplyRootMotion() const { return m_ApplyRootMotion; }
+    void SetApplyRootMotion(bool apply) { m_ApplyRootMotion = apply; }
+    float GetSpeed() const { return m_Speed; }
+    void SetSpeed(float speed) { m_Speed = speed; }
+    bool GetLogWarnings() const { return m_LogWarnings; }
+    void SetLogWarnings(bool log) { m_LogWarnings = log; }
+    bool GetFireEvents() const { return m_FireEvents; }
+    void SetFireEvents(bool fire) { m_FireEvents = fire; }
+    bool GetHasTransformHierarchy() const { return m_HasTransformHierarchy; }
+    bool GetAllowConstantClipSamplingOptimization() const { return m_AllowConstantClipSamplingOptimization; }
+    void SetAllowConstantClipSamplingOptimization(bool allow) { m_AllowConstantClipSamplingOptimization = allow; }
+    bool IsVisible() const { return m_Visible; }
+
+    // Binding.
+    void Rebind();
+    void ReleaseBindings();
+    bool IsInitialized() const;
+    bool IsInManagerList() const { return m_UpdateListIndex != -1 || m_FixedListIndex != -1; }
+    int GetUpdateListIndex() const { return m_UpdateListIndex; }
+    int GetFixedListIndex() const { return m_FixedListIndex; }
+    void SetListIndices(int update, int fixed)
+    {
+        m_UpdateListIndex = update;
+        m_FixedListIndex = fixed;
+    }
+    bool IsHuman() const;
+    bool HasRootMotion() const;
+    Transform* GetAvatarRoot();
+    const EvaluationDataSet& GetEvaluationData() const { return m_EvalData; }
+
+    // Evaluation.
+    static void UpdateAnimators(Animator* const* animators, size_t count, float deltaTime, bool doController, bool doWrite,
+                                float unscaledDeltaTime);
+    void Update(float deltaTime);
+    Vector3f GetDeltaPosition() const { return m_DeltaPosition; }
+    Quaternionf GetDeltaRotation() const { return m_DeltaRotation; }
+    Vector3f GetRootPosition() const;
+    Quaternionf GetRootRotation() const;
+    // Written as given; nothing without a binding.
+    void SetRootPosition(const Vector3f& position);
+    void SetRootRotation(const Quaternionf& rotation);
+    float GetGravityWeight() const;
+
+    // Parameters, by value ID.
+    ParameterResult SetFloat(int32_t id, float value);
+    ParameterResult SetInteger(int32_t id, int32_t value);
+    ParameterResult SetBool(int32_t id, bool value);
+    ParameterResult SetTrigger(int32_t id) { return SetBool(id, true); }
+    ParameterResult ResetTrigger(int32_t id) { return SetBool(id, false); }
+    ParameterResult GetFloat(int32_t id, float& value) const;
+    ParameterResult GetInteger(int32_t id, int32_t& value) const;
+    ParameterResult GetBool(int32_t id, bool& value) const;
+    ParameterResult SetFloatDamp(int32_t id, float value, float dampTime, float deltaTime);
+    ParameterResult IsParameterControlledByCurve(int32_t id) const;
+    // The text a script binding reports for a failed access ("" for none).
+    static std::string ParameterErrorText(ParameterResult result, const std::string& name);
+
+    // Layers and states.
+    bool ValidateLayerIndex(int index) const;
+    int GetLayerCount() const;
+    std::string GetLayerName(int index);
+    float GetLayerWeight(int index) const;
+    void SetLayerWeight(int index, float weight);
+    bool IsInTransition(int index) const;
+    bool GetAnimatorStateInfo(int layer, bool current, AnimatorStateInfo& info) const;
+    bool GetAnimatorTransitionInfo(int layer, AnimatorTransitionInfo& info) const;
+    // The current state's clips, or the next state's while the layer is in transition.
+    bool GetAnimationClipState(int layer, bool current, std::vector<AnimatorClipInfo>& clips);
+    void GotoState(int layer, int32_t stateID, float normalizedTime, float transitionDuration, float transitionTime);
+    void Play(int32_t stateID, int layer, float normalizedTime) { GotoState(layer, stateID, normalizedTime, 0.0f, 0.0f); }
+    void CrossFade(int32_t stateID, float duration, int layer, float normalizedTime)
+    {
+        GotoState(layer, stateID, normalizedTime, duration, 0.0f);
+    }
+
+private:
+    void Bind();
+    void CreateAvatarData(kinemo::AvatarConstant* avatarConstant);
+    void CreateControllerData(const kinemo::ControllerConstant& controller, AnimationSetBindings& set);
+    void SetupVisibilityCulling();
+    void CollectRenderers(Transform& transform);
+    void UpdateManagerMembership();
+    bool PrepareForUpdate();
+    float TimeStepFor(float deltaTime, float unscaledDeltaTime) const;
+    void EvaluateController();
+    void FireAnimationEvents();
+    void ApplyRootMotion();
+    void HumanStep();
+    void WriteStep();
+    bool IsAnyRendererVisible() const;
+    static void OnRendererEvent(void* userData, Object* renderer, int event);
+    void FinishWrite(float deltaTime);
+    void TransformChanged(int mask);
+    const kinemo::ValueConstant* FindParameter(int32_t id, int32_t& index) const;
+    const kinemo::ValueConstant* ReadableParameter(int32_t id, uint32_t type, uint32_t alternative,
+                                                   ParameterResult& result) const;
+    template<class T>
+    ParameterResult WriteParameter(int32_t id, uint32_t type, uint32_t alternative,
+                                   kinemo::OffsetArray<T> kinemo::ValueArray::*array, T value);
+    ParameterResult CheckWrite(int32_t id, uint32_t type, uint32_t alternative, const kinemo::ValueConstant*& value) const;
+    kinemo::ControllerMemory* ControllerMemory() const;
+    Transform* OwnTransform() const;
+
+    int32_t m_UpdateListIndex = -1;
+    int32_t m_FixedListIndex = -1;
+    bool m_Visible = false;
+    int32_t m_CullingMode = kAlwaysAnimate;
+    int32_t m_UpdateMode = kUpdateNormal;
+    PPtr<Avatar> m_Avatar;
+    PPtr<RuntimeAnimatorController> m_Controller;
+    kinemo::memory::ChainedAllocator m_Allocator;
+    EvaluationDataSet m_EvalData;
+    Vector3f m_DeltaPosition = Vector3f(0, 0, 0);
+    Quaternionf m_DeltaRotation = Quaternionf(0, 0, 0, 1);
+    bool m_ApplyRootMotion = true;
+    float m_Speed = 1.0f;
+    bool m_LogWarnings = true;
+    bool m_FireEvents = true;
+    std::vector<Object*> m_ContainedRenderers;
+    ObjectUserNode m_AvatarUser;
+    ObjectUserNode m_ControllerUser;
+    bool m_AllowConstantClipSamplingOptimization = true;
+    bool m_HasTransformHierarchy = true;
+};
+
+// The animators of the two lists: the fixed-step list (update mode 1) and the
+// per-frame list (the others), each advanced in two passes.
+class AnimatorManager
+{
+public:
+    void Add(Animator& animator);
+    void Remove(Animator& animator);
+    const std::vector<Animator*>& GetUpdateList() const { return m_Update; }
+    const std::vector<Animator*>& GetFixedList() const { return m_Fixed; }
+    void FixedPass1();
+    void FixedPass2();
+    void Pass1();
+    void Pass2();
+
+private:
+    std::vector<Animator*> m_Update;
+    std::vector<Animator*> m_Fixed;
+};
+
+AnimatorManager* GetAnimatorManager();
+void CreateAnimatorManager();
+void DestroyAnimatorManager();

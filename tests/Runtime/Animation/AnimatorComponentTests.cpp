@@ -1,0 +1,395 @@
+// The Animator on a small hierarchy: a controller asset of a 1D tree and a
+// trigger-driven state over constant clips, bound and evaluated into the
+// scene; the parameter results, layer and state queries, Play and the manager
+// lists with the player loop's passes.
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Core/Threads/JobScheduler.h"
+#include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Scene/AddComponent.h"
+#include "Runtime/Serialization/SerializeObjectBytes.h"
+#include "tests/Runtime/Animation/AnimationTestEnvironment.h"
+#include "tests/Runtime/Animation/Kinemo/KinemoTestSupport.h"
+#include "tests/Support/LogCapture.h"
+
+namespace
+{
+using namespace kinemo;
+using kinemo_test::ConstantFactory;
+using kinemo_test::NameID;
+
+const float kNotGiven = -std::numeric_limits<float>::infinity();
+
+GenericBinding BodyPosition()
+{
+    GenericBinding binding;
+    binding.path = Crc32("Body");
+    binding.attribute = kPositionChannel;
+    binding.classID = kClassTransform;
+    return binding;
+}
+
+class AnimatorComponentTest : public AnimationTest
+{
+protected:
+    // Root (with the Animator) > Body. "Move" blends Body.x 0 and 2 by Speed;
+    // the Jump trigger goes at once to "Jump", Body.x 10.
+    void SetUp() override
+    {
+        AnimationTest::SetUp();
+        GameObject& top = MakeGameObject("Root", {"Transform", "Animator"});
+        animator = static_cast<Animator*>(top.QueryComponentImplementation(kClassAnimator));
+        body = &MakeChild(*static_cast<Transform*>(top.QueryComponentImplementation(kClassTransform)), "Body");
+
+        RuntimeAnimatorController::ClipList clips;
+        for (float x : {0.0f, 2.0f, 10.0f})
+            clips.push_back(PPtr<AnimationClip>(&MakeAnimatorClip({BodyPosition()}, 0, {x, 0.0f, 0.0f})));
+        AnimatorController& made =
+            *static_cast<AnimatorController*>(ProduceObject(kClassAnimatorController, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Made.push_back(made.GetInstanceID());
+        ConstantFactory f(&made.GetAllocator());
+        ValueArrayConstant* parameters =
+            f.Parameters({{"Speed", kFloatValue}, {"Jump", kTriggerValue}, {"Lives", kIntValue}, {"Grounded", kBoolValue}});
+        StateConstant* move =
+            f.State("Move", {f.Transition({f.Condition(kConditionIf, "Jump")}, 1, 0.0f)}, {f.Tree1d("Speed", {0, 1}, {0, 1})});
+        StateConstant* jump = f.State("Jump", {}, {f.SingleClip(2)});
+        LayerConstant* base = f.Layer(0);
+        base->m_Binding = NameID("Base");
+        made.AdoptControllerConstant(f.Controller({base}, {f.Machine({move, jump})}, parameters), 0, {{NameID("Base"), "Base"}},
+                                     clips);
+        made.AwakeFromLoad(kDefaultAwakeFromLoad);
+        controller = &made;
+    }
+
+    float BodyX() const { return body->GetLocalPosition().x; }
+
+    Animator* animator = nullptr;
+    Transform* body = nullptr;
+    AnimatorController* controller = nullptr;
+};
+}
+
+TEST_F(AnimatorComponentTest, BindingJoinsTheUpdateListAndLeavesItWithTheController)
+{
+    EXPECT_FALSE(animator->IsInitialized());
+    EXPECT_FALSE(animator->IsInManagerList());
+    animator->SetRuntimeAnimatorController(controller);
+    EXPECT_TRUE(animator->IsInitialized());
+    ASSERT_EQ(GetAnimatorManager()->GetUpdateList().size(), 1u);
+    EXPECT_EQ(animator->GetUpdateListIndex(), 0);
+
+    // Mode 1 moves it to the fixed list; the same mode again changes nothing.
+    animator->SetUpdateMode(Animator::kUpdatePhysics);
+    EXPECT_TRUE(GetAnimatorManager()->GetUpdateList().empty());
+    ASSERT_EQ(GetAnimatorManager()->GetFixedList().size(), 1u);
+    animator->SetUpdateMode(Animator::kUpdatePhysics);
+    EXPECT_EQ(animator->GetFixedListIndex(), 0);
+    animator->SetUpdateMode(Animator::kUpdateNormal);
+
+    animator->SetRuntimeAnimatorController(nullptr);
+    EXPECT_FALSE(animator->IsInManagerList());
+    EXPECT_FALSE(animator->IsInitialized());
+    EXPECT_TRUE(GetAnimatorManager()->GetUpdateList().empty());
+}
+
+TEST_F(AnimatorComponentTest, SpeedBlendsTheTreeIntoTheHierarchy)
+{
+    animator->SetRuntimeAnimatorController(controller);
+    for (const auto& [speed, x] : std::vector<std::pair<float, float>>{{0.0f, 0.0f}, {0.25f, 0.5f}, {1.0f, 2.0f}})
+    {
+        EXPECT_EQ(animator->SetFloat(int32_t(NameID("Speed")), speed), kParameterOK);
+        animator->Update(0.1f);
+        EXPECT_NEAR(BodyX(), x, 1e-5f) << speed;
+    }
+    float read = -1.0f;
+    EXPECT_EQ(animator->GetFloat(int32_t(NameID("Speed")), read), kParameterOK);
+    EXPECT_EQ(read, 1.0f);
+}
+
+TEST_F(AnimatorComponentTest, ParameterResultsFollowTheirChecks)
+{
+    const int32_t speed = int32_t(NameID("Speed")), jump = int32_t(NameID("Jump")), lives = int32_t(NameID("Lives")),
+                  grounded = int32_t(NameID("Grounded")), missing = int32_t(NameID("Missing"));
+    // Not bound yet: every access is refused as not initialised.
+    EXPECT_EQ(animator->SetFloat(speed, 1.0f), kAnimatorNotInitialized);
+    float f = 5.0f;
+    EXPECT_EQ(animator->GetFloat(speed, f), kAnimatorNotInitialized);
+    EXPECT_EQ(f, 0.0f);
+
+    animator->SetRuntimeAnimatorController(controller);
+    const struct
+    {
+        ParameterResult result;
+        ParameterResult expected;
+    } cases[] = {
+        {animator->SetFloat(grounded, 1.0f), kParameterMismatchType},
+        {animator->SetFloat(missing, 1.0f), kParameterDoesNotExist},
+        {animator->SetBool(jump, true), kParameterOK},
+        {animator->ResetTrigger(jump), kParameterOK},
+        {animator->SetBool(grounded, true), kParameterOK},
+        {animator->SetInteger(lives, 3), kParameterOK},
+        {animator->SetInteger(speed, 3), kParameterMismatchType},
+        {animator->SetTrigger(speed), kParameterMismatchType},
+        {animator->IsParameterControlledByCurve(speed), kParameterOK},
+        {animator->IsParameterControlledByCurve(missing), kParameterDoesNotExist},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(cases[i].result, cases[i].expected) << i;
+    bool b = false;
+    int32_t n = 0;
+    EXPECT_EQ(animator->GetBool(grounded, b), kParameterOK);
+    EXPECT_TRUE(b);
+    EXPECT_EQ(animator->GetInteger(lives, n), kParameterOK);
+    EXPECT_EQ(n, 3);
+    EXPECT_EQ(animator->GetBool(jump, b), kParameterOK);
+    EXPECT_FALSE(b);
+    EXPECT_EQ(Animator::ParameterErrorText(kParameterMismatchType, "Hash 7"), "Parameter type 'Hash 7' does not match.");
+    EXPECT_EQ(Animator::ParameterErrorText(kParameterWritesRefused, "Speed"), "");
+
+    // The damper: a quarter of the way with damp time 3 and a step of -1.
+    EXPECT_EQ(animator->SetFloat(speed, 0.0f), kParameterOK);
+    EXPECT_EQ(animator->SetFloatDamp(speed, 4.0f, 3.0f, -1.0f), kParameterOK);
+    animator->GetFloat(speed, f);
+    EXPECT_FLOAT_EQ(f, 1.0f);
+    EXPECT_EQ(animator->SetFloatDamp(speed, 4.0f, 0.0f, 1.0f), kParameterOK);
+    animator->GetFloat(speed, f);
+    EXPECT_EQ(f, 4.0f);
+}
+
+TEST_F(AnimatorComponentTest, TheTriggerMovesToJumpAndIsConsumed)
+{
+    animator->SetRuntimeAnimatorController(controller);
+    animator->Update(0.1f);
+    AnimatorStateInfo info;
+    ASSERT_TRUE(animator->GetAnimatorStateInfo(0, true, info));
+    EXPECT_EQ(info.nameHash, int32_t(NameID("Move")));
+    EXPECT_FALSE(animator->GetAnimatorStateInfo(0, false, info));
+
+    EXPECT_EQ(animator->SetTrigger(int32_t(NameID("Jump"))), kParameterOK);
+    animator->Update(0.1f);
+    ASSERT_TRUE(animator->GetAnimatorStateInfo(0, true, info));
+    EXPECT_EQ(info.nameHash, int32_t(NameID("Jump")));
+    EXPECT_NEAR(BodyX(), 10.0f, 1e-5f);
+    bool pending = true;
+    animator->GetBool(int32_t(NameID("Jump")), pending);
+    EXPECT_FALSE(pending);
+}
+
+TEST_F(AnimatorComponentTest, LayerQueriesAndPlay)
+{
+    // Without a controller: neutral answers and no message.
+    {
+        LogCapture capture;
+        EXPECT_EQ(animator->GetLayerWeight(0), 1.0f);
+        EXPECT_EQ(animator->GetLayerWeight(3), 0.0f);
+        EXPECT_EQ(animator->GetLayerCount(), 0);
+        EXPECT_EQ(capture.Count(), 0u);
+    }
+    animator->SetRuntimeAnimatorController(controller);
+    EXPECT_EQ(animator->GetLayerCount(), 1);
+    EXPECT_EQ(animator->GetLayerName(0), "Base");
+    {
+        LogCapture capture;
+        EXPECT_EQ(animator->GetLayerWeight(3), 0.0f);
+        EXPECT_TRUE(capture.Contains("Invalid Layer Index"));
+    }
+    {
+        // An unknown state on layer -1: two errors, nothing changes.
+        LogCapture capture;
+        animator->Play(int32_t(NameID("Nowhere")), -1, kNotGiven);
+        EXPECT_TRUE(capture.Contains("Animator.GotoState: State could not be found"));
+        EXPECT_TRUE(capture.Contains("Invalid Layer Index"));
+    }
+    animator->Play(int32_t(NameID("Jump")), -1, kNotGiven);
+    animator->Update(0.1f);
+    AnimatorStateInfo info;
+    ASSERT_TRUE(animator->GetAnimatorStateInfo(0, true, info));
+    EXPECT_EQ(info.nameHash, int32_t(NameID("Jump")));
+    EXPECT_FALSE(animator->IsInTransition(0));
+    AnimatorTransitionInfo transition;
+    EXPECT_FALSE(animator->GetAnimatorTransitionInfo(0, transition));
+}
+
+TEST_F(AnimatorComponentTest, TheLoopPassesAdvanceTheListedAnimators)
+{
+    animator->SetRuntimeAnimatorController(controller);
+    animator->SetFloat(int32_t(NameID("Speed")), 0.5f);
+    const AnimatorLoopHooks& hooks = AnimatorLoopHooksSlot().Table();
+    ASSERT_NE(hooks.pass1, nullptr);
+    ASSERT_NE(hooks.pass2, nullptr);
+    hooks.pass1();
+    EXPECT_EQ(BodyX(), 0.0f); // the controller stage writes nothing into the scene
+    hooks.pass2();
+    EXPECT_NEAR(BodyX(), 1.0f, 1e-5f);
+
+    // The fixed passes advance only the fixed list.
+    animator->SetFloat(int32_t(NameID("Speed")), 1.0f);
+    hooks.fixedPass1();
+    hooks.fixedPass2();
+    EXPECT_NEAR(BodyX(), 1.0f, 1e-5f);
+    animator->SetUpdateMode(Animator::kUpdatePhysics);
+    hooks.fixedPass1();
+    hooks.fixedPass2();
+    EXPECT_NEAR(BodyX(), 2.0f, 1e-5f);
+}
+
+TEST_F(AnimatorComponentTest, CulledWithoutRenderersOnlyTheControllerRuns)
+{
+    animator->SetRuntimeAnimatorController(controller);
+    animator->SetCullingMode(Animator::kCullByRenderers);
+    EXPECT_FALSE(animator->IsVisible());
+    animator->SetFloat(int32_t(NameID("Speed")), 1.0f);
+    animator->SetTrigger(int32_t(NameID("Jump")));
+    animator->Update(0.1f);
+    EXPECT_EQ(BodyX(), 0.0f);
+    AnimatorStateInfo info;
+    ASSERT_TRUE(animator->GetAnimatorStateInfo(0, true, info));
+    EXPECT_EQ(info.nameHash, int32_t(NameID("Jump")));
+    animator->SetCullingMode(Animator::kAlwaysAnimate);
+    EXPECT_TRUE(animator->IsVisible());
+}
+
+TEST_F(AnimatorComponentTest, AControllerChangeReleasesTheBindingUntilTheNextUpdate)
+{
+    animator->SetRuntimeAnimatorController(controller);
+    ASSERT_TRUE(animator->IsInitialized());
+    SendMessageToUsers(controller->GetUsers(), kOnDidModifyAnimatorController);
+    EXPECT_FALSE(animator->IsInitialized());
+    EXPECT_TRUE(animator->IsInManagerList());
+    animator->SetFloat(int32_t(NameID("Speed")), 1.0f);
+    animator->Update(0.1f);
+    EXPECT_TRUE(animator->IsInitialized());
+}
+
+TEST_F(AnimatorComponentTest, EventsFireInTheWindowOfEachStepUnlessTurnedOff)
+{
+    AnimationClip& slow = *controller->GetAnimationClips()[0].Resolve();
+    AnimationEvent event;
+    event.time = 0.15f;
+    event.functionName = "Step";
+    slow.SetEvents({event});
+    animator->SetRuntimeAnimatorController(controller);
+    animator->Update(0.1f);
+    EXPECT_TRUE(Fired().empty());
+    animator->Update(0.1f);
+    ASSERT_EQ(Fired().size(), 1u);
+    EXPECT_EQ(Fired()[0].functionName, "Step");
+
+    animator->SetFireEvents(false);
+    animator->Play(int32_t(NameID("Move")), 0, 0.0f);
+    animator->Update(0.0f);
+    animator->Update(0.2f);
+    EXPECT_EQ(Fired().size(), 1u);
+}
+
+TEST_F(AnimatorComponentTest, WorkerThreadsGiveTheSamePosesAsTheCaller)
+{
+    // Eight animators on one controller, each at its own speed.
+    std::vector<Animator*> animators{animator};
+    std::vector<Transform*> bodies{body};
+    for (int i = 1; i < 8; ++i)
+    {
+        GameObject& top = MakeGameObject("Pet", {"Transform", "Animator"});
+        animators.push_back(static_cast<Animator*>(top.QueryComponentImplementation(kClassAnimator)));
+        bodies.push_back(&MakeChild(*static_cast<Transform*>(top.QueryComponentImplementation(kClassTransform)), "Body"));
+    }
+    auto run = [&] {
+        std::vector<float> poses;
+        for (size_t i = 0; i < animators.size(); ++i)
+        {
+            animators[i]->SetRuntimeAnimatorController(nullptr);
+            animators[i]->SetRuntimeAnimatorController(controller);
+            animators[i]->SetFloat(int32_t(NameID("Speed")), float(i) / 7.0f);
+        }
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            Animator::UpdateAnimators(animators.data(), animators.size(), 0.05f, true, true, 0.0f);
+            for (Transform* each : bodies)
+                poses.push_back(each->GetLocalPosition().x);
+        }
+        return poses;
+    };
+    ASSERT_EQ(GetJobScheduler(), nullptr);
+    const std::vector<float> alone = run();
+    CreateJobScheduler();
+    const std::vector<float> shared = run();
+    DestroyJobScheduler();
+    EXPECT_EQ(alone, shared);
+    EXPECT_NEAR(alone[7], 2.0f, 1e-5f);
+}
+
+TEST_F(AnimatorComponentTest, StoredFormPadsOnlyAfterApplyRootMotion)
+{
+    animator->SetRuntimeAnimatorController(controller);
+    animator->SetCullingMode(Animator::kCullByRenderers);
+    animator->SetUpdateMode(Animator::kUpdateUnscaledTime);
+    animator->SetApplyRootMotion(false);
+    animator->SetAllowConstantClipSamplingOptimization(false);
+    std::vector<uint8_t> bytes;
+    SerializeObjectToBytes(*animator, bytes, 0);
+    // The tail: culling and update modes, apply root motion and its padding,
+    // then the two bools with nothing after them.
+    ASSERT_GE(bytes.size(), 14u);
+    const uint8_t* tail = bytes.data() + bytes.size() - 14;
+    int32_t culling = 0, update = 0;
+    std::memcpy(&culling, tail, 4);
+    std::memcpy(&update, tail + 4, 4);
+    EXPECT_EQ(culling, 1);
+    EXPECT_EQ(update, 2);
+    EXPECT_EQ(tail[8], 0);  // apply root motion
+    EXPECT_EQ(tail[12], 1); // has transform hierarchy
+    EXPECT_EQ(tail[13], 0); // allow constant clip sampling optimization
+
+    // Read back into a fresh animator: the same settings and the same controller.
+    GameObject& other = MakeGameObject("Copy", {"Transform", "Animator"});
+    Animator& copy = *static_cast<Animator*>(other.QueryComponentImplementation(kClassAnimator));
+    DeserializeObjectFromBytes(copy, bytes, 0);
+    EXPECT_EQ(copy.GetCullingMode(), 1);
+    EXPECT_EQ(copy.GetUpdateMode(), 2);
+    EXPECT_FALSE(copy.GetApplyRootMotion());
+    EXPECT_FALSE(copy.GetAllowConstantClipSamplingOptimization());
+    EXPECT_EQ(copy.GetRuntimeAnimatorController(), controller);
+}
+
+TEST_F(AnimatorComponentTest, ClipStatesShareTheLayerByTheTreeWeights)
+{
+    animator->SetRuntimeAnimatorController(controller);
+    animator->SetFloat(int32_t(NameID("Speed")), 0.25f);
+    animator->Update(0.1f);
+    std::vector<AnimatorClipInfo> clips;
+    ASSERT_TRUE(animator->GetAnimationClipState(0, true, clips));
+    ASSERT_EQ(clips.size(), 2u);
+    const RuntimeAnimatorController::ClipList list = controller->GetAnimationClips();
+    for (size_t i = 0; i < clips.size(); ++i)
+    {
+        EXPECT_EQ(clips[i].clipInstanceID, list[i].GetInstanceID());
+        EXPECT_FLOAT_EQ(clips[i].weight, i == 0 ? 0.75f : 0.25f);
+    }
+    // No transition: no next clips.
+    EXPECT_TRUE(animator->GetAnimationClipState(0, false, clips));
+    EXPECT_TRUE(clips.empty());
+    EXPECT_FALSE(animator->GetAnimationClipState(2, true, clips));
+}
+
+TEST_F(AnimatorComponentTest, AnAddedRendererDrivesVisibilityThroughItsEvents)
+{
+    animator->SetRuntimeAnimatorController(controller);
+    animator->SetCullingMode(Animator::kCullByRenderers);
+    ASSERT_FALSE(animator->IsVisible());
+    // Added beside the animator, which hears of it.
+    AddComponentsByNames(animator->GetGameObject(), {"MeshRenderer"});
+    Object* renderer = animator->GetGameObject().QueryComponentImplementation(kClassRenderer);
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_FALSE(animator->IsVisible());
+    InvokeObjectEvent(renderer, 0); // became visible
+    EXPECT_TRUE(animator->IsVisible());
+    animator->SetFloat(int32_t(NameID("Speed")), 1.0f);
+    animator->Update(0.1f);
+    EXPECT_NEAR(BodyX(), 2.0f, 1e-5f);
+    InvokeObjectEvent(renderer, 1); // became invisible: none of the watched is seen
+    EXPECT_FALSE(animator->IsVisible());
+}
