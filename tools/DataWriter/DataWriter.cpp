@@ -35,14 +35,16 @@
 #include "Runtime/Serialization/PersistentManager.h"
 #include "Runtime/Serialization/SerializeObjectBytes.h"
 #include "Runtime/Serialization/TypeTreeTransfer.h"
-#include "Runtime/Terrain/TerrainData.h"
 #include "tools/DataWriter/AssetImport.h"
 #include "tools/DataWriter/BuiltinNames.h"
 #include "tools/DataWriter/BundleWriter.h"
 #include "tools/DataWriter/ClipCurves.h"
 #include "tools/DataWriter/FieldValues.h"
 #include "tools/DataWriter/SampleClasses.h"
+#include "tools/DataWriter/TerrainHeightsImport.h"
 #include "tools/NavMeshBaker/NavMeshBaker.h"
+
+NORVA_DEFINE_HOOK_SLOT(TerrainHeightsImportSlot, TerrainHeightsImportHooks, "TerrainHeightsImport", "datawriterterrain")
 
 const char* GetDataWriterFormatHelp()
 {
@@ -1689,8 +1691,8 @@ bool ImportTextureFile(ObjectDescription& object, std::string& error)
     return false;
 }
 
-// A terrain statement's raw heights, set into the heightmap after its fields: the
-// file's size gives the resolution, which must be one the heightmap takes as it is.
+// A terrain statement's raw heights, set into the heightmap after its fields by
+// the writer's terrain module.
 bool ImportTerrainHeights(ObjectDescription& object, std::string& error)
 {
     auto fail = [&](const std::string& why) {
@@ -1701,24 +1703,11 @@ bool ImportTerrainHeights(ObjectDescription& object, std::string& error)
     std::string contents;
     if (!ReadWholeFileToString(contents, object.heightsFile))
         return fail("it can not be read");
-    const size_t count = contents.size() / 2;
-    const int side = int(std::lround(std::sqrt(double(count))));
-    if (contents.size() % 2 != 0 || size_t(side) * size_t(side) != count || Heightmap::GetAdjustedSize(side) != side)
-        return fail(FormatString("%zu bytes are no square of int16 heights with a side of 33, 65, ... 4097", contents.size()));
-    std::vector<float> heights(count);
-    for (size_t i = 0; i < count; ++i)
-    {
-        const int16_t value = int16_t(uint16_t(uint8_t(contents[2 * i])) | uint16_t(uint8_t(contents[2 * i + 1])) << 8);
-        if (value < 0 || value > Heightmap::kMaxHeight)
-            return fail(FormatString("height %d of sample (%zu, %zu) is outside 0 to %d", int(value), i % size_t(side),
-                                     i / size_t(side), Heightmap::kMaxHeight));
-        heights[i] = float(value) / float(Heightmap::kMaxHeight);
-    }
-    Heightmap& heightmap = static_cast<TerrainData*>(object.object)->GetHeightmap();
-    heightmap.SetResolution(side);
-    if (!heightmap.SetHeights(0, 0, side, side, heights.data(), false))
-        return fail("the heightmap refused the samples");
-    return true;
+    const TerrainHeightsImportHooks& hooks = TerrainHeightsImportSlot().Table();
+    if (hooks.importHeights == nullptr)
+        return fail("this writer is built without the terrain module");
+    std::string why;
+    return hooks.importHeights(*object.object, contents, why) || fail(why);
 }
 
 // A game object's component entry must name a component: the engine drops one that
