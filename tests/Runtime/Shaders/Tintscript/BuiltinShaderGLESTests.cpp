@@ -247,7 +247,9 @@ TEST_P(BuiltinResourceFileTest, StartUpLoadsAndParsesEveryShaderOfTheFile)
         "UIKit/Plain", "UIKit/Premultiplied", "Hidden/UIKit/Plain 1", "Hidden/UIKit/Plain 2", "Hidden/UIKit/Plain 3",
         "Hidden/UIKit/Plain 4", "UIKit/Plain (SoftClip)",
         // The canvas shaders with their stencil properties.
-        "UI/Default", "UI/Default Font"};
+        "UI/Default", "UI/Default Font",
+        // The immediate-mode GUI's clipped, clipped-text and blit shaders.
+        "Hidden/Internal-GUITextureClip", "Hidden/Internal-GUITextureClipText", "Hidden/Internal-GUITextureBlit"};
     for (const char* name : names)
     {
         ASSERT_EQ(shaders.count(name), 1u) << name;

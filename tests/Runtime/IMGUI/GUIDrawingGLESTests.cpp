@@ -1,0 +1,217 @@
+// The immediate-mode GUI's drawing on the OpenGL ES 2.0 and 3.0 devices (Mesa
+// llvmpipe, headless): the clip texture and matrix, and clipped, tinted,
+// nine-sliced texture quads read back pixel by pixel against what the
+// rectangles and the clip mask say each pixel centre shows.
+#include <gtest/gtest.h>
+
+#include <GLES2/gl2.h>
+#include <cmath>
+#include <vector>
+#include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/Graphics/Texture/BuiltinTextures.h"
+#include "Runtime/Graphics/Texture/Texture2D.h"
+#include "Runtime/IMGUI/Drawing/GUIDrawing.h"
+#include "Runtime/Objects/EngineStart.h"
+#include "Runtime/Player/PlayerStartup.h"
+#include "Runtime/Settings/BuiltinResourceManager.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Text/GUI/GUITexture.h"
+#include "tests/Runtime/GraphicsDevices/gles/GLES30Fixture.h"
+
+namespace
+{
+const int kWidth = 96;
+const int kHeight = 64;
+
+struct Pixel
+{
+    int r, g, b, a;
+};
+
+// CTest runs each case in a process of its own: the builtin shaders keep the
+// programs of the first device that built them.
+class GUIDrawingGLESTest : public ::testing::TestWithParam<int>
+{
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(InitializeEngine()); }
+    static void TearDownTestSuite() { CleanupEngine(); }
+
+    void SetUp() override
+    {
+        saved = GetGLESCapabilities();
+        if (!host.Start(GetParam(), kWidth, kHeight))
+            GTEST_SKIP() << "no GLES " << GetParam() << " context";
+        device = &GetGfxDevice();
+        InitializeBuiltinTextures();
+        InitializeBuiltinResourcePaths(NORVA_BUILD_FOLDER);
+        InitializeBuiltinResources();
+        // GUI space: pixels, y downward from the top edge.
+        Matrix4x4f identity, projection;
+        identity.SetIdentity();
+        projection.SetOrtho(0.0f, float(kWidth), float(kHeight), 0.0f, -1.0f, 100.0f);
+        device->SetWorldMatrix(identity);
+        device->SetViewMatrix(identity);
+        device->SetProjectionMatrix(projection);
+        const float black[4] = {0, 0, 0, 1};
+        device->Clear(kGfxClearAll, black, 1.0f, 0);
+    }
+    void TearDown() override
+    {
+        for (Object* object : made)
+            DestroyObject(object);
+        made.clear();
+        // Each test's device is a new one: its textures go with it.
+        CleanupGUIDrawing();
+        host.Stop();
+        GetGLESCapabilities() = saved;
+    }
+
+    // The pixel in GUI coordinates (row 0 at the top).
+    Pixel At(const std::vector<uint8_t>& frame, int x, int y) const
+    {
+        const uint8_t* p = &frame[(size_t(kHeight - 1 - y) * kWidth + size_t(x)) * 4];
+        return Pixel{p[0], p[1], p[2], p[3]};
+    }
+    std::vector<uint8_t> Frame()
+    {
+        std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4);
+        device->CaptureScreenshot(0, 0, kWidth, kHeight, pixels.data());
+        return pixels;
+    }
+
+    GLESDeviceHost host;
+    GfxDevice* device = nullptr;
+    GfxCapabilitiesGLES saved;
+    std::vector<Object*> made;
+};
+
+std::string VersionName(const testing::TestParamInfo<int>& info) { return "GLES" + std::to_string(info.param); }
+
+bool Inside(const Rectf& r, float x, float y) { return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height; }
+
+// Texel (x, y) of the 8 x 8 nine-slice texture, y counted from the top row;
+// each texel's colour names its place.
+void SliceTexel(Texture2D*, uint8_t* pixel, int x, int y, int, int height)
+{
+    const int fromTop = height - 1 - y;
+    pixel[0] = uint8_t(x * 32);
+    pixel[1] = uint8_t(fromTop * 32);
+    pixel[2] = 200;
+    pixel[3] = 255;
+}
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, GUIDrawingGLESTest, ::testing::Values(2, 3), VersionName);
+
+TEST_P(GUIDrawingGLESTest, ClipTextureIsOpaqueButForItsBorder)
+{
+    InitializeGUIClipTexture();
+    Texture2D* clip = GetGUIClipTexture();
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->GetDataWidth(), 16);
+    EXPECT_EQ(clip->GetTextureFormat(), kTexFormatAlpha8);
+    EXPECT_EQ(clip->GetHideFlags(), 13);
+    const uint8_t* data = clip->GetRawImageData();
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+        {
+            const bool border = x == 0 || y == 0 || x == 15 || y == 15;
+            EXPECT_EQ(data[y * 16 + x], border ? 0 : 255) << x << ", " << y;
+        }
+    // Made once for the process.
+    InitializeGUIClipTexture();
+    EXPECT_EQ(GetGUIClipTexture(), clip);
+    EXPECT_EQ(GetGUIClipMaterial(), GetGUIClipMaterial());
+    ASSERT_NE(GetGUIBlitMaterial(), nullptr);
+    ASSERT_NE(GetGUIClipTextMaterial(), nullptr);
+    EXPECT_EQ(GetGUIClipMaterial()->GetShader()->GetShaderName(), "Hidden/Internal-GUITextureClip");
+    EXPECT_EQ(GetGUIClipTextMaterial()->GetShader()->GetShaderName(), "Hidden/Internal-GUITextureClipText");
+    EXPECT_EQ(GetGUIBlitMaterial()->GetShader()->GetShaderName(), "Hidden/Internal-GUITextureBlit");
+    EXPECT_TRUE(GetGUIClipMaterial()->GetShader()->IsSupported());
+}
+
+TEST(GUIClipMatrixTest, RectangleCoversTheInnerTexels)
+{
+    const Matrix4x4f m = CalcGUIClipMatrix(Rectf(10, 20, 100, 50));
+    const Vector3f a = m.MultiplyPoint3(Vector3f(10, 20, 0));
+    const Vector3f b = m.MultiplyPoint3(Vector3f(110, 70, 0));
+    EXPECT_FLOAT_EQ(a.x, 0.0625f);
+    EXPECT_FLOAT_EQ(a.y, 0.0625f);
+    EXPECT_FLOAT_EQ(b.x, 0.9375f);
+    EXPECT_FLOAT_EQ(b.y, 0.9375f);
+    EXPECT_FLOAT_EQ(m.Get(2, 2), 0.0f);
+    EXPECT_FLOAT_EQ(m.Get(2, 3), 1.0f);
+    EXPECT_TRUE(std::isinf(CalcGUIClipMatrix(Rectf(0, 0, 0, 10)).Get(0, 0)));
+    EXPECT_TRUE(std::isinf(CalcGUIClipMatrix(Rectf(0, 0, 10, -1)).Get(1, 1)));
+}
+
+TEST_P(GUIDrawingGLESTest, TintedQuadShowsOnlyInsideTheClipRectangle)
+{
+    const Rectf quad(8, 6, 64, 40), clip(20, 14, 50, 22);
+    SetGUIClipRect(clip);
+    DrawGUITextureClipped(quad, GetWhiteTexture(), ColorRGBAf(1.0f, 0.5f, 0.0f, 0.5f), 0, 0, 0, 0);
+    const std::vector<uint8_t> frame = Frame();
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+        {
+            const float cx = x + 0.5f, cy = y + 0.5f;
+            const bool shown = Inside(quad, cx, cy) && Inside(clip, cx, cy);
+            // Half of the tint over black.
+            const Pixel expected = shown ? Pixel{128, 64, 0, 0} : Pixel{0, 0, 0, 0};
+            const Pixel got = At(frame, x, y);
+            ASSERT_NEAR(got.r, expected.r, 1) << x << ", " << y;
+            ASSERT_NEAR(got.g, expected.g, 1) << x << ", " << y;
+            ASSERT_NEAR(got.b, expected.b, 1) << x << ", " << y;
+        }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_P(GUIDrawingGLESTest, EmptyClipRectangleShowsNothing)
+{
+    SetGUIClipRect(Rectf(10, 10, 0, 20));
+    DrawGUITextureClipped(Rectf(0, 0, 96, 64), GetWhiteTexture(), ColorRGBAf(1, 1, 1, 1), 0, 0, 0, 0);
+    const std::vector<uint8_t> frame = Frame();
+    for (size_t i = 0; i < frame.size(); i += 4)
+        ASSERT_EQ(frame[i], 0) << i / 4;
+}
+
+TEST_P(GUIDrawingGLESTest, NineSliceKeepsItsCornersUnscaled)
+{
+    Texture2D* texture = BuildTextureFromCallback(8, 8, kTexFormatRGBA32, SliceTexel, false);
+    made.push_back(texture);
+    texture->SetFilterMode(0);
+    texture->ApplySettings();
+    const int border = 2;
+    const Rectf quad(10, 8, 40, 30);
+    SetGUIClipRect(Rectf(0, 0, kWidth, kHeight));
+    DrawGUITextureClipped(quad, texture, ColorRGBAf(1, 1, 1, 1), border, border, border, border);
+    const std::vector<uint8_t> frame = Frame();
+    // Corners: texel for texel; top-left shows texels (0..1, 0..1) from the top.
+    for (int j = 0; j < border; ++j)
+        for (int i = 0; i < border; ++i)
+        {
+            const struct
+            {
+                int x, y, tx, ty;
+            } corners[] = {
+                {10 + i, 8 + j, i, j},
+                {10 + 40 - border + i, 8 + j, 8 - border + i, j},
+                {10 + i, 8 + 30 - border + j, i, 8 - border + j},
+                {10 + 40 - border + i, 8 + 30 - border + j, 8 - border + i, 8 - border + j},
+            };
+            for (const auto& c : corners)
+            {
+                const Pixel got = At(frame, c.x, c.y);
+                EXPECT_EQ(got.r, c.tx * 32) << c.x << ", " << c.y;
+                EXPECT_EQ(got.g, c.ty * 32) << c.x << ", " << c.y;
+                EXPECT_EQ(got.b, 200);
+            }
+        }
+    // Outside the quad nothing is drawn.
+    EXPECT_EQ(At(frame, 9, 20).b, 0);
+    EXPECT_EQ(At(frame, 50, 20).b, 0);
+    EXPECT_EQ(At(frame, 20, 38).b, 0);
+    EXPECT_EQ(At(frame, 20, 7).b, 0);
+    EXPECT_EQ(At(frame, 20, 20).b, 200);
+}
