@@ -11,6 +11,8 @@
 #include "Runtime/Graphics/Texture/BuiltinTextures.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/IMGUI/Drawing/GUIDrawing.h"
+#include "Runtime/IMGUI/Drawing/GUIStyleDrawing.h"
+#include "Runtime/IMGUI/TextLayout/UTF16String.h"
 #include "Runtime/Objects/EngineStart.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/Settings/BuiltinResourceManager.h"
@@ -98,6 +100,16 @@ void SliceTexel(Texture2D*, uint8_t* pixel, int x, int y, int, int height)
     pixel[0] = uint8_t(x * 32);
     pixel[1] = uint8_t(fromTop * 32);
     pixel[2] = 200;
+    pixel[3] = 255;
+}
+
+// An 8 x 8 background: a red two-texel frame around blue.
+void FramedTexel(Texture2D*, uint8_t* pixel, int x, int y, int width, int height)
+{
+    const bool frame = x < 2 || y < 2 || x >= width - 2 || y >= height - 2;
+    pixel[0] = frame ? 255 : 0;
+    pixel[1] = 0;
+    pixel[2] = frame ? 0 : 200;
     pixel[3] = 255;
 }
 }
@@ -214,4 +226,58 @@ TEST_P(GUIDrawingGLESTest, NineSliceKeepsItsCornersUnscaled)
     EXPECT_EQ(At(frame, 20, 38).b, 0);
     EXPECT_EQ(At(frame, 20, 7).b, 0);
     EXPECT_EQ(At(frame, 20, 20).b, 200);
+}
+
+TEST_P(GUIDrawingGLESTest, StyleDrawsItsBackgroundAndTextInsideThePadding)
+{
+    Texture2D* background = BuildTextureFromCallback(8, 8, kTexFormatRGBA32, FramedTexel, false);
+    made.push_back(background);
+    background->SetFilterMode(0);
+    background->ApplySettings();
+    GUIStyle style;
+    style.m_States[0].m_Background = background->GetInstanceID();
+    style.m_States[0].m_TextColor = ColorRGBAf(1, 1, 1, 1);
+    // The hover look has no background: under the mouse the normal one shows.
+    style.m_States[1].m_TextColor = ColorRGBAf(0, 1, 0, 1);
+    style.m_Border = RectOffset{2, 2, 2, 2};
+    style.m_Padding = RectOffset{4, 4, 3, 3};
+    style.m_Alignment = 4;
+    GUIDrawContext context;
+    context.visibleRect = Rectf(0, 0, kWidth, kHeight);
+    const Rectf rect(10.3f, 8.2f, 60, 30);
+    DrawStyle(style, rect, UTF16String::FromUTF8("Hi"), nullptr, true, false, false, false, context);
+    const std::vector<uint8_t> frame = Frame();
+    // Snapped to (10, 8, 60, 30); the frame keeps its two texels at every edge.
+    for (const auto& at : {std::pair<int, int>{10, 8}, {11, 9}, {69, 37}, {68, 36}, {40, 8}, {10, 20}})
+        EXPECT_EQ(At(frame, at.first, at.second).r, 255) << at.first << ", " << at.second;
+    EXPECT_EQ(At(frame, 12, 10).b, 200);
+    EXPECT_EQ(At(frame, 9, 20).r, 0);
+    EXPECT_EQ(At(frame, 70, 20).r, 0);
+    // Text: white over blue, so green shows only where glyphs cover; all of it
+    // inside the content rectangle (the rectangle less the padding).
+    int covered = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            if (At(frame, x, y).g > 0)
+            {
+                ++covered;
+                EXPECT_TRUE(x >= 14 && x < 66 && y >= 11 && y < 35) << x << ", " << y;
+                EXPECT_EQ(At(frame, x, y).r, At(frame, x, y).g) << "white text, " << x << ", " << y;
+            }
+    EXPECT_GT(covered, 10);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_P(GUIDrawingGLESTest, DisabledStyleDrawsAtHalfAlpha)
+{
+    GUIStyle style;
+    style.m_States[0].m_Background = GetWhiteTexture()->GetInstanceID();
+    GUIDrawContext context;
+    context.visibleRect = Rectf(0, 0, kWidth, kHeight);
+    context.enabled = false;
+    context.backgroundColor = ColorRGBAf(0, 1, 0, 1);
+    DrawStyle(style, Rectf(0, 0, 20, 20), UTF16String(), nullptr, false, false, false, true, context);
+    const std::vector<uint8_t> frame = Frame();
+    EXPECT_NEAR(At(frame, 10, 10).g, 128, 1);
+    EXPECT_EQ(At(frame, 30, 10).g, 0);
 }
