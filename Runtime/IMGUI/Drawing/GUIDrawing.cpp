@@ -1,12 +1,15 @@
 #include "Runtime/IMGUI/Drawing/GUIDrawing.h"
 
 #include <cmath>
-#include <limits>
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/Core/Math/MatrixKernels.h"
+#include "Runtime/Graphics/RenderTexture/RenderTexture.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
+#include "Runtime/IMGUI/State/GUIClipHooks.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Settings/BuiltinResourceManager.h"
@@ -29,10 +32,7 @@ PPtr<Material> g_BlitMaterial;
 PPtr<Material> g_ClipMaterial;
 PPtr<Material> g_ClipTextMaterial;
 
-void ClipPixel(Texture2D*, uint8_t* pixel, int x, int y, int width, int height)
-{
-    *pixel = (x > 0 && x < width - 1 && y > 0 && y < height - 1) ? 255 : 0;
-}
+void ClipPixel(Texture2D*, uint8_t* pixel, int x, int y, int, int) { *pixel = GUIClipTextureAlpha(x, y); }
 
 Material* MaterialFor(PPtr<Material>& slot, const char* shaderFile)
 {
@@ -71,7 +71,7 @@ void InitializeGUIClipTexture()
 {
     if (g_ClipTexture.Resolve() != nullptr)
         return;
-    Texture2D* texture = BuildTextureFromCallback(16, 16, kTexFormatAlpha8, ClipPixel, false);
+    Texture2D* texture = BuildTextureFromCallback(kGUIClipTextureSize, kGUIClipTextureSize, kTexFormatAlpha8, ClipPixel, false);
     texture->SetFilterMode(0);
     texture->SetWrapMode(1);
     texture->ApplySettings();
@@ -108,25 +108,9 @@ Material* GetGUIBlitMaterial() { return MaterialFor(g_BlitMaterial, "Internal-GU
 Material* GetGUIClipMaterial() { return MaterialFor(g_ClipMaterial, "Internal-GUITextureClip.shader"); }
 Material* GetGUIClipTextMaterial() { return MaterialFor(g_ClipTextMaterial, "Internal-GUITextureClipText.shader"); }
 
-Matrix4x4f CalcGUIClipMatrix(const Rectf& clipRect)
-{
-    const float infinity = std::numeric_limits<float>::infinity();
-    Matrix4x4f m;
-    m.SetIdentity();
-    const float sx = clipRect.width > 0.0f ? 0.875f / clipRect.width : infinity;
-    const float sy = clipRect.height > 0.0f ? 0.875f / clipRect.height : infinity;
-    m.Get(0, 0) = sx;
-    m.Get(1, 1) = sy;
-    m.Get(0, 3) = 0.0625f - clipRect.x * sx;
-    m.Get(1, 3) = 0.0625f - clipRect.y * sy;
-    m.Get(2, 2) = 0.0f;
-    m.Get(2, 3) = 1.0f;
-    return m;
-}
-
 void SetGUIClipRect(const Rectf& clipRect)
 {
-    GetGfxDevice().GetBuiltinParamValues().GetMatrix(kClipMatrixIndex) = CalcGUIClipMatrix(clipRect);
+    GetGfxDevice().GetBuiltinParamValues().GetMatrix(kClipMatrixIndex) = GUIClipTextureMatrix(clipRect);
 }
 
 void DrawGUITextureClipped(const Rectf& rect, Texture* texture, const ColorRGBAf& tint, int left, int right, int top,
@@ -136,4 +120,44 @@ void DrawGUITextureClipped(const Rectf& rect, Texture* texture, const ColorRGBAf
     if (material == nullptr || texture == nullptr)
         return;
     DrawGUITexture(rect, texture, left, right, top, bottom, ColorRGBA32::FromColorRGBAf(tint), material);
+}
+
+void LoadGUIRepaintTransform(const GUIClipEntry& t, const Matrix4x4f& matrix, const Rectf& visibleRect)
+{
+    GfxDevice& device = GetGfxDevice();
+    const float x = std::floor(t.rect.x - t.renderOffset.x + 0.5f), y = std::floor(t.rect.y - t.renderOffset.y + 0.5f);
+    const float w = t.rect.width < 0.0f ? 0.0f : float(int(t.rect.width + 0.5f));
+    const float h = t.rect.height < 0.0f ? 0.0f : float(int(t.rect.height + 0.5f));
+    int targetWidth = 0, targetHeight = 0;
+    if (const RenderTexture* active = device.GetActiveRenderTexture())
+    {
+        targetWidth = active->GetWidth();
+        targetHeight = active->GetHeight();
+    }
+    else
+    {
+        targetWidth = GetScreenManager().GetWidth();
+        targetHeight = GetScreenManager().GetHeight();
+    }
+    if (targetWidth <= 0 || targetHeight <= 0)
+        return;
+    const Vector3f s(w / float(targetWidth), h / float(targetHeight), 1.0f);
+    const Vector3f o = matrix.MultiplyPoint3(Vector3f(x, y, 0.0f));
+    const Vector3f u = matrix.MultiplyPoint3(Vector3f(-t.scrollOffset.x, -t.scrollOffset.y, 0.0f));
+    Matrix4x4f translate, scale, placed;
+    translate.SetTranslate(Vector3f(s.x * o.x, s.y * o.y, 0.0f));
+    scale.SetScale(s);
+    MultiplyMatrices4x4(translate, scale, placed);
+    device.SetViewport(0, 0, targetWidth, targetHeight);
+    const float left = s.x * u.x, top = s.y * u.y;
+    Matrix4x4f ortho, placedMatrix, projection;
+    ortho.SetOrtho(left, left + std::floor(t.rect.width + 0.5f), top + std::floor(t.rect.height + 0.5f), top, -1.0f, 100.0f);
+    MultiplyMatrices4x4(placed, matrix, placedMatrix);
+    MultiplyMatrices4x4(ortho, placedMatrix, projection);
+    device.SetProjectionMatrix(projection);
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    device.SetViewMatrix(identity);
+    device.SetWorldMatrix(identity);
+    SetGUIClipRect(visibleRect);
 }

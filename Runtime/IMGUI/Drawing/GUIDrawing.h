@@ -10,6 +10,7 @@
 class Material;
 class Texture;
 class Texture2D;
+struct GUIClipEntry;
 
 // Writes one pixel's bytes at the address, the pixel (x, y) of width x height.
 using GUITexturePixelFunction = void (*)(Texture2D* texture, uint8_t* pixel, int x, int y, int width, int height);
@@ -28,12 +29,14 @@ Material* GetGUIBlitMaterial();
 Material* GetGUIClipMaterial();
 Material* GetGUIClipTextMaterial();
 
-// Maps the rectangle onto the clip texture's opaque 14 x 14 inner texels; a
-// rectangle without area gives an infinite scale, so nothing shows.
-Matrix4x4f CalcGUIClipMatrix(const Rectf& clipRect);
-// The matrix becomes the device's "_GUIClipTextureMatrix".
+// GUIClipTextureMatrix of the rectangle becomes the device's
+// "_GUIClipTextureMatrix".
 void SetGUIClipRect(const Rectf& clipRect);
 
 // The texture with unstretched borders (whole pixels), tinted, through the clip material.
 void DrawGUITextureClipped(const Rectf& rect, Texture* texture, const ColorRGBAf& tint, int left, int right, int top,
                            int bottom);
+
+// The repaint's projection from the clip area's coordinates onto the render
+// target (y down, through the GUI matrix) and its clip rectangle.
+void LoadGUIRepaintTransform(const GUIClipEntry& top, const Matrix4x4f& guiMatrix, const Rectf& visibleRect);

@@ -143,21 +143,6 @@ TEST_P(GUIDrawingGLESTest, ClipTextureIsOpaqueButForItsBorder)
     EXPECT_TRUE(GetGUIClipMaterial()->GetShader()->IsSupported());
 }
 
-TEST(GUIClipMatrixTest, RectangleCoversTheInnerTexels)
-{
-    const Matrix4x4f m = CalcGUIClipMatrix(Rectf(10, 20, 100, 50));
-    const Vector3f a = m.MultiplyPoint3(Vector3f(10, 20, 0));
-    const Vector3f b = m.MultiplyPoint3(Vector3f(110, 70, 0));
-    EXPECT_FLOAT_EQ(a.x, 0.0625f);
-    EXPECT_FLOAT_EQ(a.y, 0.0625f);
-    EXPECT_FLOAT_EQ(b.x, 0.9375f);
-    EXPECT_FLOAT_EQ(b.y, 0.9375f);
-    EXPECT_FLOAT_EQ(m.Get(2, 2), 0.0f);
-    EXPECT_FLOAT_EQ(m.Get(2, 3), 1.0f);
-    EXPECT_TRUE(std::isinf(CalcGUIClipMatrix(Rectf(0, 0, 0, 10)).Get(0, 0)));
-    EXPECT_TRUE(std::isinf(CalcGUIClipMatrix(Rectf(0, 0, 10, -1)).Get(1, 1)));
-}
-
 TEST_P(GUIDrawingGLESTest, TintedQuadShowsOnlyInsideTheClipRectangle)
 {
     const Rectf quad(8, 6, 64, 40), clip(20, 14, 50, 22);
