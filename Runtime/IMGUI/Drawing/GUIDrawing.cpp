@@ -124,6 +124,8 @@ void DrawGUITextureClipped(const Rectf& rect, Texture* texture, const ColorRGBAf
 
 void LoadGUIRepaintTransform(const GUIClipEntry& t, const Matrix4x4f& matrix, const Rectf& visibleRect)
 {
+    if (!IsGfxDevice())
+        return;
     GfxDevice& device = GetGfxDevice();
     const float x = std::floor(t.rect.x - t.renderOffset.x + 0.5f), y = std::floor(t.rect.y - t.renderOffset.y + 0.5f);
     const float w = t.rect.width < 0.0f ? 0.0f : float(int(t.rect.width + 0.5f));

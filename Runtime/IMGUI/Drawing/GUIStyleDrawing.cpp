@@ -27,9 +27,8 @@ Rectf Intersect(const Rectf& a, const Rectf& b)
 Font* StyleFont(const GUIStyle& style)
 {
     const int32_t id = style.m_Font != 0 ? style.m_Font : GetGUIStyleDefaultFont();
-    if (Font* font = PPtr<Font>(id).Resolve())
-        return font;
-    return GetBuiltinDefaultFont();
+    // Null: the text layout falls back to the built-in default font.
+    return PPtr<Font>(id).Resolve();
 }
 
 Texture2D* Background(const GUIStyleState& state) { return PPtr<Texture2D>(state.m_Background).Resolve(); }
@@ -134,6 +133,9 @@ void DrawStyleContent(const GUIStyle& style, const Rectf& rect, const UTF16Strin
 void DrawStyle(const GUIStyle& style, const Rectf& rect, const UTF16String& text, Texture* image, bool isHover,
                bool isActive, bool on, bool hasKeyboardFocus, const GUIDrawContext& context)
 {
+    // Without a device (headless script hosts) the controls keep their logic and draw nothing.
+    if (!IsGfxDevice())
+        return;
     const Rectf snapped = SnapStyleRect(style, rect);
     const Rectf& visible = context.visibleRect;
     if (snapped.y + snapped.height < visible.y || snapped.y > visible.y + visible.height)

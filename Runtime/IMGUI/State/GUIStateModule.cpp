@@ -11,6 +11,7 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/IMGUI/State/GUIClipHooks.h"
 #include "Runtime/IMGUI/State/GUIControls.h"
 #include "Runtime/IMGUI/State/GUIManager.h"
 #include "Runtime/IMGUI/State/GUIState.h"
@@ -238,12 +239,24 @@ std::u16string ContentString(ScriptingObjectPtr content, const char* fieldName)
 
 std::u16string ContentTooltip(ScriptingObjectPtr content) { return ContentString(content, "m_Tooltip"); }
 
-// Until the styles draw, a control's look is decided (hover, tooltips, the
-// mouse marked used) and nothing is painted.
-class UndrawnControl : public GUIControlPainter
+// A control's look drawn by its style through the drawing module.
+class StyledControl : public GUIControlPainter
 {
 public:
-    void Draw(const Rectf&, const GUIControlLook&, bool) override {}
+    StyledControl(void* style, ScriptingObjectPtr content)
+        : m_Style(style)
+        , m_Content(content)
+    {
+    }
+    void Draw(const Rectf& rect, const GUIControlLook& look, bool on) override
+    {
+        if (auto draw = GUIClipHooksSlot().Table().drawStyle)
+            draw(m_Style, rect, m_Content, look.hover, look.active, on, look.keyboardFocus);
+    }
+
+private:
+    void* m_Style;
+    ScriptingObjectPtr m_Content;
 };
 
 void GUI_DoLabel(const Rectf* rect, ScriptingObjectPtr content, void* style)
@@ -251,15 +264,18 @@ void GUI_DoLabel(const Rectf* rect, ScriptingObjectPtr content, void* style)
     if (style == nullptr)
         RaiseNullWrapper();
     GUIState& state = State();
-    if (state.currentEvent->type == InputEvent::kRepaint)
-        DecideControlLook(state, *rect, 0, ContentTooltip(content));
+    if (state.currentEvent->type != InputEvent::kRepaint)
+        return;
+    // A label never looks hovered or active: only its tooltip follows the mouse.
+    DecideControlLook(state, *rect, 0, ContentTooltip(content));
+    StyledControl(style, content).Draw(*rect, GUIControlLook(), false);
 }
 
 bool GUI_DoButton(const Rectf* rect, ScriptingObjectPtr content, void* style)
 {
     if (style == nullptr)
         RaiseNullWrapper();
-    UndrawnControl painter;
+    StyledControl painter(style, content);
     return DoButton(State(), *rect, ContentTooltip(content), painter);
 }
 
@@ -267,7 +283,7 @@ bool GUI_DoToggle(const Rectf* rect, int32_t id, bool value, ScriptingObjectPtr 
 {
     if (style == nullptr)
         RaiseNullWrapper();
-    UndrawnControl painter;
+    StyledControl painter(style, content);
     return DoToggle(State(), *rect, id, value, ContentTooltip(content), painter);
 }
 
