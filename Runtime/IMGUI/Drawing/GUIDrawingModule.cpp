@@ -32,16 +32,6 @@ MonoObject* ContentField(void* content, const char* name)
     return value;
 }
 
-UTF16String ContentText(void* content, const char* name)
-{
-    MonoString* text = reinterpret_cast<MonoString*>(ContentField(content, name));
-    if (text == nullptr)
-        return UTF16String();
-    UTF16String out;
-    out.CopyFrom(reinterpret_cast<const uint16_t*>(mono_string_chars(text)), mono_string_length(text));
-    return out;
-}
-
 void DrawScriptStyle(void* style, const Rectf& rect, void* content, bool isHover, bool isActive, bool on,
                      bool hasKeyboardFocus)
 {
@@ -57,7 +47,9 @@ void DrawScriptStyle(void* style, const Rectf& rect, void* content, bool isHover
     context.visibleRect = state.clip.GetVisibleRect();
     Texture* image = static_cast<Texture*>(
         ScriptingObjectToObject(reinterpret_cast<ScriptingObjectPtr>(ContentField(content, "m_Image")), kClassTexture));
-    DrawStyle(*static_cast<const GUIStyle*>(style), rect, ContentText(content, "m_Text"), image, isHover, isActive, on,
+    const std::u16string text = GUIContentString(content, "m_Text");
+    DrawStyle(*static_cast<const GUIStyle*>(style), rect,
+              UTF16String::Borrow(reinterpret_cast<const uint16_t*>(text.data()), int(text.size())), image, isHover, isActive, on,
               hasKeyboardFocus, context);
 }
 
@@ -80,10 +72,8 @@ void GUIStyle_Draw2(void* target, const Rectf* position, ScriptingObjectPtr cont
 {
     if (target == nullptr)
         RaiseNullWrapper();
-    const UTF16String tooltip = ContentText(content, "m_Tooltip");
-    const GUIControlLook look = DecideControlLook(GetGUIState(), *position, controlID,
-                                                  std::u16string(reinterpret_cast<const char16_t*>(tooltip.Data()),
-                                                                 size_t(tooltip.Length())));
+    const GUIControlLook look =
+        DecideControlLook(GetGUIState(), *position, controlID, GUIContentString(content, "m_Tooltip"));
     DrawScriptStyle(target, *position, content, look.hover, look.active, on, look.keyboardFocus);
 }
 

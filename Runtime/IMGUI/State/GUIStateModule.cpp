@@ -24,6 +24,22 @@
 #include "Runtime/Mono/ScriptingHelpers.h"
 #include "Runtime/Objects/ModuleRegistry.h"
 
+// A text field of a script content ("m_Text", "m_Tooltip"); empty for a null content.
+std::u16string GUIContentString(void* content, const char* fieldName)
+{
+    std::u16string out;
+    if (content == nullptr)
+        return out;
+    MonoObject* object = static_cast<MonoObject*>(content);
+    MonoClassField* field = mono_class_get_field_from_name(mono_object_get_class(object), fieldName);
+    MonoString* text = nullptr;
+    if (field != nullptr)
+        mono_field_get_value(object, field, &text);
+    if (text != nullptr)
+        out.assign(mono_string_chars(text), mono_string_chars(text) + mono_string_length(text));
+    return out;
+}
+
 namespace
 {
 InputEvent& EventOf(ScriptingObjectPtr self) { return GetWrapperNativeOrRaise<InputEvent>(self); }
@@ -221,23 +237,7 @@ void GUI_SetNextControlName(ICallString name)
 ScriptingStringPtr GUI_GetNameOfFocusedControl() { return CreateScriptingStringFromStdString(State().GetNameOfFocusedControl()); }
 void GUI_FocusControl(ICallString name) { State().FocusControl(name.str != nullptr ? name.ToStdString() : std::string()); }
 
-// A text field of a script content ("m_Text", "m_Tooltip"); empty for a null content.
-std::u16string ContentString(ScriptingObjectPtr content, const char* fieldName)
-{
-    std::u16string out;
-    if (content == nullptr)
-        return out;
-    MonoObject* object = reinterpret_cast<MonoObject*>(content);
-    MonoClassField* field = mono_class_get_field_from_name(mono_object_get_class(object), fieldName);
-    MonoString* text = nullptr;
-    if (field != nullptr)
-        mono_field_get_value(object, field, &text);
-    if (text != nullptr)
-        out.assign(mono_string_chars(text), mono_string_chars(text) + mono_string_length(text));
-    return out;
-}
-
-std::u16string ContentTooltip(ScriptingObjectPtr content) { return ContentString(content, "m_Tooltip"); }
+std::u16string ContentTooltip(ScriptingObjectPtr content) { return GUIContentString(content, "m_Tooltip"); }
 
 // A control's look drawn by its style through the drawing module.
 class StyledControl : public GUIControlPainter
@@ -344,7 +344,7 @@ void DeclareWindow(int32_t id, const Rectf* clientRect, ScriptingObjectPtr funct
                    ScriptingObjectPtr style, ScriptingObjectPtr skin, bool forceRect, bool modal, Rectf* out)
 {
     *out = DoWindow(State(), id, *clientRect, std::make_unique<ScriptWindow>(function, skin, style),
-                    ContentString(title, "m_Text"), forceRect, modal);
+                    GUIContentString(title, "m_Text"), forceRect, modal);
 }
 
 void GUI_DoWindow(int32_t id, const Rectf* clientRect, ScriptingObjectPtr function, ScriptingObjectPtr title,
