@@ -6,6 +6,8 @@
 
 #include <GLES2/gl2.h>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <vector>
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Graphics/Texture/BuiltinTextures.h"
@@ -19,7 +21,9 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Text/GUI/GUITexture.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "tests/Runtime/GraphicsDevices/gles/GLES30Fixture.h"
+#include "tests/Runtime/Text/FontTestSupport.h"
 
 namespace
 {
@@ -265,4 +269,76 @@ TEST_P(GUIDrawingGLESTest, DisabledStyleDrawsAtHalfAlpha)
     const std::vector<uint8_t> frame = Frame();
     EXPECT_NEAR(At(frame, 10, 10).g, 128, 1);
     EXPECT_EQ(At(frame, 30, 10).g, 0);
+}
+
+TEST_P(GUIDrawingGLESTest, LabelTextIsFreeTypeCoverageTimesItsColour)
+{
+    // A dynamic DejaVu Sans 16 font, its glyphs rasterised by the engine's FreeType path.
+    std::ifstream in(DejaVuSansPath(), std::ios::binary);
+    std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(data.empty());
+    Font* font = static_cast<Font*>(NewObjectForFactory<Font>(kMemFont, kCreateObjectDefault));
+    AllocateAndAssignInstanceID(font);
+    font->Reset();
+    made.push_back(font);
+    font->SetConvertCase(kDynamicFont);
+    font->SetFontSize(16);
+    font->SetLineSpacing(19.0f);
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    FT_Init_FreeType(&library);
+    ASSERT_EQ(FT_New_Face(library, DejaVuSansPath().c_str(), 0, &face), 0);
+    const double ascender = double(face->ascender) / double(face->units_per_EM);
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    font->SetAscent(float(std::floor(ascender * 16.0 + 0.5)));
+    font->SetSerializedFontNames({"DejaVu Sans"});
+    font->SetFontData(data);
+    Texture2D* glyphs = ::MakeTexture<Texture2D>();
+    made.push_back(glyphs);
+    font->SetTexture(PPtr<Texture>(glyphs));
+    font->AwakeFromLoad(kDidLoadFromDisk);
+
+    GUIStyle style;
+    style.m_Font = font->GetInstanceID();
+    style.m_States[0].m_TextColor = ColorRGBAf(1.0f, 160.0f / 255.0f, 64.0f / 255.0f, 1.0f);
+    GUIDrawContext context;
+    context.visibleRect = Rectf(0, 0, kWidth, kHeight);
+    const char16_t text[] = u"Feed me";
+    DrawStyle(style, Rectf(4, 10, 90, 30), UTF16String::FromUTF8("Feed me"), nullptr, false, false, false, false, context);
+    const std::vector<uint8_t> frame = Frame();
+
+    // FreeType's own coverage at the pen, the block's top at the rectangle's
+    // top and the baseline the font's ascent below it.
+    ReferenceFace reference(DejaVuSansPath());
+    std::vector<int> coverage(size_t(kWidth) * kHeight, 0);
+    float pen = 4.0f;
+    const int baseline = 10 + int(font->GetAscent());
+    for (const char16_t* c = text; *c != 0; ++c)
+    {
+        const ReferenceGlyph glyph = reference.Render(*c, 16);
+        for (int r = 0; r < glyph.rows; ++r)
+            for (int k = 0; k < glyph.width; ++k)
+            {
+                const int x = int(pen) + glyph.left + k, y = baseline - glyph.top + r;
+                if (x >= 0 && x < kWidth && y >= 0 && y < kHeight)
+                    coverage[size_t(y) * kWidth + size_t(x)] =
+                        std::max(coverage[size_t(y) * kWidth + size_t(x)], int(glyph.pixels[size_t(r) * glyph.width + k]));
+            }
+        pen += glyph.advance;
+    }
+    const int channels[3] = {255, 160, 64};
+    int worst = 0, covered = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+        {
+            const int cover = coverage[size_t(y) * kWidth + size_t(x)];
+            covered += cover > 0;
+            const Pixel got = At(frame, x, y);
+            const int values[3] = {got.r, got.g, got.b};
+            for (int c = 0; c < 3; ++c)
+                worst = std::max(worst, int(std::ceil(std::fabs(float(values[c]) - float(cover * channels[c]) / 255.0f) - 0.5f)));
+        }
+    EXPECT_GT(covered, 100);
+    EXPECT_LE(worst, 2);
 }
