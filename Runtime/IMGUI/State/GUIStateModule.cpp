@@ -11,6 +11,7 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/State/GUIClipHooks.h"
 #include "Runtime/IMGUI/State/GUIControls.h"
 #include "Runtime/IMGUI/State/GUIManager.h"
@@ -287,20 +288,21 @@ bool GUI_DoToggle(const Rectf* rect, int32_t id, bool value, ScriptingObjectPtr 
     return DoToggle(State(), *rect, id, value, ContentTooltip(content), painter);
 }
 
-// A window's function, skin and style, held from its declaration to the end of
-// the event; the function runs through the scripts' CallWindowDelegate.
+// A window's function, skin, style and title, held from its declaration to the
+// end of the event; the function runs through the scripts' CallWindowDelegate.
 class ScriptWindow : public GUIWindowScript
 {
 public:
-    ScriptWindow(ScriptingObjectPtr function, ScriptingObjectPtr skin, ScriptingObjectPtr style)
+    ScriptWindow(ScriptingObjectPtr function, ScriptingObjectPtr skin, ScriptingObjectPtr style, ScriptingObjectPtr title)
         : m_Function(Hold(function))
         , m_Skin(Hold(skin))
         , m_Style(Hold(style))
+        , m_Title(Hold(title))
     {
     }
     ~ScriptWindow() override
     {
-        for (ScriptingGCHandle handle : {m_Function, m_Skin, m_Style})
+        for (ScriptingGCHandle handle : {m_Function, m_Skin, m_Style, m_Title})
             if (handle != 0)
                 FreeScriptingGCHandle(handle);
     }
@@ -325,8 +327,15 @@ public:
             HandleGUIException(exception, 0);
     }
 
-    // The window styles draw with the style drawing, which is not built yet.
-    void DrawBackground(const Rectf&, bool, bool) override {}
+    // The window's style with its title, through the drawing module.
+    void DrawBackground(const Rectf& rect, bool hover, bool on) override
+    {
+        ScriptingObjectPtr style = Target(m_Style);
+        if (style == nullptr)
+            return;
+        if (auto draw = GUIClipHooksSlot().Table().drawStyle)
+            draw(&GetWrapperNativeOrRaise<GUIStyle>(style), rect, Target(m_Title), hover, false, on, false);
+    }
 
 private:
     static ScriptingGCHandle Hold(ScriptingObjectPtr object) { return object != nullptr ? NewScriptingGCHandle(object) : 0; }
@@ -338,12 +347,13 @@ private:
     ScriptingGCHandle m_Function;
     ScriptingGCHandle m_Skin;
     ScriptingGCHandle m_Style;
+    ScriptingGCHandle m_Title;
 };
 
 void DeclareWindow(int32_t id, const Rectf* clientRect, ScriptingObjectPtr function, ScriptingObjectPtr title,
                    ScriptingObjectPtr style, ScriptingObjectPtr skin, bool forceRect, bool modal, Rectf* out)
 {
-    *out = DoWindow(State(), id, *clientRect, std::make_unique<ScriptWindow>(function, skin, style),
+    *out = DoWindow(State(), id, *clientRect, std::make_unique<ScriptWindow>(function, skin, style, title),
                     GUIContentString(title, "m_Text"), forceRect, modal);
 }
 
