@@ -113,8 +113,7 @@ void SetGUIClipRect(const Rectf& clipRect)
     GetGfxDevice().GetBuiltinParamValues().GetMatrix(kClipMatrixIndex) = GUIClipTextureMatrix(clipRect);
 }
 
-void DrawGUITextureClipped(const Rectf& rect, Texture* texture, const ColorRGBAf& tint, int left, int right, int top,
-                           int bottom)
+void DrawGUITextureClipped(const Rectf& rect, Texture* texture, const ColorRGBAf& tint, int left, int right, int top, int bottom)
 {
     Material* material = GetGUIClipMaterial();
     if (material == nullptr || texture == nullptr)

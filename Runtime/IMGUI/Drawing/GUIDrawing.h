@@ -34,8 +34,7 @@ Material* GetGUIClipTextMaterial();
 void SetGUIClipRect(const Rectf& clipRect);
 
 // The texture with unstretched borders (whole pixels), tinted, through the clip material.
-void DrawGUITextureClipped(const Rectf& rect, Texture* texture, const ColorRGBAf& tint, int left, int right, int top,
-                           int bottom);
+void DrawGUITextureClipped(const Rectf& rect, Texture* texture, const ColorRGBAf& tint, int left, int right, int top, int bottom);
 
 // The repaint's projection from the clip area's coordinates onto the render
 // target (y down, through the GUI matrix) and its clip rectangle.

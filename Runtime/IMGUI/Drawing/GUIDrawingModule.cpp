@@ -32,8 +32,7 @@ MonoObject* ContentField(void* content, const char* name)
     return value;
 }
 
-void DrawScriptStyle(void* style, const Rectf& rect, void* content, bool isHover, bool isActive, bool on,
-                     bool hasKeyboardFocus)
+void DrawScriptStyle(void* style, const Rectf& rect, void* content, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
 {
     if (style == nullptr)
         RaiseNullWrapper();
@@ -72,8 +71,7 @@ void GUIStyle_Draw2(void* target, const Rectf* position, ScriptingObjectPtr cont
 {
     if (target == nullptr)
         RaiseNullWrapper();
-    const GUIControlLook look =
-        DecideControlLook(GetGUIState(), *position, controlID, GUIContentString(content, "m_Tooltip"));
+    const GUIControlLook look = DecideControlLook(GetGUIState(), *position, controlID, GUIContentString(content, "m_Tooltip"));
     DrawScriptStyle(target, *position, content, look.hover, look.active, on, look.keyboardFocus);
 }
 
@@ -85,7 +83,10 @@ const InternalCallEntry kGUIDrawingInternalCalls[] = {
     NORVA_BINDING("NorvaEngine.GUIStyle::INTERNAL_CALL_Internal_Draw2", GUIStyle_Draw2),
 };
 
-void InitGUIDrawing() { GUIClipHooksSlot().Fill({.loadRepaintTransform = &LoadGUIRepaintTransform, .drawStyle = &DrawScriptStyle}); }
+void InitGUIDrawing()
+{
+    GUIClipHooksSlot().Fill({.loadRepaintTransform = &LoadGUIRepaintTransform, .drawStyle = &DrawScriptStyle});
+}
 
 const char* const kDependencies[] = {"guistate"};
 

@@ -95,9 +95,9 @@ void DrawStyleContent(const GUIStyle& style, const Rectf& rect, const UTF16Strin
     Vector2f textSize(0, 0);
     if (style.m_ImagePosition != 2 && text.Length() > 0)
     {
-        mesh = GetGeneratorForContent(rect, text, image, StyleFont(style), style.m_Alignment, style.m_WordWrap,
-                                      style.m_RichText, ColorRGBA32::FromColorRGBAf(textColor), style.m_FontSize,
-                                      style.m_FontStyle, style.m_ImagePosition);
+        mesh = GetGeneratorForContent(rect, text, image, StyleFont(style), style.m_Alignment, style.m_WordWrap, style.m_RichText,
+                                      ColorRGBA32::FromColorRGBAf(textColor), style.m_FontSize, style.m_FontStyle,
+                                      style.m_ImagePosition);
         if (mesh != nullptr)
             textSize = Vector2f(mesh->GetWidth(), mesh->GetHeight());
     }
@@ -130,8 +130,8 @@ void DrawStyleContent(const GUIStyle& style, const Rectf& rect, const UTF16Strin
         SetGUIClipRect(context.visibleRect);
 }
 
-void DrawStyle(const GUIStyle& style, const Rectf& rect, const UTF16String& text, Texture* image, bool isHover,
-               bool isActive, bool on, bool hasKeyboardFocus, const GUIDrawContext& context)
+void DrawStyle(const GUIStyle& style, const Rectf& rect, const UTF16String& text, Texture* image, bool isHover, bool isActive,
+               bool on, bool hasKeyboardFocus, const GUIDrawContext& context)
 {
     // Without a device (headless script hosts) the controls keep their logic and draw nothing.
     if (!IsGfxDevice())
@@ -140,8 +140,8 @@ void DrawStyle(const GUIStyle& style, const Rectf& rect, const UTF16String& text
     const Rectf& visible = context.visibleRect;
     if (snapped.y + snapped.height < visible.y || snapped.y > visible.y + visible.height)
         return;
-    const GUIStyleState& state = GetStyleState(style, isHover && context.allowHover, isActive, on, hasKeyboardFocus,
-                                               context.enabled, GUIStateHasTexture);
+    const GUIStyleState& state =
+        GetStyleState(style, isHover && context.allowHover, isActive, on, hasKeyboardFocus, context.enabled, GUIStateHasTexture);
     DrawStyleBackground(style, snapped, state, context);
     DrawStyleContent(style, snapped, text, image, state, context);
 }

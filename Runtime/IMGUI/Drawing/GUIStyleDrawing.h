@@ -30,8 +30,8 @@ void DrawStyleBackground(const GUIStyle& style, const Rectf& rect, const GUIStyl
 void DrawStyleContent(const GUIStyle& style, const Rectf& rect, const UTF16String& text, Texture* image,
                       const GUIStyleState& state, const GUIDrawContext& context);
 // The whole control: state choice, pixel snapping, culling, background, content.
-void DrawStyle(const GUIStyle& style, const Rectf& rect, const UTF16String& text, Texture* image, bool isHover,
-               bool isActive, bool on, bool hasKeyboardFocus, const GUIDrawContext& context);
+void DrawStyle(const GUIStyle& style, const Rectf& rect, const UTF16String& text, Texture* image, bool isHover, bool isActive,
+               bool on, bool hasKeyboardFocus, const GUIDrawContext& context);
 
 // The mesh at its origin in the rectangle with the style's font texture,
 // white "_Color" (the colour is in the vertices), through the clip text material.
