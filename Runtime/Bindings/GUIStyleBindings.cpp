@@ -163,27 +163,6 @@ void GUIStyleState_SetTextColor(ScriptingObjectPtr self, const ColorRGBAf* value
     GetWrapperNativeOrRaise<GUIStyleState>(self).m_TextColor = *value;
 }
 
-// The GUI renderer is not built yet: the style is checked and nothing is drawn.
-// GUIStyle.Draw's record: the style, the rectangle and the look flags.
-struct DrawArguments
-{
-    void* target;
-    float x, y, width, height;
-    int32_t isHover, isActive, on, hasKeyboardFocus;
-};
-
-void GUIStyle_Draw(ScriptingObjectPtr /*content*/, const DrawArguments* arguments)
-{
-    if (arguments->target == nullptr)
-        RaiseNullWrapper();
-}
-
-void GUIStyle_Draw2(void* target, const void* /*position*/, ScriptingObjectPtr /*content*/, int32_t /*controlID*/, bool /*on*/)
-{
-    if (target == nullptr)
-        RaiseNullWrapper();
-}
-
 const InternalCallEntry kGUIStyleInternalCalls[] = {
     NORVA_BINDING("NorvaEngine.RectOffset::Init", RectOffset_Init),
     NORVA_BINDING("NorvaEngine.RectOffset::Cleanup", RectOffset_Cleanup),
@@ -222,8 +201,6 @@ const InternalCallEntry kGUIStyleInternalCalls[] = {
     NORVA_BINDING("NorvaEngine.GUIStyleState::Cleanup", GUIStyleState_Cleanup),
     NORVA_BINDING("NorvaEngine.GUIStyleState::INTERNAL_get_textColor", GUIStyleState_GetTextColor),
     NORVA_BINDING("NorvaEngine.GUIStyleState::INTERNAL_set_textColor", GUIStyleState_SetTextColor),
-    NORVA_BINDING("NorvaEngine.GUIStyle::Internal_Draw", GUIStyle_Draw),
-    NORVA_BINDING("NorvaEngine.GUIStyle::INTERNAL_CALL_Internal_Draw2", GUIStyle_Draw2),
 };
 
 const ModuleDescription kGUIStyleBindingsModule = {

@@ -12,6 +12,9 @@
 struct GUIClipHooks
 {
     void (*loadRepaintTransform)(const GUIClipEntry& top, const Matrix4x4f& guiMatrix, const Rectf& visibleRect) = nullptr;
+    // Draws a native style (a GUIStyle record) with a script content in the look given.
+    void (*drawStyle)(void* style, const Rectf& rect, void* content, bool isHover, bool isActive, bool on,
+                      bool hasKeyboardFocus) = nullptr;
 };
 HookSlot<GUIClipHooks>& GUIClipHooksSlot();
 

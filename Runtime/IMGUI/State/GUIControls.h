@@ -33,5 +33,8 @@ bool DoButton(GUIState& state, const Rectf& rect, const std::u16string& tooltip,
 bool DoToggle(GUIState& state, const Rectf& rect, int controlID, bool value, const std::u16string& tooltip,
               GUIControlPainter& painter);
 
+// A text field of a script content ("m_Text", "m_Tooltip"); empty for a null content.
+std::u16string GUIContentString(void* content, const char* fieldName);
+
 // The hint every button asks its ID with.
 constexpr int kButtonHint = 2001146706;

@@ -11,6 +11,8 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/IMGUI/State/GUIClipHooks.h"
 #include "Runtime/IMGUI/State/GUIControls.h"
 #include "Runtime/IMGUI/State/GUIManager.h"
 #include "Runtime/IMGUI/State/GUIState.h"
@@ -22,6 +24,22 @@
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingHelpers.h"
 #include "Runtime/Objects/ModuleRegistry.h"
+
+// A text field of a script content ("m_Text", "m_Tooltip"); empty for a null content.
+std::u16string GUIContentString(void* content, const char* fieldName)
+{
+    std::u16string out;
+    if (content == nullptr)
+        return out;
+    MonoObject* object = static_cast<MonoObject*>(content);
+    MonoClassField* field = mono_class_get_field_from_name(mono_object_get_class(object), fieldName);
+    MonoString* text = nullptr;
+    if (field != nullptr)
+        mono_field_get_value(object, field, &text);
+    if (text != nullptr)
+        out.assign(mono_string_chars(text), mono_string_chars(text) + mono_string_length(text));
+    return out;
+}
 
 namespace
 {
@@ -220,30 +238,26 @@ void GUI_SetNextControlName(ICallString name)
 ScriptingStringPtr GUI_GetNameOfFocusedControl() { return CreateScriptingStringFromStdString(State().GetNameOfFocusedControl()); }
 void GUI_FocusControl(ICallString name) { State().FocusControl(name.str != nullptr ? name.ToStdString() : std::string()); }
 
-// A text field of a script content ("m_Text", "m_Tooltip"); empty for a null content.
-std::u16string ContentString(ScriptingObjectPtr content, const char* fieldName)
-{
-    std::u16string out;
-    if (content == nullptr)
-        return out;
-    MonoObject* object = reinterpret_cast<MonoObject*>(content);
-    MonoClassField* field = mono_class_get_field_from_name(mono_object_get_class(object), fieldName);
-    MonoString* text = nullptr;
-    if (field != nullptr)
-        mono_field_get_value(object, field, &text);
-    if (text != nullptr)
-        out.assign(mono_string_chars(text), mono_string_chars(text) + mono_string_length(text));
-    return out;
-}
+std::u16string ContentTooltip(ScriptingObjectPtr content) { return GUIContentString(content, "m_Tooltip"); }
 
-std::u16string ContentTooltip(ScriptingObjectPtr content) { return ContentString(content, "m_Tooltip"); }
-
-// Until the styles draw, a control's look is decided (hover, tooltips, the
-// mouse marked used) and nothing is painted.
-class UndrawnControl : public GUIControlPainter
+// A control's look drawn by its style through the drawing module.
+class StyledControl : public GUIControlPainter
 {
 public:
-    void Draw(const Rectf&, const GUIControlLook&, bool) override {}
+    StyledControl(void* style, ScriptingObjectPtr content)
+        : m_Style(style)
+        , m_Content(content)
+    {
+    }
+    void Draw(const Rectf& rect, const GUIControlLook& look, bool on) override
+    {
+        if (auto draw = GUIClipHooksSlot().Table().drawStyle)
+            draw(m_Style, rect, m_Content, look.hover, look.active, on, look.keyboardFocus);
+    }
+
+private:
+    void* m_Style;
+    ScriptingObjectPtr m_Content;
 };
 
 void GUI_DoLabel(const Rectf* rect, ScriptingObjectPtr content, void* style)
@@ -251,15 +265,18 @@ void GUI_DoLabel(const Rectf* rect, ScriptingObjectPtr content, void* style)
     if (style == nullptr)
         RaiseNullWrapper();
     GUIState& state = State();
-    if (state.currentEvent->type == InputEvent::kRepaint)
-        DecideControlLook(state, *rect, 0, ContentTooltip(content));
+    if (state.currentEvent->type != InputEvent::kRepaint)
+        return;
+    // A label never looks hovered or active: only its tooltip follows the mouse.
+    DecideControlLook(state, *rect, 0, ContentTooltip(content));
+    StyledControl(style, content).Draw(*rect, GUIControlLook(), false);
 }
 
 bool GUI_DoButton(const Rectf* rect, ScriptingObjectPtr content, void* style)
 {
     if (style == nullptr)
         RaiseNullWrapper();
-    UndrawnControl painter;
+    StyledControl painter(style, content);
     return DoButton(State(), *rect, ContentTooltip(content), painter);
 }
 
@@ -267,24 +284,25 @@ bool GUI_DoToggle(const Rectf* rect, int32_t id, bool value, ScriptingObjectPtr 
 {
     if (style == nullptr)
         RaiseNullWrapper();
-    UndrawnControl painter;
+    StyledControl painter(style, content);
     return DoToggle(State(), *rect, id, value, ContentTooltip(content), painter);
 }
 
-// A window's function, skin and style, held from its declaration to the end of
-// the event; the function runs through the scripts' CallWindowDelegate.
+// A window's function, skin, style and title, held from its declaration to the
+// end of the event; the function runs through the scripts' CallWindowDelegate.
 class ScriptWindow : public GUIWindowScript
 {
 public:
-    ScriptWindow(ScriptingObjectPtr function, ScriptingObjectPtr skin, ScriptingObjectPtr style)
+    ScriptWindow(ScriptingObjectPtr function, ScriptingObjectPtr skin, ScriptingObjectPtr style, ScriptingObjectPtr title)
         : m_Function(Hold(function))
         , m_Skin(Hold(skin))
         , m_Style(Hold(style))
+        , m_Title(Hold(title))
     {
     }
     ~ScriptWindow() override
     {
-        for (ScriptingGCHandle handle : {m_Function, m_Skin, m_Style})
+        for (ScriptingGCHandle handle : {m_Function, m_Skin, m_Style, m_Title})
             if (handle != 0)
                 FreeScriptingGCHandle(handle);
     }
@@ -309,8 +327,15 @@ public:
             HandleGUIException(exception, 0);
     }
 
-    // The window styles draw with the style drawing, which is not built yet.
-    void DrawBackground(const Rectf&, bool, bool) override {}
+    // The window's style with its title, through the drawing module.
+    void DrawBackground(const Rectf& rect, bool hover, bool on) override
+    {
+        ScriptingObjectPtr style = Target(m_Style);
+        if (style == nullptr)
+            return;
+        if (auto draw = GUIClipHooksSlot().Table().drawStyle)
+            draw(&GetWrapperNativeOrRaise<GUIStyle>(style), rect, Target(m_Title), hover, false, on, false);
+    }
 
 private:
     static ScriptingGCHandle Hold(ScriptingObjectPtr object) { return object != nullptr ? NewScriptingGCHandle(object) : 0; }
@@ -322,13 +347,14 @@ private:
     ScriptingGCHandle m_Function;
     ScriptingGCHandle m_Skin;
     ScriptingGCHandle m_Style;
+    ScriptingGCHandle m_Title;
 };
 
 void DeclareWindow(int32_t id, const Rectf* clientRect, ScriptingObjectPtr function, ScriptingObjectPtr title,
                    ScriptingObjectPtr style, ScriptingObjectPtr skin, bool forceRect, bool modal, Rectf* out)
 {
-    *out = DoWindow(State(), id, *clientRect, std::make_unique<ScriptWindow>(function, skin, style),
-                    ContentString(title, "m_Text"), forceRect, modal);
+    *out = DoWindow(State(), id, *clientRect, std::make_unique<ScriptWindow>(function, skin, style, title),
+                    GUIContentString(title, "m_Text"), forceRect, modal);
 }
 
 void GUI_DoWindow(int32_t id, const Rectf* clientRect, ScriptingObjectPtr function, ScriptingObjectPtr title,

@@ -6,6 +6,8 @@ public class GUIWindowScene : MonoBehaviour
 {
     const string Prefix = "GUIWindowScene: ";
     Rect m_Window = new Rect(100, 100, 200, 120);
+    // Till the game skin has its looks, the label's white text is what shows.
+    GUIStyle m_LabelStyle;
 
     void OnGUI()
     {
@@ -17,7 +19,12 @@ public class GUIWindowScene : MonoBehaviour
 
     void DrawWindow(int id)
     {
-        GUI.Label(new Rect(10, 30, 180, 20), "Feed the cat?");
+        if (m_LabelStyle == null)
+        {
+            m_LabelStyle = new GUIStyle();
+            m_LabelStyle.normal.textColor = Color.white;
+        }
+        GUI.Label(new Rect(10, 30, 180, 20), "Feed the cat?", m_LabelStyle);
         if (GUI.Button(new Rect(10, 70, 180, 30), "Feed"))
             Debug.Log(Prefix + "fed");
         GUI.DragWindow(new Rect(0, 0, 10000, 20));

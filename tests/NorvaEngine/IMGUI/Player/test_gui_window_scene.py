@@ -24,6 +24,8 @@ INPUT = """# drag the title bar by (40, 30), then tap the moved button
 7 touch 0 ended 240 225
 """
 EXPECTED = ["window 120 115", "window 140 130", "fed"]
+# The label (10, 30, 180, 20) of the window moved to (140, 130).
+LABEL = (150, 160, 180, 20)
 PREFIX = "GUIWindowScene: "
 
 
@@ -33,11 +35,18 @@ def main(player, data, scratch):
     with open(script, "w", encoding="utf-8") as f:
         f.write(INPUT)
     for api in (2, 3):
-        _, lines = screenshot_run(player, data, scratch, api, WIDTH, HEIGHT, frames=12, switches=["--input", script])
+        rows, lines = screenshot_run(player, data, scratch, api, WIDTH, HEIGHT, frames=12, switches=["--input", script])
         got = [line[len(PREFIX):] for line in lines if line.startswith(PREFIX)]
         if got != EXPECTED:
             fail("OpenGL ES %d: messages\n%s\nexpected\n%s" % (api, "\n".join(got), "\n".join(EXPECTED)))
-        print("OpenGL ES %d: %d messages as expected" % (api, len(got)))
+        lit = [(x, y) for y, row in enumerate(rows) for x in range(WIDTH) if any(row[3 * x:3 * x + 3])]
+        if len(lit) < 50:
+            fail("OpenGL ES %d: %d pixels drawn, the label's text expected" % (api, len(lit)))
+        x0, y0, w, h = LABEL
+        outside = [p for p in lit if not (x0 <= p[0] < x0 + w and y0 <= p[1] < y0 + h)]
+        if outside:
+            fail("OpenGL ES %d: %d pixels drawn outside the moved label, first %s" % (api, len(outside), outside[:5]))
+        print("OpenGL ES %d: %d messages as expected, %d label pixels" % (api, len(got), len(lit)))
 
 
 if __name__ == "__main__":

@@ -293,7 +293,9 @@ TEST_P(BuiltinResourceFileTest, StartUpLoadsAndParsesEveryShaderOfTheFile)
         // The canvas shaders with their stencil properties.
         "UI/Default", "UI/Default Font",
         // The terrain's splat passes.
-        "Hidden/TerrainEngine/Splatmap/Lightmap-FirstPass", "Hidden/TerrainEngine/Splatmap/Lightmap-AddPass"};
+        "Hidden/TerrainEngine/Splatmap/Lightmap-FirstPass", "Hidden/TerrainEngine/Splatmap/Lightmap-AddPass",
+        // The immediate-mode GUI's clipped, clipped-text and blit shaders.
+        "Hidden/Internal-GUITextureClip", "Hidden/Internal-GUITextureClipText", "Hidden/Internal-GUITextureBlit"};
     for (const char* name : names)
     {
         ASSERT_EQ(shaders.count(name), 1u) << name;

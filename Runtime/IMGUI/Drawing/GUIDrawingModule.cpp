@@ -1,0 +1,102 @@
+// The GUI's drawing materials and clip texture as scripts see them (module "guidrawing").
+#include <mono/metadata/class.h>
+#include <mono/metadata/object.h>
+#include "Runtime/Graphics/Texture/Texture.h"
+#include "Runtime/IMGUI/Drawing/GUIDrawing.h"
+#include "Runtime/IMGUI/Drawing/GUIStyleDrawing.h"
+#include "Runtime/IMGUI/State/GUIControls.h"
+#include "Runtime/IMGUI/State/GUIState.h"
+#include "Runtime/IMGUI/TextLayout/UTF16String.h"
+#include "Runtime/Mono/NativeWrapper.h"
+#include "Runtime/Objects/ClassIDs.h"
+#include "Runtime/IMGUI/State/GUIClipHooks.h"
+#include "Runtime/Mono/ScriptingObjectWrapper.h"
+#include "Runtime/Objects/ModuleRegistry.h"
+#include "Runtime/Shaders/Material.h"
+
+namespace
+{
+ScriptingObjectPtr GUI_GetBlendMaterial() { return ObjectToScriptingObject(GetGUIClipMaterial()); }
+ScriptingObjectPtr GUI_GetBlitMaterial() { return ObjectToScriptingObject(GetGUIBlitMaterial()); }
+void GUI_InitializeGUIClipTexture() { InitializeGUIClipTexture(); }
+
+// A field of a script content (null for a null content or a missing field).
+MonoObject* ContentField(void* content, const char* name)
+{
+    if (content == nullptr)
+        return nullptr;
+    MonoObject* object = static_cast<MonoObject*>(content);
+    MonoObject* value = nullptr;
+    if (MonoClassField* field = mono_class_get_field_from_name(mono_object_get_class(object), name))
+        mono_field_get_value(object, field, &value);
+    return value;
+}
+
+void DrawScriptStyle(void* style, const Rectf& rect, void* content, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
+{
+    if (style == nullptr)
+        RaiseNullWrapper();
+    const GUIState& state = GetGUIState();
+    GUIDrawContext context;
+    context.color = state.color;
+    context.backgroundColor = state.backgroundColor;
+    context.contentColor = state.contentColor;
+    context.enabled = state.enabled != 0;
+    context.allowHover = state.persistent == nullptr || state.persistent->allowHover;
+    context.visibleRect = state.clip.GetVisibleRect();
+    Texture* image = static_cast<Texture*>(
+        ScriptingObjectToObject(reinterpret_cast<ScriptingObjectPtr>(ContentField(content, "m_Image")), kClassTexture));
+    const std::u16string text = GUIContentString(content, "m_Text");
+    DrawStyle(*static_cast<const GUIStyle*>(style), rect,
+              UTF16String::Borrow(reinterpret_cast<const uint16_t*>(text.data()), int(text.size())), image, isHover, isActive, on,
+              hasKeyboardFocus, context);
+}
+
+// GUIStyle.Draw's record: the style, the rectangle and the look flags.
+struct DrawArguments
+{
+    void* target;
+    Rectf position;
+    int32_t isHover, isActive, on, hasKeyboardFocus;
+};
+
+void GUIStyle_Draw(ScriptingObjectPtr content, const DrawArguments* arguments)
+{
+    DrawScriptStyle(arguments->target, arguments->position, content, arguments->isHover != 0, arguments->isActive != 0,
+                    arguments->on != 0, arguments->hasKeyboardFocus != 0);
+}
+
+// The look from the control's ID: hover, active and focus as the GUI state decides them.
+void GUIStyle_Draw2(void* target, const Rectf* position, ScriptingObjectPtr content, int32_t controlID, bool on)
+{
+    if (target == nullptr)
+        RaiseNullWrapper();
+    const GUIControlLook look = DecideControlLook(GetGUIState(), *position, controlID, GUIContentString(content, "m_Tooltip"));
+    DrawScriptStyle(target, *position, content, look.hover, look.active, on, look.keyboardFocus);
+}
+
+const InternalCallEntry kGUIDrawingInternalCalls[] = {
+    NORVA_BINDING("NorvaEngine.GUI::get_blendMaterial", GUI_GetBlendMaterial),
+    NORVA_BINDING("NorvaEngine.GUI::get_blitMaterial", GUI_GetBlitMaterial),
+    NORVA_BINDING("NorvaEngine.GUI::InitializeGUIClipTexture", GUI_InitializeGUIClipTexture),
+    NORVA_BINDING("NorvaEngine.GUIStyle::Internal_Draw", GUIStyle_Draw),
+    NORVA_BINDING("NorvaEngine.GUIStyle::INTERNAL_CALL_Internal_Draw2", GUIStyle_Draw2),
+};
+
+void InitGUIDrawing()
+{
+    GUIClipHooksSlot().Fill({.loadRepaintTransform = &LoadGUIRepaintTransform, .drawStyle = &DrawScriptStyle});
+}
+
+const char* const kDependencies[] = {"guistate"};
+
+const ModuleDescription kGUIDrawingModule = {
+    .name = "guidrawing",
+    .dependencies = kDependencies,
+    .internalCalls = kGUIDrawingInternalCalls,
+    .initialize = &InitGUIDrawing,
+    .cleanup = &CleanupGUIDrawing,
+};
+}
+
+NORVA_REGISTER_MODULE(NorvaGUIDrawing, kGUIDrawingModule)

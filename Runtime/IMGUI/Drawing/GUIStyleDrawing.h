@@ -1,0 +1,38 @@
+// A style drawn with its content during the repaint: the state's bordered
+// background, then the image and the text placed inside the padding, all
+// masked to the visible rectangle (or the content rectangle when the style
+// clips overflowing content).
+#pragma once
+
+#include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Rect.h"
+#include "Runtime/IMGUI/GUIStyle.h"
+
+class CachedTextMesh;
+class Texture;
+class UTF16String;
+
+// The GUI state's colours and flags a drawing reads.
+struct GUIDrawContext
+{
+    ColorRGBAf color = ColorRGBAf(1, 1, 1, 1);
+    ColorRGBAf backgroundColor = ColorRGBAf(1, 1, 1, 1);
+    ColorRGBAf contentColor = ColorRGBAf(1, 1, 1, 1);
+    bool enabled = true;
+    bool allowHover = true;
+    Rectf visibleRect;
+};
+
+// Whether the state's background still resolves to a texture.
+bool GUIStateHasTexture(const GUIStyleState& state);
+
+void DrawStyleBackground(const GUIStyle& style, const Rectf& rect, const GUIStyleState& state, const GUIDrawContext& context);
+void DrawStyleContent(const GUIStyle& style, const Rectf& rect, const UTF16String& text, Texture* image,
+                      const GUIStyleState& state, const GUIDrawContext& context);
+// The whole control: state choice, pixel snapping, culling, background, content.
+void DrawStyle(const GUIStyle& style, const Rectf& rect, const UTF16String& text, Texture* image, bool isHover, bool isActive,
+               bool on, bool hasKeyboardFocus, const GUIDrawContext& context);
+
+// The mesh at its origin in the rectangle with the style's font texture,
+// white "_Color" (the colour is in the vertices), through the clip text material.
+void DrawTextMesh(const GUIStyle& style, const Rectf& rect, CachedTextMesh& textMesh);
