@@ -247,8 +247,7 @@ bool HeightFieldShape::GetTriangle(int index, const btTransform& world, btVector
 bool HeightFieldShape::CastOwnRay(const btVector3& from, const btVector3& to, NxRaycastHit& hit) const
 {
     const btTransform world = GetWorldTransform();
-    const btTransform inverse = world.inverse();
-    const btVector3 localFrom = inverse * from, localTo = inverse * to;
+    const btVector3 localFrom = world.invXform(from), localTo = world.invXform(to);
     RayCallback callback(*this, localFrom, localTo);
     static_cast<const KitHeightfield*>(btShape.get())->performRaycast(&callback, localFrom, localTo);
     if (callback.hitTriangle < 0)

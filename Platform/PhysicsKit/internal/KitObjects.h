@@ -155,7 +155,12 @@ struct ShapeState
     bool IsRaycastable() const { return btShape != nullptr && (flags & NX_SF_DISABLE_RAYCASTING) == 0; }
     NxMat34 GetGlobalPose() const;
     // The Bullet geometry's pose on the actor, and in the world.
-    NxMat34 GeometryPose() const { return hasGeometryOffset ? localPose * NxMat34(Matrix3x3f(), geometryOffset) : localPose; }
+    // The offset is a pure translation: multiplying by its identity basis would
+    // only cost a matrix product per query.
+    NxMat34 GeometryPose() const
+    {
+        return hasGeometryOffset ? NxMat34(localPose.M, localPose.M.MultiplyVector3(geometryOffset) + localPose.t) : localPose;
+    }
     btTransform GetWorldTransform() const;
 
     // (Re)makes btShape from the kind's values.
