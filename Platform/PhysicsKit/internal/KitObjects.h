@@ -735,7 +735,7 @@ class HeightFieldShape;
 // A height field's samples as given (row after row) and its heights in the
 // order Bullet reads them (rows fastest, which Bullet's shapes point at), the
 // range of those heights and the shapes built on it, which follow every change.
-class HeightField : public NxHeightField
+class HeightField final : public NxHeightField
 {
 public:
     explicit HeightField(const NxHeightFieldDesc& desc) { Load(desc); }
