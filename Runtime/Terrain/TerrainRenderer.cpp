@@ -292,9 +292,13 @@ void TerrainRenderer::SelectVisit(int x, int y, int level)
     TerrainPatch& patch = m_Patches[size_t(index)];
     if (distanceSquared > error * error || level == m_MaximumLevel)
     {
+        // Below a patch that was drawn or not drawn nothing is drawn (the
+        // clearing relies on that too): only a split one has any to clear.
+        const bool wasSplit = patch.state == kPatchSplit;
         patch.state = kPatchDrawn;
         SetNear(patch, distanceSquared < m_BasemapDistanceSquared);
-        ClearDescendants(patch);
+        if (wasSplit)
+            ClearDescendants(patch);
         return;
     }
     patch.state = kPatchSplit;
