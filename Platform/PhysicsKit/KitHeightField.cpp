@@ -29,6 +29,9 @@ public:
     NxMaterialIndex materialIndexHighBits = 0;
     NxMaterialIndex holeMaterial = 0;
     uint32_t meshFlags = 0;
+    // Every triangle a ray or contact visits is located: no divisions there.
+    float inverseRowScale = 1.0f;
+    float inverseColumnScale = 1.0f;
 
     ~HeightFieldShape() override
     {
@@ -175,6 +178,8 @@ struct RayCallback : public btTriangleRaycastCallback
 void HeightFieldShape::BuildGeometry()
 {
     auto shape = std::make_unique<KitHeightfield>(*this, *field);
+    inverseRowScale = 1.0f / rowScale;
+    inverseColumnScale = 1.0f / columnScale;
     shape->setLocalScaling(btVector3(rowScale, heightScale, columnScale));
     shape->setUserPointer(static_cast<ShapeState*>(this));
     // Bullet centres the grid on its box; the shape's origin is sample (0, 0) at height 0.
@@ -188,8 +193,10 @@ void HeightFieldShape::BuildGeometry()
 void HeightFieldShape::Locate(const btVector3* corners, uint32_t& row, uint32_t& column, int& triangle) const
 {
     const btVector3 centre = (corners[0] + corners[1] + corners[2]) * btScalar(1.0 / 3.0);
-    const float x = float(centre.x()) / rowScale + 0.5f * float(field->getNbRows() - 1);
-    const float z = float(centre.z()) / columnScale + 0.5f * float(field->getNbColumns() - 1);
+    // A centre lies a third of a cell inside its triangle, so the product's
+    // rounding never moves it across a cell or the diagonal.
+    const float x = float(centre.x()) * inverseRowScale + 0.5f * float(field->getNbRows() - 1);
+    const float z = float(centre.z()) * inverseColumnScale + 0.5f * float(field->getNbColumns() - 1);
     const float cellX = std::clamp(std::floor(x), 0.0f, float(field->getNbRows() - 2));
     const float cellZ = std::clamp(std::floor(z), 0.0f, float(field->getNbColumns() - 2));
     row = uint32_t(cellX);
@@ -247,8 +254,7 @@ bool HeightFieldShape::GetTriangle(int index, const btTransform& world, btVector
 bool HeightFieldShape::CastOwnRay(const btVector3& from, const btVector3& to, NxRaycastHit& hit) const
 {
     const btTransform world = GetWorldTransform();
-    const btTransform inverse = world.inverse();
-    const btVector3 localFrom = inverse * from, localTo = inverse * to;
+    const btVector3 localFrom = world.invXform(from), localTo = world.invXform(to);
     RayCallback callback(*this, localFrom, localTo);
     static_cast<const KitHeightfield*>(btShape.get())->performRaycast(&callback, localFrom, localTo);
     if (callback.hitTriangle < 0)

@@ -14,10 +14,34 @@ const ObjectTag* TagOf(const btCollisionObject* object)
     return object != nullptr ? static_cast<const ObjectTag*>(object->getUserPointer()) : nullptr;
 }
 
+// The broadphase's candidates of one query: a query meets few objects, so they
+// stay in place and only a crowd spills to the heap. Each query has its own
+// list, so a report that queries again does not disturb the one it is in.
+class CandidateList
+{
+public:
+    void push_back(const btCollisionObject* object)
+    {
+        if (m_Count < kInline)
+            m_Inline[m_Count] = object;
+        else
+            m_Spill.push_back(object);
+        ++m_Count;
+    }
+    size_t size() const { return m_Count; }
+    const btCollisionObject* operator[](size_t i) const { return i < kInline ? m_Inline[i] : m_Spill[i - kInline]; }
+
+private:
+    static constexpr size_t kInline = 16;
+    const btCollisionObject* m_Inline[kInline];
+    std::vector<const btCollisionObject*> m_Spill;
+    size_t m_Count = 0;
+};
+
 struct AabbCandidates : public btBroadphaseAabbCallback
 {
-    std::vector<const btCollisionObject*>& out;
-    explicit AabbCandidates(std::vector<const btCollisionObject*>& objects)
+    CandidateList& out;
+    explicit AabbCandidates(CandidateList& objects)
         : out(objects)
     {
     }
@@ -30,8 +54,8 @@ struct AabbCandidates : public btBroadphaseAabbCallback
 
 struct RayCandidates : public btBroadphaseRayCallback
 {
-    std::vector<const btCollisionObject*>& out;
-    RayCandidates(std::vector<const btCollisionObject*>& objects, const btVector3& from, const btVector3& to)
+    CandidateList& out;
+    RayCandidates(CandidateList& objects, const btVector3& from, const btVector3& to)
         : out(objects)
     {
         const btVector3 direction = (to - from).normalized();
@@ -152,12 +176,12 @@ bool Scene::RayCastShape(const ShapeState& shape, const btVector3& from, const b
 void Scene::CollectShapes(const btVector3& aabbMin, const btVector3& aabbMax, NxShapesType shapesType, uint32_t groups,
                           bool raycastOnly, std::vector<ShapeState*>& out) const
 {
-    std::vector<const btCollisionObject*> objects;
+    CandidateList objects;
     AabbCandidates candidates(objects);
     m_Broadphase->aabbTest(aabbMin, aabbMax, candidates);
-    for (const btCollisionObject* object : objects)
+    for (size_t i = 0; i < objects.size(); ++i)
     {
-        const ObjectTag* tag = TagOf(object);
+        const ObjectTag* tag = TagOf(objects[i]);
         if (tag == nullptr)
             continue;
         const Actor& actor = *tag->actor;
@@ -191,15 +215,15 @@ uint32_t Scene::CastRay(const NxRay& worldRay, NxShapesType shapesType, uint32_t
     const btVector3 from = ToBt(worldRay.orig);
     const btVector3 to = from + ToBt(Normalize(worldRay.dir)) * distance;
 
-    std::vector<const btCollisionObject*> objects;
+    CandidateList objects;
     RayCandidates candidates(objects, from, to);
     m_Broadphase->rayTest(from, to, candidates);
 
     uint32_t count = 0;
     float best = NX_MAX_REAL;
-    for (const btCollisionObject* object : objects)
+    for (size_t i = 0; i < objects.size(); ++i)
     {
-        const ObjectTag* tag = TagOf(object);
+        const ObjectTag* tag = TagOf(objects[i]);
         if (tag == nullptr)
             continue;
         const Actor& actor = *tag->actor;

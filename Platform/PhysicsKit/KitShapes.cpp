@@ -34,7 +34,14 @@ bool ShapeState::IsSolid() const { return btShape != nullptr && !IsTrigger(); }
 
 NxMat34 ShapeState::GetGlobalPose() const { return actor->getGlobalPose() * localPose; }
 
-btTransform ShapeState::GetWorldTransform() const { return ToBt(actor->getGlobalPose() * GeometryPose()); }
+btTransform ShapeState::GetWorldTransform() const
+{
+    // The body's own geometry sits at the body frame, so the body's transform is
+    // the shape's: no pose products for a query on a lone shape.
+    if (actor->GetDirectShape() == this && !actor->IsDirty())
+        return actor->GetBody().getWorldTransform();
+    return ToBt(actor->getGlobalPose() * GeometryPose());
+}
 
 bool ShapeState::ComputeMass(float, ShapeMass&) const { return false; }
 

@@ -83,17 +83,12 @@ void TerrainRenderer::DetachNodeRenderers()
 
 // ---- The tree ----
 
-int TerrainRenderer::PatchIndex(int x, int y, int level) const
+int TerrainRenderer::SlowPatchIndex(int x, int y, int level) const
 {
     int offset = 0;
     for (int i = 0; i < level; ++i)
         offset += 1 << (2 * (m_Levels - i));
     return offset + x + y * (1 << (m_Levels - level));
-}
-
-int TerrainRenderer::ChildIndex(const TerrainPatch& patch, int child) const
-{
-    return PatchIndex(patch.x * 2 + (child & 1), patch.y * 2 + (child >> 1), patch.level - 1);
 }
 
 void TerrainRenderer::Build()
@@ -104,6 +99,10 @@ void TerrainRenderer::Build()
     const Heightmap& heightmap = data->GetHeightmap();
     m_Scale = heightmap.GetScale();
     m_Levels = heightmap.GetLevels();
+    // Every selection step looks patches up: the levels' first indices are kept.
+    m_LevelOffsets.assign(size_t(m_Levels) + 1, 0);
+    for (int level = 1; level <= m_Levels; ++level)
+        m_LevelOffsets[size_t(level)] = m_LevelOffsets[size_t(level) - 1] + (1 << (2 * (m_Levels - level + 1)));
     const size_t count = size_t(heightmap.GetPatchIndex(0, 0, m_Levels)) + 1;
     if (count != m_Patches.size())
         DetachNodeRenderers();
@@ -123,6 +122,7 @@ void TerrainRenderer::Build()
                 patch.worldBounds.m_Center += m_Position;
             }
     }
+    CopySelectionData();
 }
 
 void TerrainRenderer::ReloadAll()
@@ -144,6 +144,7 @@ void TerrainRenderer::ReloadPrecomputedError()
         return;
     for (TerrainPatch& patch : m_Patches)
         patch.maximumError = data->GetHeightmap().GetMaximumHeightError(patch.x, patch.y, patch.level);
+    CopySelectionData();
 }
 
 void TerrainRenderer::ReloadBounds()
@@ -156,6 +157,15 @@ void TerrainRenderer::ReloadBounds()
         patch.worldBounds = data->GetHeightmap().GetPatchBounds(patch.x, patch.y, patch.level);
         patch.worldBounds.m_Center += m_Position;
     }
+    CopySelectionData();
+}
+
+void TerrainRenderer::CopySelectionData()
+{
+    m_Selection.resize(m_Patches.size());
+    for (size_t i = 0; i < m_Patches.size(); ++i)
+        m_Selection[i] =
+            PatchSelection{m_Patches[i].worldBounds.m_Center, m_Patches[i].worldBounds.m_Extent, m_Patches[i].maximumError};
 }
 
 // ---- Buffers ----
@@ -199,6 +209,17 @@ TerrainPatch* TerrainRenderer::FindPatch(int x, int y, int level, TerrainRendere
 {
     if (level < 0)
         return nullptr;
+    // Most neighbours lie inside this terrain.
+    if (level <= m_Levels && !m_Patches.empty())
+    {
+        const int n = 1 << (m_Levels - level);
+        if (x >= 0 && x < n && y >= 0 && y < n)
+        {
+            if (owner != nullptr)
+                *owner = this;
+            return &GetPatch(x, y, level);
+        }
+    }
     TerrainRenderer* renderer = this;
     // Each step into a neighbour brings one coordinate back; more steps than
     // that only happen between terrains of different sizes.
@@ -229,17 +250,21 @@ TerrainPatch* TerrainRenderer::FindPatch(int x, int y, int level, TerrainRendere
 
 // ---- Selection ----
 
-float TerrainRenderer::SquaredDistanceTo(const TerrainPatch& patch) const
+float TerrainRenderer::SquaredDistanceTo(const PatchSelection& patch) const
 {
     float sum = 0.0f;
     for (int axis = 0; axis < 3; ++axis)
     {
-        const float excess =
-            std::fabs(m_CameraPosition[axis] - patch.worldBounds.m_Center[axis]) - patch.worldBounds.m_Extent[axis];
+        const float excess = std::fabs(m_CameraPosition[axis] - patch.center[axis]) - patch.extent[axis];
         if (excess > 0.0f)
             sum += excess * excess;
     }
     return sum;
+}
+
+float TerrainRenderer::SquaredDistanceTo(const TerrainPatch& patch) const
+{
+    return SquaredDistanceTo(m_Selection[size_t(PatchIndex(patch.x, patch.y, patch.level))]);
 }
 
 void TerrainRenderer::ClearDescendants(const TerrainPatch& patch)
@@ -256,20 +281,29 @@ void TerrainRenderer::ClearDescendants(const TerrainPatch& patch)
     }
 }
 
-void TerrainRenderer::SelectVisit(TerrainPatch& patch)
+void TerrainRenderer::SelectVisit(int x, int y, int level)
 {
-    const float distanceSquared = SquaredDistanceTo(patch);
-    const float error = patch.maximumError * m_DistanceFactor;
-    if (distanceSquared > error * error || patch.level == m_MaximumLevel)
+    // Boxes and errors come from the compact copy; only the chosen state
+    // touches the patch records.
+    const int index = PatchIndex(x, y, level);
+    const PatchSelection& selection = m_Selection[size_t(index)];
+    const float distanceSquared = SquaredDistanceTo(selection);
+    const float error = selection.error * m_DistanceFactor;
+    TerrainPatch& patch = m_Patches[size_t(index)];
+    if (distanceSquared > error * error || level == m_MaximumLevel)
     {
+        // Below a patch that was drawn or not drawn nothing is drawn (the
+        // clearing relies on that too): only a split one has any to clear.
+        const bool wasSplit = patch.state == kPatchSplit;
         patch.state = kPatchDrawn;
         SetNear(patch, distanceSquared < m_BasemapDistanceSquared);
-        ClearDescendants(patch);
+        if (wasSplit)
+            ClearDescendants(patch);
         return;
     }
     patch.state = kPatchSplit;
     for (int child = 0; child < 4; ++child)
-        SelectVisit(m_Patches[size_t(ChildIndex(patch, child))]);
+        SelectVisit(2 * x + (child & 1), 2 * y + (child >> 1), level - 1);
 }
 
 void TerrainRenderer::CalculateLod(const Camera& camera, int maxLevel, float pixelError, float basemapDistance)
@@ -283,7 +317,7 @@ void TerrainRenderer::CalculateLod(const Camera& camera, int maxLevel, float pix
     m_DistanceFactor = (nearClip / std::fabs(nearClip * tangent)) / (2.0f * pixelError / height);
     m_CameraPosition = camera.GetPosition();
     m_BasemapDistanceSquared = basemapDistance * basemapDistance;
-    SelectVisit(m_Patches.back());
+    SelectVisit(0, 0, m_Levels);
 }
 
 // ---- Consistency ----

@@ -102,9 +102,24 @@ public:
 
 private:
     void Build();
-    int PatchIndex(int x, int y, int level) const;
+    // The selection's hot data of a patch, apart from the draw records so the
+    // walk over the tree stays in cache.
+    struct PatchSelection
+    {
+        Vector3f center, extent;
+        float error;
+    };
+    int PatchIndex(int x, int y, int level) const
+    {
+        if (level >= 0 && size_t(level) < m_LevelOffsets.size())
+            return m_LevelOffsets[size_t(level)] + x + y * (1 << (m_Levels - level));
+        return SlowPatchIndex(x, y, level);
+    }
+    int SlowPatchIndex(int x, int y, int level) const;
+    void CopySelectionData();
+    float SquaredDistanceTo(const PatchSelection& patch) const;
     float SquaredDistanceTo(const TerrainPatch& patch) const;
-    void SelectVisit(TerrainPatch& patch);
+    void SelectVisit(int x, int y, int level);
     void ClearDescendants(const TerrainPatch& patch);
     void ConsistencyVisit(TerrainPatch& patch);
     void MakeDrawn(TerrainPatch& patch);
@@ -113,13 +128,18 @@ private:
     void ReleaseChildren(const TerrainPatch& patch);
     void DrawPatch(TerrainPatch& patch);
     // The children of a patch (none at level 0), in child order.
-    int ChildIndex(const TerrainPatch& patch, int child) const;
+    int ChildIndex(const TerrainPatch& patch, int child) const
+    {
+        return PatchIndex(patch.x * 2 + (child & 1), patch.y * 2 + (child >> 1), patch.level - 1);
+    }
     // Live node renderers draw nothing from here on (the patches move or go).
     void DetachNodeRenderers();
 
     std::vector<TerrainPatch> m_Patches;
     Vector3f m_Scale = Vector3f(1.0f, 1.0f, 1.0f);
     int m_Levels = 0;
+    std::vector<int> m_LevelOffsets;
+    std::vector<PatchSelection> m_Selection;
     std::unique_ptr<SplatMaterials> m_SplatMaterials;
     Vector3f m_Position;
     bool m_CastShadows = true;

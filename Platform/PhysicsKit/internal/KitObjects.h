@@ -155,7 +155,12 @@ struct ShapeState
     bool IsRaycastable() const { return btShape != nullptr && (flags & NX_SF_DISABLE_RAYCASTING) == 0; }
     NxMat34 GetGlobalPose() const;
     // The Bullet geometry's pose on the actor, and in the world.
-    NxMat34 GeometryPose() const { return hasGeometryOffset ? localPose * NxMat34(Matrix3x3f(), geometryOffset) : localPose; }
+    // The offset is a pure translation: multiplying by its identity basis would
+    // only cost a matrix product per query.
+    NxMat34 GeometryPose() const
+    {
+        return hasGeometryOffset ? NxMat34(localPose.M, localPose.M.MultiplyVector3(geometryOffset) + localPose.t) : localPose;
+    }
     btTransform GetWorldTransform() const;
 
     // (Re)makes btShape from the kind's values.
@@ -730,7 +735,7 @@ class HeightFieldShape;
 // A height field's samples as given (row after row) and its heights in the
 // order Bullet reads them (rows fastest, which Bullet's shapes point at), the
 // range of those heights and the shapes built on it, which follow every change.
-class HeightField : public NxHeightField
+class HeightField final : public NxHeightField
 {
 public:
     explicit HeightField(const NxHeightFieldDesc& desc) { Load(desc); }
