@@ -294,6 +294,15 @@ public static class GameProtocolTable
     // The error-code text of the sign-in, activity and world replies (the shared code
     // literals c1 to c9 are the texts of A1 to A9).
     public const string C35 = "E9902";
+    public const string C1 = A1;
+    public const string C2 = A2;
+    public const string C3 = A3;
+    public const string C4 = A4;
+    public const string C5 = A5;
+    public const string C6 = A6;
+    public const string C7 = A7;
+    public const string C8 = A8;
+    public const string C9 = A9;
     // The user module's two-character codes c14 to c26 are the texts of A10 to A22.
     public const string C14 = A10;
     public const string C15 = A11;
@@ -307,6 +316,21 @@ public static class GameProtocolTable
     public const string C23 = A19;
     public const string C25 = A21;
     public const string C26 = A22;
+    public const string C24 = A20;
+    // The shop-list module's further two-character codes c27 to c33 are the texts of
+    // A23 to A29; c34 is the five-character code its error messages compare with.
+    public const string C27 = A23;
+    public const string C28 = A24;
+    public const string C29 = A25;
+    public const string C30 = A26;
+    public const string C31 = A27;
+    public const string C32 = A28;
+    public const string C33 = A29;
+    public const string C34 = "10010";
+    // The shop-list replies: the list of entries, an entry's id and the shop's limit.
+    public const string ShopListKey = "shops";
+    public const string ShopEntryIdKey = "id";
+    public const string ShopLimitKey = "limit";
     // The user module's reply: the wallet table and the own user's common parameter.
     public const string UserWalletKey = "wallet";
     public const string CommonKeyUserKind = "uk";

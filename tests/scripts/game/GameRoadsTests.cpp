@@ -150,6 +150,7 @@ TEST(GameRoads, FeatureRequests) { ExpectEngineFixturePasses("FeatureRequestTest
 TEST(GameRoads, FeatureServices) { ExpectEngineFixturePasses("FeatureServiceTests"); }
 TEST(GameRoads, LoginReplies) { ExpectEngineFixturePasses("LoginHandlerTests"); }
 TEST(GameRoads, UserReplies) { ExpectEngineFixturePasses("UserHandlerTests"); }
+TEST(GameRoads, ShopListReplies) { ExpectEngineFixturePasses("ShopListHandlerTests"); }
 TEST(GameRoads, HostileRecordInput) { ExpectEngineFixturePasses("HostileInputTests"); }
 TEST(GameRoads, UserRecords) { ExpectEngineFixturePasses("UserRecordTests"); }
 TEST(GameRoads, Progress) { ExpectEngineFixturePasses("ProgressTrackerTests"); }
