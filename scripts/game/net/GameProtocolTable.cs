@@ -293,7 +293,9 @@ public static class GameProtocolTable
     public const string A44 = "44";
     // The error-code text of the sign-in, activity and world replies (the shared code
     // literals c1 to c9 are the texts of A1 to A9).
-    public const string C35 = "E9902";
+    // Decimal, since the activity and user replies compare it with the integer
+    // result code's text.
+    public const string C35 = "99002";
     public const string C1 = A1;
     public const string C2 = A2;
     public const string C3 = A3;
@@ -327,6 +329,27 @@ public static class GameProtocolTable
     public const string C32 = A28;
     public const string C33 = A29;
     public const string C34 = "10010";
+    // The further two-character codes c36 to c45 are the texts of A30 to A39.
+    public const string C36 = A30;
+    public const string C37 = A31;
+    public const string C38 = A32;
+    public const string C39 = A33;
+    public const string C40 = A34;
+    public const string C41 = A35;
+    public const string C42 = A36;
+    public const string C43 = A37;
+    public const string C44 = A38;
+    public const string C45 = A39;
+    // The activity-state replies: the activity table, its id, status and entries;
+    // the item list a reply carries into the own bag.
+    public const string ActivityTableKey = "act";
+    public const string ActivityIdKey = "aid";
+    public const string ActivityStatusKey = "ast";
+    public const string ActivityEntriesKey = "aes";
+    public const string ItemListKey = "items";
+    // The table-data reply: the table's name and its rows.
+    public const string TableDataNameKey = "tname";
+    public const string TableDataRowsKey = "trows";
     // The shop-list replies: the list of entries, an entry's id and the shop's limit.
     public const string ShopListKey = "shops";
     public const string ShopEntryIdKey = "id";
