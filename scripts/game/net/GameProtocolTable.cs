@@ -347,6 +347,16 @@ public static class GameProtocolTable
     public const string ActivityStatusKey = "ast";
     public const string ActivityEntriesKey = "aes";
     public const string ItemListKey = "items";
+    // The pet replies: a pet entry, the pet-information list, the pet-birth state,
+    // and the pairing table and entry (an entry names its two pets and its state).
+    public const string PetEntryKey = "pet";
+    public const string PetInfoListKey = "pinfo";
+    public const string PetBirthStateKey = "pbirth";
+    public const string PetPairTableKey = "pairs";
+    public const string PetPairEntryKey = "pair";
+    public const string PetPairFirstKey = "p1";
+    public const string PetPairSecondKey = "p2";
+    public const string PetPairStateKey = "pst";
     // The table-data reply: the table's name and its rows.
     public const string TableDataNameKey = "tname";
     public const string TableDataRowsKey = "trows";

@@ -152,6 +152,7 @@ TEST(GameRoads, LoginReplies) { ExpectEngineFixturePasses("LoginHandlerTests"); 
 TEST(GameRoads, UserReplies) { ExpectEngineFixturePasses("UserHandlerTests"); }
 TEST(GameRoads, ShopListReplies) { ExpectEngineFixturePasses("ShopListHandlerTests"); }
 TEST(GameRoads, ActivityReplies) { ExpectEngineFixturePasses("ActivityHandlerTests"); }
+TEST(GameRoads, PetReplies) { ExpectEngineFixturePasses("PetHandlerTests"); }
 TEST(GameRoads, HostileRecordInput) { ExpectEngineFixturePasses("HostileInputTests"); }
 TEST(GameRoads, UserRecords) { ExpectEngineFixturePasses("UserRecordTests"); }
 TEST(GameRoads, Progress) { ExpectEngineFixturePasses("ProgressTrackerTests"); }
