@@ -357,6 +357,13 @@ public static class GameProtocolTable
     public const string PetPairFirstKey = "p1";
     public const string PetPairSecondKey = "p2";
     public const string PetPairStateKey = "pst";
+    // The catalogue replies: the catalogue list and an entry's id; item groups and
+    // a group's id; the catalogue panel's table.
+    public const string CatalogListKey = "cat";
+    public const string CatalogEntryIdKey = "cid";
+    public const string ItemGroupKey = "group";
+    public const string ItemGroupIdKey = "gid";
+    public const string CatalogPanelKey = "panel";
     // The table-data reply: the table's name and its rows.
     public const string TableDataNameKey = "tname";
     public const string TableDataRowsKey = "trows";

@@ -153,6 +153,7 @@ TEST(GameRoads, UserReplies) { ExpectEngineFixturePasses("UserHandlerTests"); }
 TEST(GameRoads, ShopListReplies) { ExpectEngineFixturePasses("ShopListHandlerTests"); }
 TEST(GameRoads, ActivityReplies) { ExpectEngineFixturePasses("ActivityHandlerTests"); }
 TEST(GameRoads, PetReplies) { ExpectEngineFixturePasses("PetHandlerTests"); }
+TEST(GameRoads, CatalogReplies) { ExpectEngineFixturePasses("CatalogHandlerTests"); }
 TEST(GameRoads, HostileRecordInput) { ExpectEngineFixturePasses("HostileInputTests"); }
 TEST(GameRoads, UserRecords) { ExpectEngineFixturePasses("UserRecordTests"); }
 TEST(GameRoads, Progress) { ExpectEngineFixturePasses("ProgressTrackerTests"); }
