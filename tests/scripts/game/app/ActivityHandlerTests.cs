@@ -135,7 +135,7 @@ namespace NorvaEngine.Tests
         [TestCaseSource("ErrorCases")]
         public void OnlyTheBusyEnteringErrorShowsItsNoticeAfterTheWarning(string module, string action, int code, bool shown)
         {
-            List<ScriptLog.Line> lines = LoggedFully(() => Deliver(Reply<PlayStateDto>(module, action, G.ErrorStatus, code, 4)));
+            List<ScriptLog.Line> lines = GameWorld.LoggedFully(() => Deliver(Reply<PlayStateDto>(module, action, G.ErrorStatus, code, 4)));
             Assert.IsTrue(GameWorld.Contains(lines, LogType.Warning, G.ActivityTableKey), "the base's warning line");
             if (shown)
                 Assert.AreEqual(LocalizedText.LookupText("MainUI.0525"), PopupMsgManager.Instance.Last.Text);
@@ -152,7 +152,7 @@ namespace NorvaEngine.Tests
         public void EachMiniGameReplyReachesTheOperationOfItsCode(string code)
         {
             BaseDto record = Reply<BaseDto>("minigame", code, G.SuccessStatus, 0, 1);
-            List<ScriptLog.Line> lines = LoggedFully(() => Deliver(record));
+            List<ScriptLog.Line> lines = GameWorld.LoggedFully(() => Deliver(record));
             Assert.AreSame(record.Param, MiniGamePlayManager.Instance.LastReply(code));
             Assert.IsTrue(GameWorld.Contains(lines, LogType.Warning, "mini-game reply " + code + " "));
             foreach (string other in MiniGameCodes)
@@ -163,23 +163,9 @@ namespace NorvaEngine.Tests
         [Test]
         public void MiniGameErrorsAreSilent()
         {
-            List<ScriptLog.Line> lines = LoggedFully(() => Deliver(Reply<BaseDto>("minigame", G.C15, G.ErrorStatus, 3, 1)));
+            List<ScriptLog.Line> lines = GameWorld.LoggedFully(() => Deliver(Reply<BaseDto>("minigame", G.C15, G.ErrorStatus, 3, 1)));
             Assert.IsFalse(lines.Exists(line => line.type == LogType.Warning));
             Assert.IsNull(MiniGamePlayManager.Instance.LastReply(G.C15));
-        }
-
-        static List<ScriptLog.Line> LoggedFully(System.Action action)
-        {
-            object level = GameWorld.LogLevelNow();
-            GameWorld.LogEverything();
-            try
-            {
-                return GameWorld.Logged(action);
-            }
-            finally
-            {
-                GameWorld.SetLogLevel(level);
-            }
         }
     }
 }

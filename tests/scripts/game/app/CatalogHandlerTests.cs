@@ -117,21 +117,11 @@ namespace NorvaEngine.Tests
         [Test]
         public void CatalogueAndGroupErrorsWriteNoLine()
         {
-            object level = GameWorld.LogLevelNow();
-            GameWorld.LogEverything();
-            List<ScriptLog.Line> lines;
-            try
+            List<ScriptLog.Line> lines = GameWorld.LoggedFully(() =>
             {
-                lines = GameWorld.Logged(() =>
-                {
-                    Deliver(Reply("catalog", G.C1, G.ErrorStatus, "a"));
-                    Deliver(Reply("group", G.C2, G.ErrorStatus));
-                });
-            }
-            finally
-            {
-                GameWorld.SetLogLevel(level);
-            }
+                Deliver(Reply("catalog", G.C1, G.ErrorStatus, "a"));
+                Deliver(Reply("group", G.C2, G.ErrorStatus));
+            });
             Assert.IsFalse(lines.Exists(line => line.type == LogType.Warning));
             Assert.IsNull(ItemCatalogManager.Instance.GetEntry("a"));
             Assert.IsNull(ItemGroupManager.Instance.GetGroup("g1"));

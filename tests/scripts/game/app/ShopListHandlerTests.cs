@@ -124,17 +124,7 @@ namespace NorvaEngine.Tests
         [TestCaseSource("ErrorCases")]
         public void EachErrorCodeShowsItsNoticeAfterTheWarning(int code, string key)
         {
-            object level = GameWorld.LogLevelNow();
-            GameWorld.LogEverything();
-            List<ScriptLog.Line> lines;
-            try
-            {
-                lines = GameWorld.Logged(() => handler.HandleResponse(Reply(G.C3, G.ErrorStatus, code)));
-            }
-            finally
-            {
-                GameWorld.SetLogLevel(level);
-            }
+            List<ScriptLog.Line> lines = GameWorld.LoggedFully(() => handler.HandleResponse(Reply(G.C3, G.ErrorStatus, code)));
             Assert.IsTrue(GameWorld.Contains(lines, LogType.Warning, G.ShopLimitKey), "the base's warning line");
             Assert.AreEqual(LocalizedText.LookupText(key), PopupMsgManager.Instance.Last.Text);
             Assert.IsNull(ShopListManager.Instance.GetCurrentShop(), "an error applies no list");
