@@ -1,5 +1,5 @@
-// The error reaction the stage and play activities share: a busy server refusing
-// the entering action shows the busy notice.
+// The error reaction the stage and play activities and the record cache share: a
+// busy server refusing their second action shows the busy notice.
 public static class ActivityErrors
 {
     public static void ShowBusyNotice(BaseDto record)

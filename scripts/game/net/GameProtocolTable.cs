@@ -364,6 +364,8 @@ public static class GameProtocolTable
     public const string ItemGroupKey = "group";
     public const string ItemGroupIdKey = "gid";
     public const string CatalogPanelKey = "panel";
+    // The record-cache replies: the kept record's table.
+    public const string CachedRecordKey = "rec";
     // The table-data reply: the table's name and its rows.
     public const string TableDataNameKey = "tname";
     public const string TableDataRowsKey = "trows";

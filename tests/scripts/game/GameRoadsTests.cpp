@@ -154,6 +154,7 @@ TEST(GameRoads, ShopListReplies) { ExpectEngineFixturePasses("ShopListHandlerTes
 TEST(GameRoads, ActivityReplies) { ExpectEngineFixturePasses("ActivityHandlerTests"); }
 TEST(GameRoads, PetReplies) { ExpectEngineFixturePasses("PetHandlerTests"); }
 TEST(GameRoads, CatalogReplies) { ExpectEngineFixturePasses("CatalogHandlerTests"); }
+TEST(GameRoads, RecordCacheReplies) { ExpectEngineFixturePasses("RecordCacheHandlerTests"); }
 TEST(GameRoads, HostileRecordInput) { ExpectEngineFixturePasses("HostileInputTests"); }
 TEST(GameRoads, UserRecords) { ExpectEngineFixturePasses("UserRecordTests"); }
 TEST(GameRoads, Progress) { ExpectEngineFixturePasses("ProgressTrackerTests"); }
