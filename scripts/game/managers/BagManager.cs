@@ -7,6 +7,7 @@ using System.Collections.Generic;
 public class BagManager
 {
     readonly Dictionary<string, BagItemGroup> groups = new Dictionary<string, BagItemGroup>();
+    readonly List<BagItem> items = new List<BagItem>();
 
     public static BagManager Instance { get { return ManagerSingleton<BagManager>.Instance; } }
 
@@ -23,7 +24,33 @@ public class BagManager
         return group;
     }
 
-    public void Clear() { groups.Clear(); }
+    public void Clear()
+    {
+        groups.Clear();
+        lock (items)
+            items.Clear();
+    }
+
+    // The owner's items of a reply's item list join the bag; entries that are no
+    // item object are skipped.
+    public void ParseItemList(ArrayList list, string ownerIdText)
+    {
+        if (list == null)
+            return;
+        foreach (object entry in list)
+        {
+            BagItem item = AddItemFromServer(entry, ownerIdText);
+            if (item != null)
+                lock (items)
+                    items.Add(item);
+        }
+    }
+
+    public BagItem[] Items()
+    {
+        lock (items)
+            return items.ToArray();
+    }
 
     // A server item object as an owned item of the owner; anything else gives none.
     public BagItem AddItemFromServer(object serverObject, string ownerIdText)

@@ -19,6 +19,36 @@ public class LocalRecordCache
         }
     }
 
+    // The reply's record table kept under the record's key, on the main thread
+    // where the cache is read.
+    public void StoreFromReply(RecordCacheDto record)
+    {
+        if (record == null || record.recordKey == null)
+            return;
+        var table = record.Param.GetResult<Hashtable>(GameProtocolTable.CachedRecordKey);
+        if (table == null)
+            return;
+        string key = record.recordKey;
+        AppManager app = AppContext.GetManager();
+        if (app == null)
+            Records[key] = table;
+        else
+            app.RunOnMainThread(delegate { Records[key] = table; }, null);
+    }
+
+    // The reply's values laid over the cached record of the record's key.
+    public void ApplyRecordReply(RecordCacheDto record)
+    {
+        if (record == null || record.recordKey == null)
+            return;
+        var cached = Records[record.recordKey] as Hashtable;
+        var table = record.Param.GetResult<Hashtable>(GameProtocolTable.CachedRecordKey);
+        if (cached == null || table == null)
+            return;
+        foreach (DictionaryEntry value in table)
+            cached[value.Key] = value.Value;
+    }
+
     public void Reload()
     {
         Records.Clear();

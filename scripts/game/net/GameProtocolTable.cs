@@ -293,7 +293,18 @@ public static class GameProtocolTable
     public const string A44 = "44";
     // The error-code text of the sign-in, activity and world replies (the shared code
     // literals c1 to c9 are the texts of A1 to A9).
-    public const string C35 = "E9902";
+    // Decimal, since the activity and user replies compare it with the integer
+    // result code's text.
+    public const string C35 = "99002";
+    public const string C1 = A1;
+    public const string C2 = A2;
+    public const string C3 = A3;
+    public const string C4 = A4;
+    public const string C5 = A5;
+    public const string C6 = A6;
+    public const string C7 = A7;
+    public const string C8 = A8;
+    public const string C9 = A9;
     // The user module's two-character codes c14 to c26 are the texts of A10 to A22.
     public const string C14 = A10;
     public const string C15 = A11;
@@ -307,6 +318,61 @@ public static class GameProtocolTable
     public const string C23 = A19;
     public const string C25 = A21;
     public const string C26 = A22;
+    public const string C24 = A20;
+    // The shop-list module's further two-character codes c27 to c33 are the texts of
+    // A23 to A29; c34 is the five-character code its error messages compare with.
+    public const string C27 = A23;
+    public const string C28 = A24;
+    public const string C29 = A25;
+    public const string C30 = A26;
+    public const string C31 = A27;
+    public const string C32 = A28;
+    public const string C33 = A29;
+    public const string C34 = "10010";
+    // The further two-character codes c36 to c45 are the texts of A30 to A39.
+    public const string C36 = A30;
+    public const string C37 = A31;
+    public const string C38 = A32;
+    public const string C39 = A33;
+    public const string C40 = A34;
+    public const string C41 = A35;
+    public const string C42 = A36;
+    public const string C43 = A37;
+    public const string C44 = A38;
+    public const string C45 = A39;
+    // The activity-state replies: the activity table, its id, status and entries;
+    // the item list a reply carries into the own bag.
+    public const string ActivityTableKey = "act";
+    public const string ActivityIdKey = "aid";
+    public const string ActivityStatusKey = "ast";
+    public const string ActivityEntriesKey = "aes";
+    public const string ItemListKey = "items";
+    // The pet replies: a pet entry, the pet-information list, the pet-birth state,
+    // and the pairing table and entry (an entry names its two pets and its state).
+    public const string PetEntryKey = "pet";
+    public const string PetInfoListKey = "pinfo";
+    public const string PetBirthStateKey = "pbirth";
+    public const string PetPairTableKey = "pairs";
+    public const string PetPairEntryKey = "pair";
+    public const string PetPairFirstKey = "p1";
+    public const string PetPairSecondKey = "p2";
+    public const string PetPairStateKey = "pst";
+    // The catalogue replies: the catalogue list and an entry's id; item groups and
+    // a group's id; the catalogue panel's table.
+    public const string CatalogListKey = "cat";
+    public const string CatalogEntryIdKey = "cid";
+    public const string ItemGroupKey = "group";
+    public const string ItemGroupIdKey = "gid";
+    public const string CatalogPanelKey = "panel";
+    // The record-cache replies: the kept record's table.
+    public const string CachedRecordKey = "rec";
+    // The table-data reply: the table's name and its rows.
+    public const string TableDataNameKey = "tname";
+    public const string TableDataRowsKey = "trows";
+    // The shop-list replies: the list of entries, an entry's id and the shop's limit.
+    public const string ShopListKey = "shops";
+    public const string ShopEntryIdKey = "id";
+    public const string ShopLimitKey = "limit";
     // The user module's reply: the wallet table and the own user's common parameter.
     public const string UserWalletKey = "wallet";
     public const string CommonKeyUserKind = "uk";

@@ -150,6 +150,11 @@ TEST(GameRoads, FeatureRequests) { ExpectEngineFixturePasses("FeatureRequestTest
 TEST(GameRoads, FeatureServices) { ExpectEngineFixturePasses("FeatureServiceTests"); }
 TEST(GameRoads, LoginReplies) { ExpectEngineFixturePasses("LoginHandlerTests"); }
 TEST(GameRoads, UserReplies) { ExpectEngineFixturePasses("UserHandlerTests"); }
+TEST(GameRoads, ShopListReplies) { ExpectEngineFixturePasses("ShopListHandlerTests"); }
+TEST(GameRoads, ActivityReplies) { ExpectEngineFixturePasses("ActivityHandlerTests"); }
+TEST(GameRoads, PetReplies) { ExpectEngineFixturePasses("PetHandlerTests"); }
+TEST(GameRoads, CatalogReplies) { ExpectEngineFixturePasses("CatalogHandlerTests"); }
+TEST(GameRoads, RecordCacheReplies) { ExpectEngineFixturePasses("RecordCacheHandlerTests"); }
 TEST(GameRoads, HostileRecordInput) { ExpectEngineFixturePasses("HostileInputTests"); }
 TEST(GameRoads, UserRecords) { ExpectEngineFixturePasses("UserRecordTests"); }
 TEST(GameRoads, Progress) { ExpectEngineFixturePasses("ProgressTrackerTests"); }

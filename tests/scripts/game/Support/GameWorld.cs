@@ -57,6 +57,21 @@ namespace NorvaEngine.Tests
 
         public static List<ScriptLog.Line> Logged(Action action) { return ScriptLog.Lines(action); }
 
+        // The lines of the action with every level logged, the level restored after.
+        public static List<ScriptLog.Line> LoggedFully(Action action)
+        {
+            object level = LogLevelNow();
+            LogEverything();
+            try
+            {
+                return Logged(action);
+            }
+            finally
+            {
+                SetLogLevel(level);
+            }
+        }
+
         public static bool Contains(List<ScriptLog.Line> lines, LogType type, string text)
         {
             foreach (ScriptLog.Line line in lines)
