@@ -41,7 +41,8 @@ TEST_F(UIKitMotion, AnimationPlayerRunsEachWayAndNotifiesOnce)
     // The opposite of forward is backward, from the clip's end; its end
     // notifies the listener, then deactivates the object.
     EXPECT_EQ(Case("PlayAnimated", "0 0 -1 message"), "10 on playing");
-    for (const char* state : {"7.5 on playing", "5 on playing", "2.5 on playing", "0 off ended inactive | Listener:animation done"})
+    for (const char* state :
+         {"7.5 on playing", "5 on playing", "2.5 on playing", "0 off ended inactive | Listener:animation done"})
     {
         StepInputFrame(0.25f);
         EXPECT_EQ(Case("Animated"), state) << LogText();
