@@ -179,13 +179,7 @@ std::string s_GodotDisplay;
 bool WriteGodotProject(const std::string& folder, int count)
 {
     std::filesystem::create_directories(folder);
-    std::ofstream(folder + "/project.godot")
-        << "config_version=4\n\n[application]\n\nrun/main_scene=\"res://main.tscn\"\n\n[display]\n\n"
-           "window/vsync/use_vsync=false\nwindow/size/width=640\nwindow/size/height=480\n\n[rendering]\n\n"
-           "quality/driver/driver_name=\"GLES2\"\n";
-    std::ofstream(folder + "/main.tscn") << "[gd_scene load_steps=2 format=2]\n\n[ext_resource path=\"res://main.gd\" "
-                                            "type=\"Script\" id=1]\n\n[node name=\"Main\" type=\"Spatial\"]\nscript = "
-                                            "ExtResource( 1 )\n";
+    WriteGodotProjectFiles(folder, 640, 480, "Spatial");
     const int side = GridSide(count);
     char script[2048];
     std::snprintf(script, sizeof(script),
@@ -265,17 +259,7 @@ void BM_Frame_Cubes(benchmark::State& state)
             if (godot > 0.0)
                 godotRounds.push_back(godot);
         };
-        double ours = 0.0;
-        if (round++ % 2 == 0)
-        {
-            ours = ourBlock();
-            godotRun();
-        }
-        else
-        {
-            godotRun();
-            ours = ourBlock();
-        }
+        const double ours = TakeGodotTurns(round, ourBlock, godotRun);
         state.SetIterationTime(ours / 1000.0);
     }
     const double median = Median(frames);

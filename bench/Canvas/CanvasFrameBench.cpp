@@ -234,13 +234,7 @@ std::string s_GodotDisplay;
 bool WriteGodotProject(const std::string& folder)
 {
     std::filesystem::create_directories(folder);
-    std::ofstream(folder + "/project.godot")
-        << "config_version=4\n\n[application]\n\nrun/main_scene=\"res://main.tscn\"\n\n[display]\n\n"
-           "window/vsync/use_vsync=false\nwindow/size/width=640\nwindow/size/height=480\n\n[rendering]\n\n"
-           "quality/driver/driver_name=\"GLES2\"\nenvironment/default_clear_color=Color(0, 0, 0, 1)\n";
-    std::ofstream(folder + "/main.tscn") << "[gd_scene load_steps=2 format=2]\n\n[ext_resource path=\"res://main.gd\" "
-                                            "type=\"Script\" id=1]\n\n[node name=\"Main\" type=\"Control\"]\nscript = "
-                                            "ExtResource( 1 )\n";
+    WriteGodotProjectFiles(folder, 640, 480, "Control", "environment/default_clear_color=Color(0, 0, 0, 1)\n");
     char script[4096];
     std::snprintf(script, sizeof(script),
                   "extends Control\n"
@@ -317,16 +311,7 @@ void BM_Frame_Canvas(benchmark::State& state)
             if (godot > 0.0)
                 godotRounds.push_back(godot);
         };
-        if (round++ % 2 == 0)
-        {
-            ourBlock();
-            godotRun();
-        }
-        else
-        {
-            godotRun();
-            ourBlock();
-        }
+        TakeGodotTurns(round, ourBlock, godotRun);
         frames.insert(frames.end(), block.begin(), block.end());
         state.SetIterationTime(Median(block) / 1000.0);
     }

@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 #include <benchmark/benchmark.h>
 #include "bench/Support/PipedChild.h"
@@ -57,6 +59,45 @@ inline double GodotMedianMs(const std::string& project, const std::string& displ
         return -1.0;
     }
     return std::atof(output.c_str() + at + 10) / 1000.0;
+}
+
+// A project's two fixed files: GLES2 without vsync at width x height (extra
+// rendering settings, a clear colour, appended), and a main scene of one node
+// of rootType running "res://main.gd".
+inline void WriteGodotProjectFiles(const std::string& folder, int width, int height, const char* rootType,
+                                   const char* extraRendering = "")
+{
+    std::ofstream(folder + "/project.godot")
+        << "config_version=4\n\n[application]\n\nrun/main_scene=\"res://main.tscn\"\n\n[display]\n\n"
+        << "window/vsync/use_vsync=false\nwindow/size/width=" << width << "\nwindow/size/height=" << height
+        << "\n\n[rendering]\n\nquality/driver/driver_name=\"GLES2\"\n"
+        << extraRendering;
+    std::ofstream(folder + "/main.tscn") << "[gd_scene load_steps=2 format=2]\n\n[ext_resource path=\"res://main.gd\" "
+                                            "type=\"Script\" id=1]\n\n[node name=\"Main\" type=\""
+                                         << rootType << "\"]\nscript = ExtResource( 1 )\n";
+}
+
+// One round of ours and Godot's turn, Godot first every other round, so that
+// neither side always runs on the other's leftovers; ours's result.
+template<class Ours, class Godot>
+auto TakeGodotTurns(int& round, Ours ours, Godot godot)
+{
+    const bool oursFirst = round++ % 2 == 0;
+    if (!oursFirst)
+        godot();
+    if constexpr (std::is_void_v<decltype(ours())>)
+    {
+        ours();
+        if (oursFirst)
+            godot();
+    }
+    else
+    {
+        auto result = ours();
+        if (oursFirst)
+            godot();
+        return result;
+    }
 }
 
 // The main of a benchmark anchored on Godot 3: a scratch folder
