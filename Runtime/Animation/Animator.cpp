@@ -111,6 +111,19 @@ IMPLEMENT_ENGINE_CLASS(Animator)
 
 namespace
 {
+// A layer's state machine and its memory; false when the layer names a machine
+// that the controller or its memory does not hold.
+bool FindLayerMachine(const kinemo::ControllerConstant& controller, const kinemo::ControllerMemory& controllerMemory,
+                      uint32_t layer, const kinemo::StateMachineConstant*& machine, const kinemo::StateMachineMemory*& memory)
+{
+    const uint32_t index = controller.m_LayerArray[layer]->m_StateMachineIndex;
+    if (index >= controller.m_StateMachineArray.size || index >= controllerMemory.m_StateMachineCount)
+        return false;
+    machine = &*controller.m_StateMachineArray[index];
+    memory = &*controllerMemory.m_StateMachineMemory[index];
+    return true;
+}
+
 Animator& Receiver(void* receiver) { return *static_cast<Animator*>(static_cast<Object*>(receiver)); }
 }
 
@@ -842,12 +855,12 @@ bool Animator::GetAnimatorStateInfo(int layer, bool current, AnimatorStateInfo& 
     info = AnimatorStateInfo();
     if (!ValidateLayerIndex(layer))
         return false;
-    const kinemo::ControllerConstant& controller = *m_EvalData.controllerConstant;
-    const uint32_t machineIndex = controller.m_LayerArray[uint32_t(layer)]->m_StateMachineIndex;
-    if (machineIndex >= controller.m_StateMachineArray.size || machineIndex >= ControllerMemory()->m_StateMachineCount)
+    const kinemo::StateMachineConstant* machinePtr = nullptr;
+    const kinemo::StateMachineMemory* memoryPtr = nullptr;
+    if (!FindLayerMachine(*m_EvalData.controllerConstant, *ControllerMemory(), uint32_t(layer), machinePtr, memoryPtr))
         return false;
-    const kinemo::StateMachineConstant& machine = *controller.m_StateMachineArray[machineIndex];
-    const kinemo::StateMachineMemory& memory = *ControllerMemory()->m_StateMachineMemory[machineIndex];
+    const kinemo::StateMachineConstant& machine = *machinePtr;
+    const kinemo::StateMachineMemory& memory = *memoryPtr;
     if (!current && !memory.m_InTransition)
         return false;
     const uint32_t stateIndex = current ? memory.m_CurrentStateIndex : memory.m_NextStateIndex;
@@ -868,12 +881,12 @@ bool Animator::GetAnimatorTransitionInfo(int layer, AnimatorTransitionInfo& info
     info = AnimatorTransitionInfo();
     if (!ValidateLayerIndex(layer))
         return false;
-    const kinemo::ControllerConstant& controller = *m_EvalData.controllerConstant;
-    const uint32_t machineIndex = controller.m_LayerArray[uint32_t(layer)]->m_StateMachineIndex;
-    if (machineIndex >= controller.m_StateMachineArray.size || machineIndex >= ControllerMemory()->m_StateMachineCount)
+    const kinemo::StateMachineConstant* machinePtr = nullptr;
+    const kinemo::StateMachineMemory* memoryPtr = nullptr;
+    if (!FindLayerMachine(*m_EvalData.controllerConstant, *ControllerMemory(), uint32_t(layer), machinePtr, memoryPtr))
         return false;
-    const kinemo::StateMachineConstant& machine = *controller.m_StateMachineArray[machineIndex];
-    const kinemo::StateMachineMemory& memory = *ControllerMemory()->m_StateMachineMemory[machineIndex];
+    const kinemo::StateMachineConstant& machine = *machinePtr;
+    const kinemo::StateMachineMemory& memory = *memoryPtr;
     if (!memory.m_InTransition)
         return false;
     const kinemo::TransitionConstant* transition = nullptr;
