@@ -41,6 +41,23 @@ void SetKeyByName(const char* name, bool pressed)
     if (key != 0 && input != nullptr)
         input->SetKeyState(key, pressed ? 1 : 0);
 }
+
+// Buttons 0 (pause) to 15 (X).
+constexpr int kButtonCount = 16;
+
+void SetPadButton(int joystick, int button, bool pressed)
+{
+    char name[64];
+    std::snprintf(name, sizeof(name), "joystick %d button %d", joystick, button);
+    SetKeyByName(name, pressed);
+}
+
+void SetAnyPadButton(int button, bool pressed)
+{
+    char name[64];
+    std::snprintf(name, sizeof(name), "joystick button %d", button);
+    SetKeyByName(name, pressed);
+}
 }
 
 bool InitGameControllers()
@@ -78,8 +95,15 @@ void UpdateJoysticks()
         return;
     GameControllers::Poll();
     const std::vector<GameController*>& controllers = Connected();
+    // "joystick button B" is held while any pad holds B: set once per frame, so
+    // a pad that is not pressing it never releases another's press.
+    bool anyPressed[kButtonCount] = {};
     for (int i = 1; i <= int(controllers.size()); ++i)
     {
+        auto SetJoystickButtonState = [&](int joystick, int button, bool pressed) {
+            SetPadButton(joystick, button, pressed);
+            anyPressed[button] = anyPressed[button] || pressed;
+        };
         GameController& controller = *controllers[size_t(i - 1)];
         if (!controller.hasControllerPausedHandler())
             controller.setControllerPausedHandler(&TogglePause);
@@ -115,15 +139,14 @@ void UpdateJoysticks()
             s_PauseFlags[i - 1] = 0;
         }
     }
+    for (int button = 0; button < kButtonCount; ++button)
+        SetAnyPadButton(button, anyPressed[button]);
 }
 
 void SetJoystickButtonState(int joystick, int button, bool pressed)
 {
-    char name[64];
-    std::snprintf(name, sizeof(name), "joystick %d button %d", joystick, button);
-    SetKeyByName(name, pressed);
-    std::snprintf(name, sizeof(name), "joystick button %d", button);
-    SetKeyByName(name, pressed);
+    SetPadButton(joystick, button, pressed);
+    SetAnyPadButton(button, pressed);
 }
 
 void ShutdownGameControllers()

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 #include "Classes/AppLayerHooks.h"
 #include "Classes/EngineHooks.h"
 #include "Classes/GameControllers.h"
@@ -266,57 +269,186 @@ TEST_F(Authorization, StatusOfTheRequestedKinds)
     }
 }
 
-// A virtual pad attached through SDL2: its name, its sticks as joystick axes
-// (y pointing down) and its buttons as keys.
-TEST(GameControllers, AVirtualPadsNameAxesAndButtons)
+// Virtual pads attached through SDL2, read once per frame as the engine's
+// joysticks: names, sticks as joystick axes (y pointing down), buttons as keys.
+class GameControllers : public ::testing::Test
 {
-    ASSERT_TRUE(InitializeEngine());
-    Object* object = ProduceObject(InputManager::GetClassIDStatic(), 0, kMemBaseObject, kCreateObjectDefault);
-    SetManagerInContext(kInputManager, object);
-    InputManager& input = GetInputManager();
+protected:
+    struct Pad
+    {
+        int device = -1;
+        SDL_Joystick* joystick = nullptr;
+    };
 
-    ASSERT_TRUE(InitGameControllers()) << SDL_GetError();
-    SDL_VirtualJoystickDesc desc;
-    SDL_zero(desc);
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.vendor_id = 0x045e;
-    desc.product_id = 0x028e;
-    desc.name = "Test Pad";
-    const int device = SDL_JoystickAttachVirtualEx(&desc);
-    ASSERT_GE(device, 0) << SDL_GetError();
-    SDL_Joystick* joystick = SDL_JoystickOpen(device);
-    ASSERT_NE(joystick, nullptr) << SDL_GetError();
+    void SetUp() override
+    {
+        ASSERT_TRUE(InitializeEngine());
+        Object* object = ProduceObject(InputManager::GetClassIDStatic(), 0, kMemBaseObject, kCreateObjectDefault);
+        SetManagerInContext(kInputManager, object);
+        ASSERT_TRUE(InitGameControllers()) << SDL_GetError();
+    }
+    void TearDown() override
+    {
+        for (Pad& pad : m_Pads)
+        {
+            SDL_JoystickClose(pad.joystick);
+            SDL_JoystickDetachVirtual(pad.device);
+        }
+        ShutdownGameControllers();
+        DestroyObject(&GetInputManager());
+        SetManagerInContext(kInputManager, nullptr);
+    }
+
+    // Extended pads have both sticks and the triggers; basic ones only the left stick.
+    SDL_Joystick* Attach(const char* name, bool extended)
+    {
+        SDL_VirtualJoystickDesc desc;
+        SDL_zero(desc);
+        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        desc.naxes = extended ? SDL_CONTROLLER_AXIS_MAX : 2;
+        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+        desc.name = name;
+        Pad pad;
+        pad.device = SDL_JoystickAttachVirtualEx(&desc);
+        EXPECT_GE(pad.device, 0) << SDL_GetError();
+        pad.joystick = SDL_JoystickOpen(pad.device);
+        EXPECT_NE(pad.joystick, nullptr) << SDL_GetError();
+        m_Pads.push_back(pad);
+        return pad.joystick;
+    }
+
+    // One frame: the poll, then the end of the frame's key bits after reading them.
+    void Frame(const std::function<void(InputManager&)>& read)
+    {
+        UpdateJoysticks();
+        read(GetInputManager());
+        GetInputManager().InputEndFrame();
+    }
+
+    static bool Key(InputManager& input, const char* name) { return input.GetKey(StringToKey(name)); }
+    static bool Down(InputManager& input, const char* name) { return input.GetKeyDown(StringToKey(name)); }
+
+    std::vector<Pad> m_Pads;
+};
+
+TEST_F(GameControllers, AVirtualPadsNameAxesAndButtons)
+{
+    SDL_Joystick* joystick = Attach("Test Pad", true);
     UpdateJoysticks();
     ASSERT_EQ(GetJoystickCount(), 1);
     char name[128];
     GetJoystickName(0, name, int(sizeof(name)));
     EXPECT_NE(std::string(name).find("[extended,"), std::string::npos) << name;
-    EXPECT_NE(std::string(name).find("joystick 1 by "), std::string::npos) << name;
+    EXPECT_NE(std::string(name).find("joystick 1 by Test Pad"), std::string::npos) << name;
     GetJoystickName(1, name, int(sizeof(name)));
     EXPECT_STREQ(name, "unknown");
 
     SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_LEFTX, 32767);
     SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_LEFTY, 32767);
+    SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_RIGHTX, -32768);
+    SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_RIGHTY, -32768);
+    SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
     SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_A, 1);
-    SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_START, 1);
-    SDL_JoystickUpdate();
-    UpdateJoysticks();
-    EXPECT_NEAR(input.GetJoystickAxis(1, 0), 1.0f, 1e-3f);
-    // Down on the stick reads as a negative y, turned to the engine's downward axis.
-    EXPECT_NEAR(input.GetJoystickAxis(1, 1), 1.0f, 1e-3f);
-    EXPECT_TRUE(input.GetKey(StringToKey("joystick 1 button 14")));
-    EXPECT_TRUE(input.GetKey(StringToKey("joystick button 14")));
-    // A pause press holds button 0.
-    EXPECT_TRUE(input.GetKey(StringToKey("joystick 1 button 0")));
+    SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_DPAD_LEFT, 1);
+    SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, 1);
+    Frame([](InputManager& input) {
+        EXPECT_NEAR(input.GetJoystickAxis(1, 0), 1.0f, 1e-3f);
+        // Down on the stick reads as a negative y, turned to the engine's downward axis.
+        EXPECT_NEAR(input.GetJoystickAxis(1, 1), 1.0f, 1e-3f);
+        EXPECT_NEAR(input.GetJoystickAxis(1, 2), -1.0f, 1e-3f);
+        EXPECT_NEAR(input.GetJoystickAxis(1, 3), -1.0f, 1e-3f);
+        // (button, pressed): A 14, d-pad left 7, right shoulder 9, right trigger 11; B 13, left trigger 10.
+        const std::pair<const char*, bool> keys[] = {
+            {"joystick 1 button 14", true}, {"joystick button 14", true}, {"joystick 1 button 7", true},
+            {"joystick 1 button 9", true},  {"joystick 1 button 11", true}, {"joystick 1 button 13", false},
+            {"joystick 1 button 10", false}, {"joystick 1 button 0", false}};
+        for (const auto& k : keys)
+            EXPECT_EQ(Key(input, k.first), k.second) << k.first;
+    });
+}
 
-    SDL_JoystickClose(joystick);
-    SDL_JoystickDetachVirtual(device);
-    ShutdownGameControllers();
-    DestroyObject(&input);
-    SetManagerInContext(kInputManager, nullptr);
+// A pause press is button 0 for the one frame that sees it, however long the
+// button is held; two presses within one frame toggle the flag back.
+TEST_F(GameControllers, PauseIsButtonZeroForOneFramePerPress)
+{
+    SDL_Joystick* joystick = Attach("Test Pad", true);
+    UpdateJoysticks();
+    auto pause = [&](bool pressed) {
+        SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_START, pressed ? 1 : 0);
+        SDL_JoystickUpdate();
+    };
+    auto expectPause = [&](bool held, int frame) {
+        Frame([&](InputManager& input) {
+            EXPECT_EQ(Key(input, "joystick 1 button 0"), held) << frame;
+            EXPECT_EQ(Key(input, "joystick button 0"), held) << frame;
+        });
+    };
+    pause(true);
+    expectPause(true, 0);
+    expectPause(false, 1); // still held down
+    pause(false);
+    for (int frame = 2; frame < 5; ++frame)
+        expectPause(false, frame);
+    pause(true);
+    pause(false);
+    expectPause(true, 5); // a tap between two frames
+    expectPause(false, 6);
+    pause(true);
+    pause(false);
+    pause(true);
+    expectPause(false, 7);
+    pause(false);
+    expectPause(false, 8);
+}
+
+// A second pad is joystick 2 with its own axes and keys; "joystick button B"
+// stays held while either pad holds B, whatever the other reads.
+TEST_F(GameControllers, TwoPadsKeepTheirOwnAxesAndShareTheAnyPadKeys)
+{
+    SDL_Joystick* first = Attach("Test Pad", true);
+    SDL_Joystick* second = Attach("Forwarded Pad", false);
+    UpdateJoysticks();
+    ASSERT_EQ(GetJoystickCount(), 2);
+    char name[128];
+    GetJoystickName(1, name, int(sizeof(name)));
+    EXPECT_STREQ(name, "[basic,unknown] joystick 2 by Forwarded Pad");
+
+    SDL_JoystickSetVirtualButton(first, SDL_CONTROLLER_BUTTON_A, 1);
+    SDL_JoystickSetVirtualButton(second, SDL_CONTROLLER_BUTTON_DPAD_UP, 1);
+    SDL_JoystickSetVirtualButton(second, SDL_CONTROLLER_BUTTON_DPAD_LEFT, 1);
+    // A basic pad's stick is not read: its d-pad is the axes.
+    SDL_JoystickSetVirtualAxis(second, SDL_CONTROLLER_AXIS_LEFTX, 32767);
+    Frame([](InputManager& input) {
+        EXPECT_FLOAT_EQ(input.GetJoystickAxis(2, 0), -1.0f);
+        EXPECT_FLOAT_EQ(input.GetJoystickAxis(2, 1), -1.0f);
+        EXPECT_FLOAT_EQ(input.GetJoystickAxis(1, 0), 0.0f);
+        EXPECT_TRUE(Key(input, "joystick 1 button 14"));
+        EXPECT_FALSE(Key(input, "joystick 2 button 14"));
+        EXPECT_TRUE(Key(input, "joystick 2 button 4"));
+        EXPECT_TRUE(Down(input, "joystick button 14"));
+        EXPECT_TRUE(Down(input, "joystick button 4"));
+    });
+    for (int frame = 0; frame < 3; ++frame)
+        Frame([&](InputManager& input) {
+            EXPECT_TRUE(Key(input, "joystick button 14")) << frame;
+            EXPECT_FALSE(Down(input, "joystick button 14")) << frame;
+        });
+    SDL_JoystickSetVirtualButton(first, SDL_CONTROLLER_BUTTON_A, 0);
+    Frame([](InputManager& input) {
+        EXPECT_FALSE(Key(input, "joystick button 14"));
+        EXPECT_TRUE(input.GetKeyUp(StringToKey("joystick button 14")));
+        EXPECT_TRUE(Key(input, "joystick button 4"));
+    });
+
+    // A pad that goes is gone at the next poll; the one left is joystick 1.
+    SDL_JoystickClose(first);
+    SDL_JoystickDetachVirtual(m_Pads[0].device);
+    m_Pads.erase(m_Pads.begin());
+    UpdateJoysticks();
+    ASSERT_EQ(GetJoystickCount(), 1);
+    GetJoystickName(0, name, int(sizeof(name)));
+    EXPECT_STREQ(name, "[basic,unknown] joystick 1 by Forwarded Pad");
 }
 
 TEST(EngineHooks, TargetFrameRateIsKeptBetweenThirtyAndSixty)
