@@ -359,10 +359,10 @@ TEST_F(GameControllers, AVirtualPadsNameAxesAndButtons)
         EXPECT_NEAR(input.GetJoystickAxis(1, 2), -1.0f, 1e-3f);
         EXPECT_NEAR(input.GetJoystickAxis(1, 3), -1.0f, 1e-3f);
         // (button, pressed): A 14, d-pad left 7, right shoulder 9, right trigger 11; B 13, left trigger 10.
-        const std::pair<const char*, bool> keys[] = {
-            {"joystick 1 button 14", true}, {"joystick button 14", true}, {"joystick 1 button 7", true},
-            {"joystick 1 button 9", true},  {"joystick 1 button 11", true}, {"joystick 1 button 13", false},
-            {"joystick 1 button 10", false}, {"joystick 1 button 0", false}};
+        const std::pair<const char*, bool> keys[] = {{"joystick 1 button 14", true},  {"joystick button 14", true},
+                                                     {"joystick 1 button 7", true},   {"joystick 1 button 9", true},
+                                                     {"joystick 1 button 11", true},  {"joystick 1 button 13", false},
+                                                     {"joystick 1 button 10", false}, {"joystick 1 button 0", false}};
         for (const auto& k : keys)
             EXPECT_EQ(Key(input, k.first), k.second) << k.first;
     });
