@@ -82,8 +82,7 @@ TEST_F(LegacyIPhone, SettingsAreTheScreensAndTheDevices)
 {
     LogCapture log;
     ASSERT_EQ(RunLegacy("SettingsAreTheScreensAndTheDevices"), "");
-    EXPECT_NE(log.Console().find("DO NOT CALL ScreenManagerIPhone::SetScreenOrientation\n"), std::string::npos)
-        << log.Console();
+    EXPECT_NE(log.Console().find("DO NOT CALL ScreenManagerIPhone::SetScreenOrientation\n"), std::string::npos) << log.Console();
     EXPECT_EQ(m_Screen->GetScreenOrientation(), 1);
     // A screen that may not darken keeps the idle timer off.
     EXPECT_TRUE(ShellApplication::Shared().idleTimerDisabled());

@@ -55,12 +55,13 @@ TEST(ScriptMessages, EachMessageReachesItsReceiverOrLeavesAConsoleLine)
     for (const auto& m : messages)
         SendScriptMessage(m[0], m[1], m[2]);
     RunCollectorUnsafe([] { DispatchScriptMessages(); });
-    EXPECT_EQ(Joined(log.TakePrints()), "SendMessage: object  not found!\n"
-                                        "SendMessage: object Nobody not found!\n"
-                                        "SendMessage: object Deaf does not have receiver for function NativeCallBack!\n"
-                                        "SendMessage: object Sleeping not found!\n"
-                                        "SendMessage: object Global does not have receiver for function Missing!\n"
-                                        "SendMessage: object /Child not found!\n");
+    EXPECT_EQ(Joined(log.TakePrints()),
+              "SendMessage: object  not found!\n"
+              "SendMessage: object Nobody not found!\n"
+              "SendMessage: object Deaf does not have receiver for function NativeCallBack!\n"
+              "SendMessage: object Sleeping not found!\n"
+              "SendMessage: object Global does not have receiver for function Missing!\n"
+              "SendMessage: object /Child not found!\n");
     EXPECT_EQ(RunNative("ExpectReceived", (std::string("Global:") + json + "|Child:by path").c_str()), "");
 
     // Every message was dropped: the next frame delivers and prints nothing.
