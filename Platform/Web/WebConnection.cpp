@@ -6,6 +6,7 @@
 #include "Platform/Web/DownloadLimits.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <curl/curl.h>
 #include <list>
@@ -167,7 +168,7 @@ struct WebConnectionCallbacks
         // address's credentials answer carry no response of their own.
         if (status < 200 || (status >= 300 && status < 400 && status != 304 && c->m_SawLocation))
             return length;
-        if (status == 401 && c->m_SawChallenge && !c->m_ChallengeAnswered && HasUserInfo(c->m_URL))
+        if (status == 401 && c->m_SawChallenge && !c->m_ChallengeAnswered && (c->m_HasCredentials || HasUserInfo(c->m_URL)))
         {
             c->m_ChallengeAnswered = true;
             return length;
@@ -323,7 +324,7 @@ struct WebConnectionCallbacks
 };
 
 WebConnection* WebConnection::Start(const std::string& url, const WebHeaderList& headers, const uint8_t* body, size_t bodyLength,
-                                    WebConnectionDelegate* delegate)
+                                    WebConnectionDelegate* delegate, const WebCredentials* credentials)
 {
     WebConnections& connections = Connections();
     WebConnection* c = WebConnectionAccess::Make();
@@ -342,6 +343,15 @@ WebConnection* WebConnection::Start(const std::string& url, const WebHeaderList&
     curl_easy_setopt(easy, CURLOPT_UNRESTRICTED_AUTH, 0L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (const char* authorities = std::getenv("NORVA_WEB_CA_FILE"); authorities != nullptr && *authorities != '\0')
+        curl_easy_setopt(easy, CURLOPT_CAINFO, authorities);
+    if (credentials != nullptr)
+    {
+        // libcurl keeps its own copies; the caller wipes its strings.
+        c->m_HasCredentials = true;
+        curl_easy_setopt(easy, CURLOPT_USERNAME, credentials->user.c_str());
+        curl_easy_setopt(easy, CURLOPT_PASSWORD, credentials->password.c_str());
+    }
     curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     // A peer that stops sending (or never answers) does not hold the download for ever.

@@ -27,13 +27,21 @@ protected:
 
 typedef std::vector<std::pair<std::string, std::string>> WebHeaderList;
 
+// A user name and password that answer the first challenge of the request's own
+// scheme, host and port (never one after a redirect elsewhere).
+struct WebCredentials
+{
+    std::string user, password;
+};
+
 class WebConnection
 {
 public:
     // A POST when body is given, else a GET. Never null: a request that cannot start
-    // fails at the next pump.
+    // fails at the next pump. Besides the system's authorities, HTTPS trusts those of
+    // the file the setting NORVA_WEB_CA_FILE names, when it is set.
     static WebConnection* Start(const std::string& url, const WebHeaderList& headers, const uint8_t* body, size_t bodyLength,
-                                WebConnectionDelegate* delegate);
+                                WebConnectionDelegate* delegate, const WebCredentials* credentials = nullptr);
 
     const uint8_t* GetData() const { return m_Data.empty() ? nullptr : m_Data.data(); }
     size_t GetLength() const { return m_Data.size(); }
@@ -41,6 +49,10 @@ public:
     // Cancelled at its next data callback; no further callback arrives.
     void RequestAbort() { m_AbortRequested = true; }
     bool IsAbortRequested() const { return m_AbortRequested; }
+    // The response delivered carried an authentication challenge (WWW-Authenticate).
+    bool WasChallenged() const { return m_SawChallenge; }
+    // The credentials answered a challenge of this request.
+    bool WasChallengeAnswered() const { return m_ChallengeAnswered; }
     // Cancels it when it still runs and frees it; its delegate is not called again.
     void Destroy();
 
@@ -74,6 +86,7 @@ private:
     bool m_SawChallenge = false;
     bool m_Compressed = false;
     bool m_ChallengeAnswered = false;
+    bool m_HasCredentials = false;
 };
 
 // Runs the transfers and delivers their callbacks; waits up to waitMilliseconds for
