@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 #include "Classes/NorvaAppController.h"
@@ -10,11 +12,14 @@
 #include "Classes/Norva/CVTextureCache.h"
 #include "Classes/UI/ViewController.h"
 #include "Classes/UserAuthorization.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Platform/Services/SystemServices.h"
 #include "Platform/CoreVideo/VideoCapture.h"
 
 struct CameraCaptureController
 {
+    VideoCaptureDeviceInfo device;
+    FrameRateRange frameRateRange;
     VideoCaptureSession* session = nullptr;
     CMVideoSampling sampling;
     void* frameRecord = nullptr;
@@ -51,12 +56,68 @@ void EnumerateCaptureDevices(void* context, CaptureDeviceFound found)
         found(context, device.name.c_str(), device.frontFacing);
 }
 
+const CaptureSessionPreset& PickCapturePresetFromWidth(CameraCaptureController* controller, int width, int)
+{
+    const CaptureSessionPreset* best = nullptr;
+    int bestWidth = -10000;
+    for (const CaptureSessionPreset& preset : kCaptureSessionPresets)
+        if (std::abs(width - preset.width) < std::abs(width - bestWidth) && controller->device.CanSetSessionPreset(preset))
+        {
+            best = &preset;
+            bestWidth = preset.width;
+        }
+    if (best != nullptr)
+        return *best;
+    AssertString("Cannot pick capture preset");
+    return kCaptureSessionPresetHigh;
+}
+
+FrameRateRange PickCaptureFrameRateRange(CameraCaptureController* controller, int framesPerSecond)
+{
+    const std::vector<FrameRateRange>& ranges = controller->device.frameRateRanges;
+    const FrameRateRange* best = nullptr;
+    double bestDistance = 0;
+    for (const FrameRateRange& range : ranges)
+    {
+        const double fps = double(framesPerSecond);
+        const double clamped = fps > range.maxFrameRate   ? range.maxFrameRate
+                               : fps > range.minFrameRate ? fps
+                                                          : range.minFrameRate;
+        const double distance = std::fabs(fps - clamped);
+        if (best == nullptr || distance < bestDistance)
+        {
+            best = &range;
+            bestDistance = distance;
+        }
+    }
+    if (best != nullptr)
+        return *best;
+    AssertString("Cannot pick frame rate range");
+    return ranges.empty() ? FrameRateRange{} : ranges.front();
+}
+
+FrameRateRange GetCameraCaptureFrameRateRange(CameraCaptureController* controller) { return controller->frameRateRange; }
+
 CameraCaptureController* InitCameraCapture(int device, int width, int height, int framesPerSecond, void* frameRecord)
 {
-    VideoCaptureSession* session = nullptr;
-    if (VideoCaptureSession::Create(device, width, height, framesPerSecond, &session) != kVideoReturnSuccess)
+    if (GetAVCapturePermission(1) == 2)
+        return nullptr;
+    const std::vector<VideoCaptureDeviceInfo> devices = GetVideoCaptureDevices();
+    if (device < 0 || size_t(device) >= devices.size())
         return nullptr;
     CameraCaptureController* controller = new CameraCaptureController;
+    controller->device = devices[size_t(device)];
+    // The session runs at the request held inside the range picked for it (30 when none is asked).
+    const int fps = framesPerSecond > 0 ? framesPerSecond : 30;
+    controller->frameRateRange = PickCaptureFrameRateRange(controller, fps);
+    const double rate = std::clamp(double(fps), controller->frameRateRange.minFrameRate, controller->frameRateRange.maxFrameRate);
+    VideoCaptureSession* session = nullptr;
+    if (VideoCaptureSession::Create(device, PickCapturePresetFromWidth(controller, width, height), rate, &session) !=
+        kVideoReturnSuccess)
+    {
+        delete controller;
+        return nullptr;
+    }
     controller->session = session;
     controller->frameRecord = frameRecord;
     InitVideoSampling(&controller->sampling);

@@ -5,10 +5,19 @@
 #pragma once
 
 #include <cstdint>
+#include "Platform/CoreVideo/VideoCapture.h"
 #include "Runtime/Audio/CameraCaptureHooks.h"
 
 void EnumerateCaptureDevices(void* context, CaptureDeviceFound found);
+// Null when the camera permission is denied or there is no such device.
 CameraCaptureController* InitCameraCapture(int device, int width, int height, int framesPerSecond, void* frameRecord);
+// The session preset whose width is nearest the requested width (the height does
+// not count; the first of equals wins) among those the device can take.
+const CaptureSessionPreset& PickCapturePresetFromWidth(CameraCaptureController* controller, int width, int height);
+// The first of the active format's frame-rate ranges nearest the requested rate.
+FrameRateRange PickCaptureFrameRateRange(CameraCaptureController* controller, int framesPerSecond);
+// The range the controller's session runs in.
+FrameRateRange GetCameraCaptureFrameRateRange(CameraCaptureController* controller);
 void StartCameraCapture(CameraCaptureController* controller);
 void PauseCameraCapture(CameraCaptureController* controller);
 void StopCameraCapture(CameraCaptureController* controller);

@@ -38,6 +38,41 @@ bool ValidSource(const std::string& source)
     return source.rfind("folder:", 0) == 0 && source.size() > 7;
 }
 
+// "A-B/C-D": ranges with 0 < A <= B <= 1000.
+bool ParseFrameRateRanges(const std::string& text, std::vector<FrameRateRange>& ranges)
+{
+    ranges.clear();
+    size_t start = 0;
+    while (start <= text.size())
+    {
+        size_t end = text.find('/', start);
+        if (end == std::string::npos)
+            end = text.size();
+        double low = 0, high = 0;
+        char extra = 0;
+        if (std::sscanf(text.substr(start, end - start).c_str(), "%lf-%lf%c", &low, &high, &extra) != 2 || !(low > 0) ||
+            !(low <= high) || high > 1000)
+            return false;
+        ranges.push_back(FrameRateRange{low, high});
+        start = end + 1;
+    }
+    return !ranges.empty();
+}
+
+bool ParseOption(const std::string& option, VideoCaptureDeviceInfo& info)
+{
+    if (option == "front")
+    {
+        info.frontFacing = true;
+        return true;
+    }
+    if (option.rfind("fps=", 0) == 0)
+        return ParseFrameRateRanges(option.substr(4), info.frameRateRanges);
+    char extra = 0;
+    return option.rfind("max=", 0) == 0 && std::sscanf(option.c_str() + 4, "%d%c", &info.widestPreset, &extra) == 1 &&
+           info.widestPreset > 0;
+}
+
 std::vector<DeviceEntry> ReadDeviceSetting()
 {
     std::vector<DeviceEntry> devices;
@@ -51,25 +86,33 @@ std::vector<DeviceEntry> ReadDeviceSetting()
         size_t end = text.find(';', start);
         if (end == std::string::npos)
             end = text.size();
-        std::string entry = Trim(text.substr(start, end - start));
+        const std::string entry = Trim(text.substr(start, end - start));
         start = end + 1;
         if (entry.empty())
             continue;
         DeviceEntry device;
-        if (entry.size() > 6 && entry.compare(entry.size() - 6, 6, ",front") == 0)
+        device.info.frameRateRanges = {FrameRateRange{2, 30}, FrameRateRange{2, 60}};
+        size_t comma = entry.find(',');
+        const std::string first = entry.substr(0, comma);
+        bool valid = true;
+        while (comma != std::string::npos && valid)
         {
-            device.info.frontFacing = true;
-            entry = Trim(entry.substr(0, entry.size() - 6));
+            const size_t next = entry.find(',', comma + 1);
+            valid = ParseOption(Trim(entry.substr(comma + 1, next == std::string::npos ? std::string::npos : next - comma - 1)),
+                                device.info);
+            comma = next;
         }
-        const size_t equals = entry.find('=');
+        const size_t equals = first.find('=');
         if (equals != std::string::npos)
         {
-            device.info.name = Trim(entry.substr(0, equals));
-            device.source = Trim(entry.substr(equals + 1));
+            device.info.name = Trim(first.substr(0, equals));
+            device.source = Trim(first.substr(equals + 1));
         }
-        if (device.info.name.empty() || !ValidSource(device.source))
+        if (!valid || device.info.name.empty() || !ValidSource(device.source))
         {
-            std::fprintf(stderr, "NORVA_CAMERA_DEVICES: skipped the entry \"%s\" (NAME=pattern, pattern:WxH or folder:PATH)\n",
+            std::fprintf(stderr,
+                         "NORVA_CAMERA_DEVICES: skipped the entry \"%s\" (NAME=pattern, pattern:WxH or folder:PATH, then "
+                         "front, fps=A-B/C-D or max=W after commas)\n",
                          entry.c_str());
             continue;
         }
@@ -79,34 +122,20 @@ std::vector<DeviceEntry> ReadDeviceSetting()
 }
 }
 
+const CaptureSessionPreset kCaptureSessionPresets[4] = {
+    {"AVCaptureSessionPreset352x288", 352, 288},
+    {"AVCaptureSessionPreset640x480", 640, 480},
+    {"AVCaptureSessionPreset1280x720", 1280, 720},
+    {"AVCaptureSessionPreset1920x1080", 1920, 1080},
+};
+const CaptureSessionPreset kCaptureSessionPresetHigh = {"AVCaptureSessionPresetHigh", 1920, 1080};
+
 std::vector<VideoCaptureDeviceInfo> GetVideoCaptureDevices()
 {
     std::vector<VideoCaptureDeviceInfo> devices;
     for (const DeviceEntry& entry : ReadDeviceSetting())
         devices.push_back(entry.info);
     return devices;
-}
-
-void PickCapturePreset(int requestedWidth, int requestedHeight, int& width, int& height)
-{
-    static const int kPresets[][2] = {{192, 144}, {352, 288}, {640, 480}, {1280, 720}, {1920, 1080}};
-    if (requestedWidth <= 0 && requestedHeight <= 0)
-    {
-        width = 640;
-        height = 480;
-        return;
-    }
-    for (const auto& preset : kPresets)
-    {
-        if (preset[0] >= requestedWidth && preset[1] >= requestedHeight)
-        {
-            width = preset[0];
-            height = preset[1];
-            return;
-        }
-    }
-    width = 1920;
-    height = 1080;
 }
 
 void TestPatternTexel(int x, int y, uint32_t frame, uint8_t bgra[4])
@@ -117,7 +146,7 @@ void TestPatternTexel(int x, int y, uint32_t frame, uint8_t bgra[4])
     bgra[3] = 255;
 }
 
-int VideoCaptureSession::Create(int deviceIndex, int requestedWidth, int requestedHeight, int framesPerSecond,
+int VideoCaptureSession::Create(int deviceIndex, const CaptureSessionPreset& preset, double framesPerSecond,
                                 VideoCaptureSession** out)
 {
     *out = nullptr;
@@ -128,7 +157,7 @@ int VideoCaptureSession::Create(int deviceIndex, int requestedWidth, int request
     VideoCaptureSession* session = new VideoCaptureSession();
     session->m_Device = entry.info;
     if (framesPerSecond > 0)
-        session->m_FrameDuration = 1.0 / double(framesPerSecond);
+        session->m_FrameDuration = 1.0 / framesPerSecond;
     if (entry.source.rfind("folder:", 0) == 0)
     {
         session->m_Pattern = false;
@@ -141,7 +170,10 @@ int VideoCaptureSession::Create(int deviceIndex, int requestedWidth, int request
     else if (entry.source.rfind("pattern:", 0) == 0)
         std::sscanf(entry.source.c_str() + 8, "%dx%d", &session->m_Width, &session->m_Height);
     else
-        PickCapturePreset(requestedWidth, requestedHeight, session->m_Width, session->m_Height);
+    {
+        session->m_Width = preset.width;
+        session->m_Height = preset.height;
+    }
     *out = session;
     return kVideoReturnSuccess;
 }

@@ -20,6 +20,7 @@
 #include "Classes/UI/NorvaView.h"
 #include "Platform/CoreVideo/VideoCapture.h"
 #include "Platform/GLES/GLESContext.h"
+#include "Platform/Services/SystemServices.h"
 #include "Runtime/Audio/CameraCaptureHooks.h"
 #include "Runtime/Audio/WebCamTexture.h"
 #include "Runtime/Bindings/BindingUtilities.h"
@@ -269,30 +270,36 @@ TEST_F(WebCamTextureTest, FolderFramesFollowTheFiles)
 // The capture stand-in's own rules, without the engine.
 TEST(VideoCaptureStandIn, PresetsAndSettingEntries)
 {
-    struct Case
-    {
-        int requestedWidth, requestedHeight, width, height;
-    };
-    const Case cases[] = {{0, 0, 640, 480},     {100, 100, 192, 144},     {200, 144, 352, 288},    {640, 480, 640, 480},
-                          {641, 10, 1280, 720}, {1280, 1080, 1920, 1080}, {5000, 5000, 1920, 1080}};
-    for (const Case& c : cases)
-    {
-        int width = 0, height = 0;
-        PickCapturePreset(c.requestedWidth, c.requestedHeight, width, height);
-        EXPECT_EQ(width, c.width) << c.requestedWidth << "x" << c.requestedHeight;
-        EXPECT_EQ(height, c.height) << c.requestedWidth << "x" << c.requestedHeight;
-    }
-    setenv("NORVA_CAMERA_DEVICES", " A = pattern:2x2 ; =pattern;B=pattern:0x3;C=folder:;D=movie;E=folder:/x,front;", 1);
+    setenv("NORVA_CAMERA_DEVICES",
+           " A = pattern:2x2 ; =pattern;B=pattern:0x3;C=folder:;D=movie;E=folder:/x,front;F=pattern,fps=1-5/2-60,max=640;"
+           "G=pattern,fps=5-2;H=pattern,max=0;I=pattern,side",
+           1);
     const std::vector<VideoCaptureDeviceInfo> devices = GetVideoCaptureDevices();
-    ASSERT_EQ(devices.size(), 2u);
+    ASSERT_EQ(devices.size(), 3u);
     EXPECT_EQ(devices[0].name, "A");
     EXPECT_FALSE(devices[0].frontFacing);
+    ASSERT_EQ(devices[0].frameRateRanges.size(), 2u);
+    EXPECT_EQ(devices[0].frameRateRanges[1].maxFrameRate, 60.0);
+    EXPECT_TRUE(devices[0].CanSetSessionPreset(kCaptureSessionPresets[3]));
     EXPECT_EQ(devices[1].name, "E");
     EXPECT_TRUE(devices[1].frontFacing);
+    EXPECT_EQ(devices[2].name, "F");
+    ASSERT_EQ(devices[2].frameRateRanges.size(), 2u);
+    EXPECT_EQ(devices[2].frameRateRanges[0].minFrameRate, 1.0);
+    EXPECT_EQ(devices[2].frameRateRanges[0].maxFrameRate, 5.0);
+    EXPECT_TRUE(devices[2].CanSetSessionPreset(kCaptureSessionPresets[1]));
+    EXPECT_FALSE(devices[2].CanSetSessionPreset(kCaptureSessionPresets[2]));
     VideoCaptureSession* session = nullptr;
-    ASSERT_EQ(VideoCaptureSession::Create(0, 0, 0, 10, &session), kVideoReturnSuccess);
-    EXPECT_EQ(VideoCaptureSession::Create(2, 0, 0, 10, &session), kVideoReturnInvalidArgument);
-    ASSERT_EQ(VideoCaptureSession::Create(0, 0, 0, 10, &session), kVideoReturnSuccess);
+    ASSERT_EQ(VideoCaptureSession::Create(2, kCaptureSessionPresets[0], 10, &session), kVideoReturnSuccess);
+    session->StartRunning(0.0);
+    VideoSampleBuffer* sized = session->CopyNextSampleBuffer(0.0);
+    ASSERT_NE(sized, nullptr);
+    EXPECT_EQ(sized->imageBuffer()->width(), 352);
+    EXPECT_EQ(sized->imageBuffer()->height(), 288);
+    sized->Release();
+    session->Release();
+    EXPECT_EQ(VideoCaptureSession::Create(3, kCaptureSessionPresets[0], 10, &session), kVideoReturnInvalidArgument);
+    ASSERT_EQ(VideoCaptureSession::Create(0, kCaptureSessionPresets[1], 10, &session), kVideoReturnSuccess);
     EXPECT_EQ(session->CopyNextSampleBuffer(0.0), nullptr) << "not running";
     session->StartRunning(1.0);
     VideoSampleBuffer* frame = session->CopyNextSampleBuffer(1.0);
@@ -314,6 +321,41 @@ TEST(VideoCaptureStandIn, PresetsAndSettingEntries)
     frame->imageBuffer()->Unlock();
     frame->Release();
     session->Release();
+    unsetenv("NORVA_CAMERA_DEVICES");
+}
+
+// The controller picks the preset by width and the frame-rate range by rate among
+// what the device takes, and a denied camera permission opens nothing.
+TEST(CameraCaptureController, PresetsAndRangesAsTheDeviceAllows)
+{
+    setenv("NORVA_CAMERA_DEVICES", "Back=pattern,fps=2-30/2-60;Small=pattern,max=1280", 1);
+    SetCaptureAccessStatus(1, 1);
+    CameraCaptureController* controller = InitCameraCapture(0, 800, 600, 60, nullptr);
+    ASSERT_NE(controller, nullptr);
+    // (requested width, preset width): 800 is 160 from 640 and 480 from 1280; the first of equals wins.
+    const int presets[][2] = {{800, 640}, {1000, 1280}, {0, 352}, {496, 352}, {5000, 1920}, {1600, 1280}, {1601, 1920}};
+    for (const auto& p : presets)
+        EXPECT_EQ(PickCapturePresetFromWidth(controller, p[0], 0).width, p[1]) << p[0];
+    // (requested rate, picked range's maximum): 60 fits only [2, 60]; 24 fits both, the first wins.
+    const int ranges[][2] = {{60, 60}, {24, 30}, {1, 30}, {100, 60}};
+    for (const auto& r : ranges)
+        EXPECT_EQ(PickCaptureFrameRateRange(controller, r[0]).maxFrameRate, double(r[1])) << r[0];
+    EXPECT_EQ(GetCameraCaptureFrameRateRange(controller).maxFrameRate, 60.0);
+    int width = -1, height = -1;
+    GetCameraCaptureExtents(controller, &width, &height);
+    EXPECT_EQ(width, 0) << "no frame yet";
+    StopCameraCapture(controller);
+
+    controller = InitCameraCapture(1, 1900, 1080, 24, nullptr);
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(PickCapturePresetFromWidth(controller, 1900, 1080).width, 1280) << "the device takes no wider";
+    EXPECT_EQ(GetCameraCaptureFrameRateRange(controller).maxFrameRate, 30.0);
+    StopCameraCapture(controller);
+
+    SetCaptureAccessStatus(1, 2);
+    EXPECT_EQ(InitCameraCapture(0, 640, 480, 30, nullptr), nullptr);
+    EXPECT_EQ(LiveCameraCaptureControllers(), 0);
+    SetCaptureAccessStatus(1, 1);
     unsetenv("NORVA_CAMERA_DEVICES");
 }
 }
