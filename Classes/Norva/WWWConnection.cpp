@@ -1,7 +1,6 @@
 // Web requests of the engine on the platform's web connection.
 #include "Classes/Norva/WWWConnection.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -26,33 +25,6 @@ void Wipe(std::string& text)
         explicit_bzero(text.data(), text.size());
     text.clear();
     text.shrink_to_fit();
-}
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-std::string PercentDecoded(const std::string& text)
-{
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i)
-    {
-        if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0)
-        {
-            out += char(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
-            i += 2;
-        }
-        else
-            out += text[i];
-    }
-    return out;
 }
 
 // The platform's error for a challenge left unanswered.
@@ -102,20 +74,8 @@ NorvaWWWConnectionDelegate::~NorvaWWWConnectionDelegate() { Cleanup(); }
 
 std::string NorvaWWWConnectionDelegate::ExtractUserPassFromURL(const std::string& url)
 {
-    const size_t scheme = url.find("://");
-    if (scheme == std::string::npos)
-        return url;
-    const size_t authority = scheme + 3;
-    const size_t authorityEnd = std::min(url.find_first_of("/?#", authority), url.size());
-    const size_t at = url.rfind('@', authorityEnd - 1);
-    if (at == std::string::npos || at < authority)
-        return url;
-    const std::string userInfo = url.substr(authority, at - authority);
-    const size_t colon = userInfo.find(':');
-    m_User = PercentDecoded(userInfo.substr(0, colon));
-    m_Password = colon != std::string::npos ? PercentDecoded(userInfo.substr(colon + 1)) : std::string();
-    // Scheme, host, port, path, then (unlike the address alone would) the query and the fragment.
-    return url.substr(0, authority) + url.substr(at + 1);
+    // Scheme, host, port, path, then (unlike a rebuild of those alone) the query and the fragment.
+    return SplitURLUserInfo(url, m_User, m_Password);
 }
 
 void NorvaWWWConnectionDelegate::Start(const WWWRequest& request, const uint8_t* body, size_t bodyLength)

@@ -455,6 +455,16 @@ bool HasUserInfo(const std::string& url) { return RemoveURLUserInfo(url) != url;
 
 std::string RemoveURLUserInfo(const std::string& url)
 {
+    std::string user, password;
+    const std::string plain = SplitURLUserInfo(url, user, password);
+    explicit_bzero(password.data(), password.size());
+    return plain;
+}
+
+std::string SplitURLUserInfo(const std::string& url, std::string& user, std::string& password)
+{
+    user.clear();
+    password.clear();
     const size_t scheme = url.find("://");
     if (scheme == std::string::npos)
         return url;
@@ -463,5 +473,19 @@ std::string RemoveURLUserInfo(const std::string& url)
     const size_t at = url.rfind('@', hostEnd == std::string::npos ? url.size() : hostEnd);
     if (at == std::string::npos || at < hostStart)
         return url;
+    const size_t colon = url.find(':', hostStart);
+    const size_t userEnd = colon != std::string::npos && colon < at ? colon : at;
+    auto decoded = [](const std::string& text) {
+        int length = 0;
+        char* plain = curl_easy_unescape(nullptr, text.c_str(), int(text.size()), &length);
+        std::string out = plain != nullptr ? std::string(plain, size_t(length)) : std::string();
+        if (plain != nullptr)
+            explicit_bzero(plain, size_t(length));
+        curl_free(plain);
+        return out;
+    };
+    user = decoded(url.substr(hostStart, userEnd - hostStart));
+    if (userEnd < at)
+        password = decoded(url.substr(userEnd + 1, at - userEnd - 1));
     return url.substr(0, hostStart) + url.substr(at + 1);
 }

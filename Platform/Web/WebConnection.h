@@ -95,3 +95,6 @@ void PumpWebConnections(int waitMilliseconds = 0);
 size_t GetActiveWebConnectionCount();
 // The URL without user name and password, for messages.
 std::string RemoveURLUserInfo(const std::string& url);
+// The same, with the user name and password it held, percent-decoded (empty
+// when it held none); the query and the fragment stay.
+std::string SplitURLUserInfo(const std::string& url, std::string& user, std::string& password);
