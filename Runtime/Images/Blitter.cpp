@@ -78,6 +78,11 @@ bool BlitPixels(const PixelView& dst, const PixelView& src, int mode)
     if (kind == kBlitCopy)
     {
         const size_t bytes = size_t(std::min(dst.width, src.width)) * size_t(BytesPerPixel(dst.layout));
+        if (size_t(dst.rowBytes) == bytes && size_t(src.rowBytes) == bytes)
+        {
+            std::memmove(dst.pixels, src.pixels, bytes * size_t(rows)); // gapless rows: one copy
+            return true;
+        }
         for (int r = 0; r < rows; ++r)
             std::memmove(dst.pixels + size_t(r) * size_t(dst.rowBytes), src.pixels + size_t(r) * size_t(src.rowBytes), bytes);
         return true;

@@ -3,6 +3,9 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -328,6 +331,62 @@ void FastBilinearRow(const PixelConverter&, const BlitRow& row)
         StorePixel<f.bytes>(d, out);
     }
 }
+#if defined(__SSE2__)
+// ARGB8888 with all four channels in 16-bit lanes: the same products and
+// truncations as the packed-word loop; the horizontal step of a sample's top
+// and bottom rows in one multiply, the vertical step of two samples in one.
+inline __m128i HorizontalPair8888(const BlitRow& row, uint32_t x, __m128i full)
+{
+    const uint8_t* top = row.src + size_t(x >> 16) * 4;
+    const uint8_t* bottom = row.srcNext + size_t(x >> 16) * 4;
+    __m128i t, b;
+    if ((x & 0xFFFF) != 0)
+    {
+        t = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(top));
+        b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bottom));
+    }
+    else
+    {
+        // On the last column the neighbour is not read: its weight is 0.
+        t = _mm_cvtsi32_si128(int(LoadPixel<4>(top)));
+        b = _mm_cvtsi32_si128(int(LoadPixel<4>(bottom)));
+    }
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i fx = _mm_set1_epi16(short((x >> 8) & 255));
+    const __m128i wx = _mm_unpacklo_epi64(_mm_sub_epi16(full, fx), fx);
+    t = _mm_mullo_epi16(_mm_unpacklo_epi8(t, zero), wx);
+    b = _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), wx);
+    // Lanes 0-3 the top row's result, 4-7 the bottom row's.
+    return _mm_srli_epi16(_mm_add_epi16(_mm_unpacklo_epi64(t, b), _mm_unpackhi_epi64(t, b)), 8);
+}
+
+void BilinearRow8888(const PixelConverter&, const BlitRow& row)
+{
+    const __m128i full = _mm_set1_epi16(256);
+    const __m128i fy = _mm_set1_epi16(short((row.yFraction & 0xFFFF) >> 8));
+    const __m128i fyTop = _mm_sub_epi16(full, fy);
+    uint8_t* d = row.dst;
+    uint32_t x = row.xStart;
+    int k = 0;
+    for (; k + 1 < row.count; k += 2, d += 8, x += 2 * row.xStep)
+    {
+        const __m128i a = HorizontalPair8888(row, x, full), b = HorizontalPair8888(row, x + row.xStep, full);
+        const __m128i tops = _mm_unpacklo_epi64(a, b), bottoms = _mm_unpackhi_epi64(a, b);
+        const __m128i v = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(tops, fyTop), _mm_mullo_epi16(bottoms, fy)), 8);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(v, v));
+    }
+    if (k < row.count)
+    {
+        const __m128i a = HorizontalPair8888(row, x, full);
+        const __m128i v =
+            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, fyTop), _mm_mullo_epi16(_mm_unpackhi_epi64(a, a), fy)), 8);
+        StorePixel<4>(d, uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(v, v))));
+    }
+}
+#else
+constexpr RowFunc BilinearRow8888 = &FastBilinearRow<kStandardARGB8888>;
+#endif
+
 constexpr RowFunc kBilinearRows[kStandardLayoutCount] = {
     nullptr,
     nullptr,
@@ -335,7 +394,7 @@ constexpr RowFunc kBilinearRows[kStandardLayoutCount] = {
     &FastBilinearRow<kStandardRGB888>,
     &FastBilinearRow<kStandardARGB1555>,
     &FastBilinearRow<kStandardARGB4444>,
-    &FastBilinearRow<kStandardARGB8888>,
+    &BilinearRow8888,
 };
 
 void ComputeConversionParameters(PixelConverter& c, const PixelLayout& dst, const PixelLayout& src)
