@@ -63,6 +63,109 @@ unsigned substanceLinkerHandleSelectOutputs(ProceduralLinkerHandle* handle, unsi
 // The binary stays the handle's until it is released or links again.
 unsigned substanceLinkerHandleLink(ProceduralLinkerHandle* handle, const void** binary, size_t* size);
 
+// ---------------------------------------------------------------------------
+// The kit's engine: contexts with the owner's callbacks, handles made from a
+// linked binary, inputs and outputs pushed, and computation on the calling
+// thread, every callback of it arriving before start returns.
+
+constexpr unsigned kProceduralEngineVersion = 0x10003;
+
+// Engine callback types and their signatures.
+enum ProceduralCallbackType
+{
+    kProceduralCallbackOutputReady = 2,  // void (handle, output index)
+    kProceduralCallbackRaiseBudget = 3,  // void ()
+    kProceduralCallbackMalloc = 5,       // void* (size, alignment)
+    kProceduralCallbackFree = 6,         // void (pointer)
+    kProceduralCallbackInputImage = 9,   // void (handle, ignored, input index, ignored, description)
+    kProceduralCallbackPassThrough = 10, // void* (value)
+};
+
+struct ProceduralContext;
+struct ProceduralHandle;
+
+typedef void (*ProceduralOutputReady)(ProceduralHandle* handle, unsigned outputIndex);
+typedef void (*ProceduralRaiseBudget)();
+typedef void* (*ProceduralMalloc)(size_t size, size_t alignment);
+typedef void (*ProceduralFree)(void* pointer);
+struct ProceduralTextureInput;
+typedef void (*ProceduralInputImage)(ProceduralHandle* handle, unsigned ignored, unsigned inputIndex, unsigned ignored2,
+                                     ProceduralTextureInput* description);
+typedef void* (*ProceduralPassThrough)(void* value);
+
+// One computed texture (or an image input's pixels): raw RGBA bytes, or DXT blocks.
+struct ProceduralTexture
+{
+    void* pixels;
+    uint16_t width;
+    uint16_t height;
+    uint8_t pixelFormat;
+    uint8_t channelOrder;
+    uint8_t mipCount;
+    uint8_t pad;
+};
+
+// The value of an image input: the engine's record of its pixels, and the
+// layout the kit wants them in.
+struct ProceduralTextureInput
+{
+    ProceduralTexture texture;
+    uint32_t level0Width;
+    uint32_t level0Height;
+    uint8_t pixelFormat;
+    uint8_t mipCount;
+    uint8_t pad[2];
+};
+
+// Resources: processor use per slot (1 do not use, 9 use fully) and a memory budget.
+struct ProceduralResources
+{
+    uint8_t processors[32];
+    uint64_t memoryBudget;
+    uint32_t reserved[4];
+};
+
+struct ProceduralOutputDesc
+{
+    uint32_t uid;
+    uint32_t format;
+    uint32_t mipmaps;
+};
+
+struct ProceduralInputDesc
+{
+    uint32_t uid;
+    uint32_t type;
+    const char* name;
+};
+
+// Push flags.
+constexpr unsigned kProceduralPushHint = 0x800;
+constexpr unsigned kProceduralPushOutputs = 2;
+// Largest side of a computed output, as a power of two.
+constexpr unsigned kProceduralMaxSizeLog2 = 11;
+
+unsigned substanceContextInit(ProceduralContext** context, void* owner, unsigned version, unsigned reserved);
+unsigned substanceContextSetCallback(ProceduralContext* context, unsigned type, void* function);
+unsigned substanceContextRelease(ProceduralContext* context);
+unsigned substanceHandleInit(ProceduralHandle** handle, ProceduralContext* context, const void* binary, size_t size,
+                             unsigned reserved);
+unsigned substanceHandleRelease(ProceduralHandle* handle);
+unsigned substanceHandleSwitchResources(ProceduralHandle* handle, unsigned reserved, const ProceduralResources* resources,
+                                        unsigned reserved2, unsigned reserved3);
+// value: four floats (types 0-3), four 32-bit integers (4, 8-10) or a ProceduralTextureInput (5).
+unsigned substanceHandlePushSetInput(ProceduralHandle* handle, unsigned flags, unsigned inputIndex, unsigned inputType,
+                                     const void* value);
+unsigned substanceHandlePushOutputs(ProceduralHandle* handle, unsigned flags, const uint32_t* uids, unsigned count,
+                                    unsigned reserved);
+unsigned substanceHandleStart(ProceduralHandle* handle, unsigned reserved);
+unsigned substanceHandleFlush(ProceduralHandle* handle);
+unsigned substanceHandleGetOutputDesc(ProceduralHandle* handle, unsigned index, ProceduralOutputDesc* desc);
+unsigned substanceHandleGetInputDesc(ProceduralHandle* handle, unsigned index, ProceduralInputDesc* desc);
+// mode 2: the ready output at firstIndex (count 1); its pixels become the caller's.
+unsigned substanceHandleGetOutputs(ProceduralHandle* handle, unsigned mode, unsigned firstIndex, unsigned count,
+                                   ProceduralTexture* texture);
+
 // Tests: the next call of the named operation (its function name) fails with
 // kProceduralKitInjectedFailure. Null clears.
 void substanceKitInjectFailure(const char* operation);

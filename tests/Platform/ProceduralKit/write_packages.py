@@ -49,7 +49,8 @@ BRICKS = (
 # A second graph; UIDs are unique within a package.
 MOSS = (
     "Moss",
-    [(31, INT2, "$outputsize", (3, 3, 0, 0)), (39, FLOAT4, "colour", (0, f32(1.0), 0, f32(1.0)))],
+    [(31, INT2, "$outputsize", (3, 3, 0, 0)), (39, FLOAT4, "colour", (0, f32(1.0), 0, f32(1.0))),
+     (38, 0, "$time", (0, 0, 0, 0))],
     [(30, COLOR, 39, (0, 0, 0, 0)), (40, GRADIENT, 0, (0, 0, 0, 0)), (41, TIME_PHASE, 0, (3, 0, 0, 0))],
 )
 # An output with the last UID: nothing can be renumbered past it.

@@ -1,15 +1,71 @@
-// Any bytes as a procedural package, through the whole link: the package is
-// pushed (twice, so that every UID is renumbered once), each of its outputs is
-// shuffled, "$outputsize" made constant, everything selected and linked, and
-// the linked binary must read back with every shuffled output in it.
+// Any bytes as a procedural package, through the whole link and a computation:
+// the package is pushed (twice, so that every UID is renumbered once), each of
+// its outputs is shuffled, "$outputsize" made a small constant, everything
+// selected and linked; the linked binary must read back with every shuffled
+// output in it, and the engine computes them all. The same bytes also go to
+// the engine as a linked binary.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 #include "Platform/ProceduralKit/ProceduralKit.h"
 #include "Platform/ProceduralKit/ProceduralPackage.h"
 
+namespace
+{
+void* Allocate(size_t size, size_t) { return std::malloc(size == 0 ? 1 : size); }
+void Release(void* pointer) { std::free(pointer); }
+void Take(ProceduralHandle* handle, unsigned index)
+{
+    ProceduralTexture texture;
+    if (substanceHandleGetOutputs(handle, 2, index, 1, &texture) != 0)
+        std::abort();
+    std::free(texture.pixels);
+}
+
+// Every output of a handle made from the binary, computed.
+void Compute(const void* binary, size_t size, bool mustRead)
+{
+    ProceduralContext* context = nullptr;
+    if (substanceContextInit(&context, nullptr, kProceduralEngineVersion, 0) != 0)
+        std::abort();
+    substanceContextSetCallback(context, kProceduralCallbackMalloc, reinterpret_cast<void*>(&Allocate));
+    substanceContextSetCallback(context, kProceduralCallbackFree, reinterpret_cast<void*>(&Release));
+    substanceContextSetCallback(context, kProceduralCallbackOutputReady, reinterpret_cast<void*>(&Take));
+    ProceduralHandle* handle = nullptr;
+    if (substanceHandleInit(&handle, context, binary, size, 0) == 0)
+    {
+        std::vector<uint32_t> uids;
+        ProceduralOutputDesc desc;
+        for (unsigned i = 0; substanceHandleGetOutputDesc(handle, i, &desc) == 0; ++i)
+            uids.push_back(desc.uid);
+        if (substanceHandlePushOutputs(handle, kProceduralPushOutputs, uids.data(), unsigned(uids.size()), 0) != 0 ||
+            substanceHandleStart(handle, 0) != 0)
+            std::abort();
+        substanceHandleRelease(handle);
+    }
+    else if (mustRead)
+        std::abort();
+    substanceContextRelease(context);
+}
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // Sizes up to 2048 a side computed from raw bytes would make each run slow;
+    // the linked path below keeps them small.
+    std::vector<ProceduralGraph> asLinked;
+    if (ReadProceduralLinked(data, size, asLinked) == 0)
+    {
+        bool small = true;
+        for (const ProceduralGraph& graph : asLinked)
+            for (const ProceduralInput& input : graph.inputs)
+                if (input.name == "$outputsize" && (input.value[0] > 4 || input.value[1] > 4))
+                    small = false;
+        if (small)
+            Compute(data, size, true);
+    }
     std::vector<ProceduralGraph> graphs;
     if (ReadProceduralPackage(data, size, graphs) != 0)
         return 0;
@@ -43,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (const ProceduralInput& input : graph.inputs)
             if (input.name == "$outputsize")
             {
-                const int32_t values[4] = {8, 8, 0, 0};
+                const int32_t values[4] = {2, 2, 0, 0};
                 substanceLinkerHandleConstifyInput(handle, input.uid, values);
             }
     }
@@ -57,6 +113,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         outputs += graph.outputs.size();
     if (outputs != made)
         std::abort();
+    // Graphs without "$outputsize" compute at 256 a side: only small ones run.
+    bool sized = true;
+    for (const ProceduralGraph& graph : linked)
+        sized = sized && std::any_of(graph.inputs.begin(), graph.inputs.end(),
+                                     [](const ProceduralInput& input) { return input.name == "$outputsize"; });
+    if (sized)
+        Compute(binary, binarySize, true);
     substanceLinkerHandleRelease(handle);
     substanceLinkerContextRelease(context);
     return 0;
