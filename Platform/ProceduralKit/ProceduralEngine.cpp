@@ -32,11 +32,11 @@ struct ProceduralHandle
 {
     ProceduralContext* context = nullptr;
     std::vector<ProceduralGraph> graphs;
-    std::vector<InputRef> inputs;                     // the settable (not constant) inputs, in description order
-    std::vector<OutputRef> outputs;                   // in description order
-    std::map<size_t, ProceduralTextureInput*> images; // by input description index
+    std::vector<InputRef> inputs;                        // the settable (not constant) inputs, in description order
+    std::vector<OutputRef> outputs;                      // in description order
+    std::map<size_t, ProceduralKitTextureInput*> images; // by input description index
     std::vector<uint32_t> pending;
-    std::map<unsigned, ProceduralTexture> ready; // computed, not yet taken
+    std::map<unsigned, ProceduralKitTexture> ready; // computed, not yet taken
     uint64_t budget = 0;
 };
 
@@ -98,7 +98,7 @@ std::vector<uint8_t> EvaluateNode(ProceduralHandle& handle, const ProceduralGrap
     float time = timeInput != nullptr ? AsFloat(timeInput->value[0]) : 0.0f;
     time = time > 0.0f ? std::min(time, 1.0e6f) : 0.0f; // NaN as 0
     const ProceduralInput* source = FindProceduralInput(graph, node.source);
-    const ProceduralTexture* image = nullptr;
+    const ProceduralKitTexture* image = nullptr;
     if (node.kind == kProceduralNodeImage && handle.context->inputImage != nullptr)
     {
         for (size_t i = 0; i < handle.inputs.size(); ++i)
@@ -110,7 +110,7 @@ std::vector<uint8_t> EvaluateNode(ProceduralHandle& handle, const ProceduralGrap
             if (found == handle.images.end())
                 break;
             handle.context->inputImage(&handle, 0, unsigned(i), 0, found->second);
-            const ProceduralTexture& t = found->second->texture;
+            const ProceduralKitTexture& t = found->second->texture;
             if (t.pixels != nullptr && t.pixelFormat == kProceduralFormatRaw && t.width > 0 && t.height > 0)
                 image = &t;
             break;
@@ -194,7 +194,7 @@ void Encode(const std::vector<uint8_t>& rgba, Size size, unsigned format, std::v
         }
 }
 
-bool ComputeOutput(ProceduralHandle& handle, unsigned index, std::vector<uint8_t>& bytes, ProceduralTexture& texture)
+bool ComputeOutput(ProceduralHandle& handle, unsigned index, std::vector<uint8_t>& bytes, ProceduralKitTexture& texture)
 {
     const OutputRef ref = handle.outputs[index];
     const ProceduralGraph& graph = handle.graphs[ref.graph];
@@ -237,7 +237,7 @@ bool ComputeOutput(ProceduralHandle& handle, unsigned index, std::vector<uint8_t
         at = next;
     }
     texture =
-        ProceduralTexture{nullptr, uint16_t(size.width), uint16_t(size.height), uint8_t(output.format), 0, uint8_t(levels), 0};
+        ProceduralKitTexture{nullptr, uint16_t(size.width), uint16_t(size.height), uint8_t(output.format), 0, uint8_t(levels), 0};
     return true;
 }
 }
@@ -350,7 +350,7 @@ unsigned substanceHandlePushSetInput(ProceduralHandle* handle, unsigned flags, u
     if ((flags & kProceduralPushHint) != 0)
         return kProceduralKitOk; // hints only announce a later change
     if (inputType == kProceduralInputImage)
-        handle->images[inputIndex] = static_cast<ProceduralTextureInput*>(const_cast<void*>(value));
+        handle->images[inputIndex] = static_cast<ProceduralKitTextureInput*>(const_cast<void*>(value));
     else
         std::memcpy(input.value, value, sizeof(input.value));
     return kProceduralKitOk;
@@ -394,7 +394,7 @@ unsigned substanceHandleStart(ProceduralHandle* handle, unsigned)
         while (handle->graphs[handle->outputs[index].graph].outputs[handle->outputs[index].output].uid != uid)
             ++index;
         std::vector<uint8_t> bytes;
-        ProceduralTexture texture;
+        ProceduralKitTexture texture;
         ComputeOutput(*handle, index, bytes, texture);
         used += bytes.size();
         if (!raised && handle->budget != 0 && used > handle->budget && handle->context->raiseBudget != nullptr)
@@ -452,7 +452,7 @@ unsigned substanceHandleGetInputDesc(ProceduralHandle* handle, unsigned index, P
 }
 
 unsigned substanceHandleGetOutputs(ProceduralHandle* handle, unsigned mode, unsigned firstIndex, unsigned count,
-                                   ProceduralTexture* texture)
+                                   ProceduralKitTexture* texture)
 {
     if (Injected(__func__))
         return kProceduralKitInjectedFailure;

@@ -88,13 +88,13 @@ typedef void (*ProceduralOutputReady)(ProceduralHandle* handle, unsigned outputI
 typedef void (*ProceduralRaiseBudget)();
 typedef void* (*ProceduralMalloc)(size_t size, size_t alignment);
 typedef void (*ProceduralFree)(void* pointer);
-struct ProceduralTextureInput;
+struct ProceduralKitTextureInput;
 typedef void (*ProceduralInputImage)(ProceduralHandle* handle, unsigned ignored, unsigned inputIndex, unsigned ignored2,
-                                     ProceduralTextureInput* description);
+                                     ProceduralKitTextureInput* description);
 typedef void* (*ProceduralPassThrough)(void* value);
 
 // One computed texture (or an image input's pixels): raw RGBA bytes, or DXT blocks.
-struct ProceduralTexture
+struct ProceduralKitTexture
 {
     void* pixels;
     uint16_t width;
@@ -107,9 +107,9 @@ struct ProceduralTexture
 
 // The value of an image input: the engine's record of its pixels, and the
 // layout the kit wants them in.
-struct ProceduralTextureInput
+struct ProceduralKitTextureInput
 {
-    ProceduralTexture texture;
+    ProceduralKitTexture texture;
     uint32_t level0Width;
     uint32_t level0Height;
     uint8_t pixelFormat;
@@ -153,7 +153,7 @@ unsigned substanceHandleInit(ProceduralHandle** handle, ProceduralContext* conte
 unsigned substanceHandleRelease(ProceduralHandle* handle);
 unsigned substanceHandleSwitchResources(ProceduralHandle* handle, unsigned reserved, const ProceduralResources* resources,
                                         unsigned reserved2, unsigned reserved3);
-// value: four floats (types 0-3), four 32-bit integers (4, 8-10) or a ProceduralTextureInput (5).
+// value: four floats (types 0-3), four 32-bit integers (4, 8-10) or a ProceduralKitTextureInput (5).
 unsigned substanceHandlePushSetInput(ProceduralHandle* handle, unsigned flags, unsigned inputIndex, unsigned inputType,
                                      const void* value);
 unsigned substanceHandlePushOutputs(ProceduralHandle* handle, unsigned flags, const uint32_t* uids, unsigned count,
@@ -164,7 +164,7 @@ unsigned substanceHandleGetOutputDesc(ProceduralHandle* handle, unsigned index, 
 unsigned substanceHandleGetInputDesc(ProceduralHandle* handle, unsigned index, ProceduralInputDesc* desc);
 // mode 2: the ready output at firstIndex (count 1); its pixels become the caller's.
 unsigned substanceHandleGetOutputs(ProceduralHandle* handle, unsigned mode, unsigned firstIndex, unsigned count,
-                                   ProceduralTexture* texture);
+                                   ProceduralKitTexture* texture);
 
 // Tests: the next call of the named operation (its function name) fails with
 // kProceduralKitInjectedFailure. Null clears.

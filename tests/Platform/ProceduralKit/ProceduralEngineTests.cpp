@@ -28,7 +28,7 @@ struct Shuffle
 struct Taken
 {
     unsigned index;
-    ProceduralTexture texture;
+    ProceduralKitTexture texture;
 };
 
 std::vector<Taken> gTaken;
@@ -50,12 +50,12 @@ void OnReady(ProceduralHandle* handle, unsigned index)
 {
     if (!gTake)
         return;
-    ProceduralTexture texture;
+    ProceduralKitTexture texture;
     ASSERT_EQ(substanceHandleGetOutputs(handle, 2, index, 1, &texture), 0u);
     gTaken.push_back({index, texture});
 }
 void OnRaise() { ++gRaised; }
-void OnImage(ProceduralHandle*, unsigned, unsigned, unsigned, ProceduralTextureInput* description)
+void OnImage(ProceduralHandle*, unsigned, unsigned, unsigned, ProceduralKitTextureInput* description)
 {
     ++gImageCalls;
     description->texture.pixels = gImage.data();
@@ -64,7 +64,7 @@ void OnImage(ProceduralHandle*, unsigned, unsigned, unsigned, ProceduralTextureI
     description->texture.pixelFormat = kProceduralFormatRaw;
 }
 
-size_t TextureBytes(const ProceduralTexture& t)
+size_t TextureBytes(const ProceduralKitTexture& t)
 {
     size_t bytes = 0;
     int w = t.width, h = t.height;
@@ -183,7 +183,7 @@ TEST_F(ProceduralEngineTest, EveryComputedByteMatchesTheNumpyTwin)
     const float tint[4] = {0.2f, 0.4f, 0.6f, 0.8f}, time[4] = {0.7f, 0, 0, 0};
     ASSERT_EQ(substanceHandlePushSetInput(handle, 0, InputIndex(3), kProceduralInputFloat4, tint), 0u);
     ASSERT_EQ(substanceHandlePushSetInput(handle, 0, InputIndex(38), kProceduralInputFloat1, time), 0u);
-    ProceduralTextureInput photo = {};
+    ProceduralKitTextureInput photo = {};
     photo.level0Width = 3;
     photo.level0Height = 2;
     ASSERT_EQ(substanceHandlePushSetInput(handle, 0, InputIndex(4), kProceduralInputImage, &photo), 0u);
@@ -268,7 +268,7 @@ TEST_F(ProceduralEngineTest, Refusals)
     EXPECT_EQ(substanceHandlePushSetInput(handle, 0, InputIndex(3), kProceduralInputFloat1, value),
               unsigned(kProceduralKitBadArgument));
     EXPECT_EQ(substanceHandlePushSetInput(handle, 0, 6, kProceduralInputFloat1, value), unsigned(kProceduralKitBadArgument));
-    ProceduralTexture texture;
+    ProceduralKitTexture texture;
     EXPECT_EQ(substanceHandleGetOutputs(handle, 2, 0, 1, &texture), unsigned(kProceduralKitUnknownUID));
     ProceduralOutputDesc desc;
     EXPECT_EQ(substanceHandleGetOutputDesc(handle, unsigned(shuffles.size()), &desc), unsigned(kProceduralKitBadArgument));

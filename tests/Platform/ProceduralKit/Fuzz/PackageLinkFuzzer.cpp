@@ -18,7 +18,7 @@ void* Allocate(size_t size, size_t) { return std::malloc(size == 0 ? 1 : size); 
 void Release(void* pointer) { std::free(pointer); }
 void Take(ProceduralHandle* handle, unsigned index)
 {
-    ProceduralTexture texture;
+    ProceduralKitTexture texture;
     if (substanceHandleGetOutputs(handle, 2, index, 1, &texture) != 0)
         std::abort();
     std::free(texture.pixels);
