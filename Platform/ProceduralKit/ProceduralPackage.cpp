@@ -112,6 +112,30 @@ void ReadNode(Reader& in, ProceduralNode& node)
         p = in.U32();
 }
 
+// A graph's inputs (with their constant flag in linked binaries) and nodes.
+bool ReadInputsAndNodes(Reader& in, ProceduralGraph& graph, bool linked)
+{
+    size_t count = 0;
+    if (!in.Count(count, kMaxProceduralRecords, linked ? 24 : 23))
+        return false;
+    graph.inputs.resize(count);
+    for (ProceduralInput& input : graph.inputs)
+    {
+        input.uid = in.U32();
+        input.type = in.U8();
+        input.constant = linked && in.U8() != 0;
+        input.name = in.Str();
+        for (uint32_t& v : input.value)
+            v = in.U32();
+    }
+    if (!in.Count(count, kMaxProceduralRecords, 25))
+        return false;
+    graph.nodes.resize(count);
+    for (ProceduralNode& node : graph.nodes)
+        ReadNode(in, node);
+    return in.Ok();
+}
+
 // Node sources name an input of the right type in their graph; UIDs are
 // non-zero and unique per kind.
 bool CheckGraph(const ProceduralGraph& graph, std::set<uint32_t>& inputs, std::set<uint32_t>& nodes)
@@ -180,23 +204,8 @@ unsigned ReadProceduralPackage(const void* bytes, size_t size, std::vector<Proce
     for (ProceduralGraph& graph : read)
     {
         graph.name = in.Str();
-        size_t count = 0;
-        if (!in.Count(count, kMaxProceduralRecords, 23))
+        if (!ReadInputsAndNodes(in, graph, false))
             return kProceduralKitBadData;
-        graph.inputs.resize(count);
-        for (ProceduralInput& input : graph.inputs)
-        {
-            input.uid = in.U32();
-            input.type = in.U8();
-            input.name = in.Str();
-            for (uint32_t& v : input.value)
-                v = in.U32();
-        }
-        if (!in.Count(count, kMaxProceduralRecords, 25))
-            return kProceduralKitBadData;
-        graph.nodes.resize(count);
-        for (ProceduralNode& node : graph.nodes)
-            ReadNode(in, node);
         if (!in.Ok() || graph.name.size() > kMaxName || !CheckGraph(graph, inputs, nodes))
             return kProceduralKitBadData;
     }
@@ -217,24 +226,7 @@ unsigned ReadProceduralLinked(const void* bytes, size_t size, std::vector<Proced
     for (ProceduralGraph& graph : read)
     {
         size_t count = 0;
-        if (!in.Count(count, kMaxProceduralRecords, 24))
-            return kProceduralKitBadData;
-        graph.inputs.resize(count);
-        for (ProceduralInput& input : graph.inputs)
-        {
-            input.uid = in.U32();
-            input.type = in.U8();
-            input.constant = in.U8() != 0;
-            input.name = in.Str();
-            for (uint32_t& v : input.value)
-                v = in.U32();
-        }
-        if (!in.Count(count, kMaxProceduralRecords, 25))
-            return kProceduralKitBadData;
-        graph.nodes.resize(count);
-        for (ProceduralNode& node : graph.nodes)
-            ReadNode(in, node);
-        if (!in.Count(count, kMaxProceduralRecords, 77))
+        if (!ReadInputsAndNodes(in, graph, true) || !in.Count(count, kMaxProceduralRecords, 77))
             return kProceduralKitBadData;
         graph.outputs.resize(count);
         for (ProceduralLinkedOutput& output : graph.outputs)
