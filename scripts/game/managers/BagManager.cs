@@ -46,6 +46,26 @@ public class BagManager
         }
     }
 
+    // A reply's item list under its usual key, as the own user's items.
+    public void ParseOwnItems(ParamObject p)
+    {
+        if (p != null)
+            ParseItemList(p.GetResult<ArrayList>(GameProtocolTable.ItemListKey), UserDataManager.Instance.SelfUserIdText);
+    }
+
+    // One changed item of a notice, as an item of the owner.
+    public void ApplyItemEntry(Hashtable entry, string ownerIdText)
+    {
+        BagItem item = AddItemFromServer(entry, ownerIdText);
+        if (item == null)
+            return;
+        lock (items)
+        {
+            items.RemoveAll(held => held.uniqueNumber == item.uniqueNumber && held.id == item.id);
+            items.Add(item);
+        }
+    }
+
     public BagItem[] Items()
     {
         lock (items)

@@ -24,7 +24,7 @@ public class ItemCatalogManager
     public void LoadCatalogWithItems(ParamObject p)
     {
         LoadCatalog(p);
-        BagManager.Instance.ParseItemList(p.GetResult<ArrayList>(GameProtocolTable.ItemListKey), UserDataManager.Instance.SelfUserIdText);
+        BagManager.Instance.ParseOwnItems(p);
     }
 
     public Hashtable GetEntry(string id)

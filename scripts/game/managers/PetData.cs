@@ -18,6 +18,9 @@ public class PetData : RecordBase
     public int gender;
     public DateTime timerEnd;
     public object attribute;
+    // Who holds the pet as a street entry, and until when.
+    public int holderId;
+    public DateTime holdUntil;
 
     public bool HasTimeLeft() { return timerEnd > CommonUtil.LocalClock(); }
 

@@ -5,6 +5,8 @@ using System.Collections.Generic;
 public class TaskManager
 {
     const string ReportLine = "task progress ";
+    const string ReplyLine = "task reply ";
+    const string ListLine = "task list of ";
 
     readonly List<int> reported = new List<int>();
 
@@ -15,6 +17,24 @@ public class TaskManager
         lock (reported)
             reported.Add(eventType);
         LogUtil.Log(ReportLine, eventType, " ", amount);
+    }
+
+    // A task reply: the list the server reports as finished goes into the record.
+    public void ApplyTaskReply(TaskDto record)
+    {
+        if (record == null)
+            return;
+        string finished = record.Param.GetResult<string>(GameProtocolTable.TaskFinishedKey);
+        if (finished != null)
+            record.finishedIds = finished;
+        LogUtil.Log(ReplyLine, record.ActionName, " ", record.finishedIds);
+    }
+
+    // The reply's task table, logged.
+    public void ApplyTaskList(System.Collections.Hashtable table)
+    {
+        if (table != null)
+            LogUtil.Log(ListLine, table.Count);
     }
 
     // The event types reported so far, oldest first.
