@@ -85,13 +85,9 @@ public class UserResponseHandler : ResponseHandlerBase
     {
         if (user == null || user.id != UserDataManager.Instance.SelfUserId)
             return;
-        var table = p.GetResult<Hashtable>(GameProtocolTable.UserWalletKey);
-        if (table == null)
+        WalletData wallet = WalletData.FromEntry(p.GetResult<Hashtable>(GameProtocolTable.UserWalletKey));
+        if (wallet == null)
             return;
-        var wallet = new WalletData();
-        wallet.SetCoins(CommonUtil.GetValue(table, GameProtocolTable.WalletCoinsKey, 0));
-        wallet.SetSecondCurrency(CommonUtil.GetValue(table, GameProtocolTable.WalletSecondCurrencyKey, 0));
-        wallet.SetBonusCoins(CommonUtil.GetValue(table, GameProtocolTable.WalletBonusCoinsKey, 0));
         WalletData old = user.wallet ?? new WalletData();
         if (showGains)
         {

@@ -27,6 +27,17 @@ public class ItemCatalogManager
         BagManager.Instance.ParseOwnItems(p);
     }
 
+    // Entries of a table keyed by entry id.
+    public void LoadEntries(Hashtable table)
+    {
+        if (table == null)
+            return;
+        var list = new ArrayList();
+        foreach (DictionaryEntry entry in table)
+            list.Add(entry.Value);
+        LoadList(list);
+    }
+
     public Hashtable GetEntry(string id)
     {
         lock (entries)

@@ -37,6 +37,16 @@ public class TaskManager
             LogUtil.Log(ListLine, table.Count);
     }
 
+    // A reward's wallet entry becomes the own user's balances.
+    public void ApplyRewardReply(ParamObject p, UserData user)
+    {
+        if (user == null || p == null || user.id != UserDataManager.Instance.SelfUserId)
+            return;
+        WalletData wallet = WalletData.FromEntry(p.GetResult<System.Collections.Hashtable>(GameProtocolTable.UserWalletKey));
+        if (wallet != null)
+            user.wallet = wallet;
+    }
+
     // The event types reported so far, oldest first.
     public int[] Reported()
     {

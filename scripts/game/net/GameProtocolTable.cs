@@ -415,6 +415,24 @@ public static class GameProtocolTable
     public const string CachedRecordNameKey = "rkey";
     public const string UserCardKey = "card";
     public const string ReplyPetsKey = "upets";
+    // The bag replies: an owner's list inside its item table, and the item and
+    // count a reward item's notice shows.
+    public const string BagListKey = "list";
+    public const string RewardItemKey = "ritem";
+    public const string RewardCountKey = "rcount";
+    // The voice-message replies: the message table and its entries.
+    public const string VoiceMessageKey = "vmsg";
+    public const string VoiceIdKey = "vid";
+    public const string VoiceKindKey = "vkind";
+    public const string VoiceTextKey = "vtext";
+    public const string VoiceValueKey = "vval";
+    public const string VoicePartCountKey = "vparts";
+    public const string VoicePartIndexKey = "vpart";
+    public const string VoiceStreamKey = "vstream";
+    public const string VoiceLengthKey = "vlen";
+    public const string VoiceEncodedLengthKey = "venc";
+    public const string VoiceChunkCountKey = "vchunks";
+    public const string VoiceAddressKey = "vurl";
     public const string RelationEntriesKey = "rlist";
     // The notice module's own busy code, outside the shared code texts.
     public const string NoticeErrorCode = "20001";
