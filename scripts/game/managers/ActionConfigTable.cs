@@ -8,6 +8,20 @@ public static class ActionConfigTable
 
     public static int EntryNumber;
     public static readonly List<int> Applied = new List<int>();
+    static readonly HashSet<int> configured = new HashSet<int>();
+
+    public static void Configure(int id)
+    {
+        lock (configured)
+            configured.Add(id);
+    }
+
+    // The configured action of the id as its number, or null.
+    public static object Find(int id)
+    {
+        lock (configured)
+            return configured.Contains(id) ? (object)id : null;
+    }
 
     public static void ApplyEntry(int entry, ActorController actor)
     {

@@ -35,6 +35,10 @@ public partial class UserData : RecordBase
     public int photoVersion;
     public Vector3 position;
     public int currentPetId;
+    // Where the user stands in the shared scene: a number, a text and since when.
+    public int sceneValue;
+    public string sceneText;
+    public DateTime sceneTime;
     public int userValue2;
     public int memberPoints;
     public int detailValue1;

@@ -420,6 +420,19 @@ public static class GameProtocolTable
     public const string BagListKey = "list";
     public const string RewardItemKey = "ritem";
     public const string RewardCountKey = "rcount";
+    // The scene actions' entry and its fields; a listed user's scene values.
+    public const string SceneEntryKey = "sa";
+    public const string SceneActorKey = "actor";
+    public const string SceneCodeKey = "code";
+    public const string SceneLevelKey = "slv";
+    public const string SceneTimeKey = "stime";
+    public const string SceneDetailKey = "sdetail";
+    public const string SceneAmountKey = "amount";
+    public const string SceneNumberKey = "num";
+    public const string SceneNameKey = "sname";
+    public const string SceneCountKey = "scount";
+    public const string SceneIntKey = "sint";
+    public const string SceneTextKey = "stext";
     // The voice-message replies: the message table and its entries.
     public const string VoiceMessageKey = "vmsg";
     public const string VoiceIdKey = "vid";
@@ -439,6 +452,10 @@ public static class GameProtocolTable
     // The modules no feature request sends: the server pushes them.
     public const string StatePushModule = "statepush";
     public const string ItemGroupPushModule = "grouppush";
+    // The modules whose requests the scene, card and bag windows send.
+    public const string ItemGroupModule = "itemgroup";
+    public const string SceneActionModule = "scene";
+    public const string UserCardModule = "usercard";
     // The feature services' module texts, M01 to M31.
     public const string M01 = "progress";
     public const string M02 = "catalog";

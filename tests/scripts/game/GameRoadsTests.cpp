@@ -161,3 +161,4 @@ TEST(GameRoads, Progress) { ExpectEngineFixturePasses("ProgressTrackerTests"); }
 TEST(GameRoads, WorldReplies) { ExpectEngineFixturePasses("WorldHandlerTests"); }
 TEST(GameRoads, SocialReplies) { ExpectEngineFixturePasses("SocialHandlerTests"); }
 TEST(GameRoads, ItemReplies) { ExpectEngineFixturePasses("ItemHandlerTests"); }
+TEST(GameRoads, SceneActionReplies) { ExpectEngineFixturePasses("SceneActionHandlerTests"); }
