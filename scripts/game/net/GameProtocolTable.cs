@@ -420,6 +420,12 @@ public static class GameProtocolTable
     public const string BagListKey = "list";
     public const string RewardItemKey = "ritem";
     public const string RewardCountKey = "rcount";
+    // The user module's further values: the own user's reply values, the notified
+    // count and value, a pet's growth, and the registry's value.
+    public static readonly string[] OwnValueKeys = { "ov1", "ov2", "ov3", "ov4", "ov5", "ov6" };
+    public const string UserCountKey = "ucount";
+    public const string PetGrowthKey = "pgrow";
+    public const string RegistryValueKey = "rval";
     // The scene actions' entry and its fields; a listed user's scene values.
     public const string SceneEntryKey = "sa";
     public const string SceneActorKey = "actor";
