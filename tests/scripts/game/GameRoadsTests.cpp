@@ -162,3 +162,4 @@ TEST(GameRoads, WorldReplies) { ExpectEngineFixturePasses("WorldHandlerTests"); 
 TEST(GameRoads, SocialReplies) { ExpectEngineFixturePasses("SocialHandlerTests"); }
 TEST(GameRoads, ItemReplies) { ExpectEngineFixturePasses("ItemHandlerTests"); }
 TEST(GameRoads, SceneActionReplies) { ExpectEngineFixturePasses("SceneActionHandlerTests"); }
+TEST(GameRoads, ReplyShapes) { ExpectEngineFixturePasses("ReplyFuzzTests"); }
