@@ -7,7 +7,9 @@ public class AchievementResponseHandler : ResponseHandlerBase
     const string EntryLine = "achievement reply";
     const string ResultLine = "achievement result ";
 
-    static readonly ActionTable successCases = new ActionTable(G.C1, 0, G.C2, 1, G.C4, 2);
+    // The progress service claims a reward with its own action text, which the
+    // reward case answers too, or the claimed reward would never be booked.
+    static readonly ActionTable successCases = new ActionTable(G.C1, 0, G.C2, 1, G.C4, 2, G.A3, 2);
 
     public override void OnSuccess(BaseDto record)
     {

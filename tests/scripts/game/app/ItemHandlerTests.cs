@@ -67,6 +67,17 @@ namespace NorvaEngine.Tests
             Assert.AreEqual(1, ProgressTracker.Instance.State.own.Count, "another kind of record books nothing");
         }
 
+        // The reward case answers its own code and the claim request's action.
+        [TestCase(G.C4)]
+        [TestCase(G.A3)]
+        public void AClaimedRewardIsBooked(string action)
+        {
+            var claim = Replies.Make<FeatureRequest01>("achievement-tests", action, G.SuccessStatus, 0);
+            claim.par3 = 12;
+            Deliver(claim);
+            Assert.AreEqual(1, ProgressTracker.Instance.State.own[12].status);
+        }
+
         static BagOwnerDto BagReply(string action, string owner, string item, params object[] result)
         {
             var record = Replies.Make<BagOwnerDto>("bag-tests", action, G.SuccessStatus, 0, result);
