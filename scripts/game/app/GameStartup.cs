@@ -1,0 +1,98 @@
+// The start-up component on "Global": it reads the build-time configuration and
+// the text table from the data folder's raw files, starts the application
+// manager with every feature handler, signs in, logs in, loads the own user and
+// the progress, and logs what each step got. The manager is updated every frame.
+using System.IO;
+using NorvaEngine;
+
+public class GameStartup : MonoBehaviour
+{
+    public const string ConfigFile = "config.xml";
+    public const string TextFile = "texts.xml";
+    public const string ProgressFile = "progress.xml";
+    const string Label = "boot: ";
+
+    AppManager manager;
+
+    void Awake()
+    {
+        Application.RegisterLogCallback(OnEngineLog);
+        string raw = Application.streamingAssetsPath;
+        try
+        {
+            ConfigHolder.Instance.LoadFromXml(File.ReadAllText(Path.Combine(raw, ConfigFile)));
+            LocalizedText.ParseTable(File.ReadAllText(Path.Combine(raw, TextFile)));
+            ProgressTracker.Instance.LoadDefinitions(File.ReadAllText(Path.Combine(raw, ProgressFile)));
+        }
+        catch (System.Exception e)
+        {
+            // A missing or malformed file stops the boot with its reason.
+            Debug.LogWarning(Label + "raw files not read: " + e.Message);
+            return;
+        }
+        Debug.Log(Label + "configuration " + ConfigHolder.Instance.Config.versionText + ", " + ProgressTracker.Instance.definitions.Count + " progress definitions");
+        manager = new AppManager();
+        manager.Init(false);
+        AppContext.SetManager(manager);
+        FeatureHandlers.RegisterAll(manager.Handlers);
+        manager.StartDevice(ConfigHolder.Instance.Config);
+        manager.AddEventListener(DvEventType.SessionInfo, OnSignedIn);
+        manager.AddEventListener(DvEventType.SignInFailed, delegate { Debug.Log(Label + "sign-in failed"); });
+        var signIn = manager.CreateDto<DeviceSignInDto>();
+        signIn.Callback = record => Debug.Log(Label + "sign-in completed " + Status(record));
+        manager.SignIn(signIn);
+    }
+
+    void Update()
+    {
+        if (manager != null)
+            manager.Update();
+    }
+
+    void OnApplicationQuit()
+    {
+        if (manager != null)
+            manager.Shutdown();
+        SessionLogFile.Close();
+    }
+
+    static string Status(BaseDto record) { return record.IsSuccess() ? "ok" : record.IsError() ? "refused" : "failed"; }
+
+    void OnSignedIn(object argument)
+    {
+        Debug.Log(Label + "signed in");
+        var login = manager.CreateDto<LoginDto>();
+        login.ModuleName = GameProtocolTable.M15;
+        login.ActionName = GameProtocolTable.C1;
+        login.Callback = OnLoggedIn;
+        manager.PostRequest(login);
+    }
+
+    void OnLoggedIn(BaseDto record)
+    {
+        Debug.Log(Label + "login " + Status(record) + " as " + UserDataManager.Instance.SelfUserId);
+        if (!record.IsSuccess())
+            return;
+        var user = manager.CreateDto<FeatureRequest38>();
+        user.Callback = OnUserLoaded;
+        manager.GetService<UserService>().RequestA1(user);
+    }
+
+    void OnUserLoaded(BaseDto record)
+    {
+        UserData self = UserDataManager.Instance.GetSelfUser();
+        Debug.Log(Label + "own user " + Status(record) + (self == null ? " missing" : " " + self.id + " level " + self.Level));
+        var progress = manager.CreateDto<FeatureRequest01>();
+        progress.Callback = done => Debug.Log(Label + "progress " + Status(done) + ", " + ProgressTracker.Instance.State.own.Count + " entries");
+        manager.GetService<ProgressService>().FetchProgress(progress);
+    }
+
+    // Every engine line but a plain one keeps its stack trace in the session log.
+    static void OnEngineLog(string message, string stackTrace, LogType type)
+    {
+        if (DeviceService.contentBasePath == null)
+            return;
+        object text = type == LogType.Log ? message : message + " | " + stackTrace;
+        SessionLogFile.Write(DeviceService.contentBasePath, (int)type, text);
+    }
+}

@@ -1,0 +1,81 @@
+#!/usr/bin/env python3
+"""The game's boot in norva-player against the loopback game server: it reads
+its configuration, text table and progress definitions, signs in, logs in,
+loads the own user and progress, and logs each result. The session token the
+server hands out never reaches the player's output or its files.
+
+Usage: test_boot.py PLAYER DATA SCRATCH GameProtocolTable.cs
+"""
+import os
+import shutil
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "Support"))
+from player_run import fail, run_headless  # noqa: E402
+
+TOKEN = "tok-7f3a9c"
+FRAMES = 300
+
+
+def start_server(table, content):
+    server = subprocess.Popen([sys.executable, os.path.join(HERE, "..", "game_server.py"), table, content],
+                              stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+    first = server.stdout.readline().split()
+    if len(first) != 2 or first[0] != "port":
+        fail("the game server did not start: %r" % first)
+    return server, int(first[1])
+
+
+def lay_out_bundle(bundle, port):
+    """The player's raw files, under the bundle folder it is pointed at."""
+    raw = os.path.join(bundle, "Data", "Raw")
+    shutil.rmtree(bundle, ignore_errors=True)
+    shutil.copytree(os.path.join(HERE, "Raw"), raw)
+    with open(os.path.join(HERE, "config.xml.in")) as f:
+        text = f.read().replace("PORT", str(port))
+    with open(os.path.join(raw, "config.xml"), "w") as f:
+        f.write(text)
+    os.environ["NORVA_BUNDLE_PATH"] = bundle
+
+
+def expect(lines, wanted):
+    for line in wanted:
+        if not any(line in got for got in lines):
+            fail("no %r in the boot's output:\n%s" % (line, "\n".join(l for l in lines if "boot:" in l)))
+
+
+def files_holding(folder, text):
+    found = []
+    for root, _, names in os.walk(folder):
+        for name in names:
+            path = os.path.join(root, name)
+            with open(path, "rb") as f:
+                if text.encode() in f.read():
+                    found.append(path)
+    return found
+
+
+def main(player, data, scratch, table):
+    content = os.path.join(os.path.dirname(scratch), "boot-content")
+    os.makedirs(content, exist_ok=True)
+    server, port = start_server(table, content)
+    try:
+        lay_out_bundle(scratch + "-bundle", port)
+        lines = run_headless(player, data, scratch, FRAMES, "64x48")
+    finally:
+        server.stdin.close()
+        server.wait(timeout=30)
+    expect(lines, ["boot: configuration 2.0, 2 progress definitions", "boot: sign-in completed ok", "boot: signed in",
+                   "boot: login ok as 31", "boot: own user ok 31 level 7", "boot: progress ok"])
+    if any(TOKEN in line for line in lines):
+        fail("the session token reached the output")
+    leaked = files_holding(scratch, TOKEN)
+    if leaked:
+        fail("the session token is stored in %s" % leaked)
+    print("ok")
+
+
+if __name__ == "__main__":
+    main(*sys.argv[1:5])
