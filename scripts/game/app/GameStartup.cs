@@ -11,6 +11,11 @@ public class GameStartup : MonoBehaviour
     public const string TextFile = "texts.xml";
     public const string ProgressFile = "progress.xml";
     const string Label = "boot: ";
+    // What the server's faults and status texts raise, each logged by name.
+    static readonly DvEventType[] LoggedEvents = {
+        DvEventType.SignInFailed, DvEventType.ServerNotice, DvEventType.ServerRefused, DvEventType.SessionReset, DvEventType.NetworkError,
+        DvEventType.UpdateNotice, DvEventType.ForcedUpdate,
+    };
 
     AppManager manager;
 
@@ -37,7 +42,11 @@ public class GameStartup : MonoBehaviour
         FeatureHandlers.RegisterAll(manager.Handlers);
         manager.StartDevice(ConfigHolder.Instance.Config);
         manager.AddEventListener(DvEventType.SessionInfo, OnSignedIn);
-        manager.AddEventListener(DvEventType.SignInFailed, delegate { Debug.Log(Label + "sign-in failed"); });
+        foreach (DvEventType shown in LoggedEvents)
+        {
+            DvEventType id = shown;
+            manager.AddEventListener(id, delegate { Debug.Log(Label + "event " + id); });
+        }
         var signIn = manager.CreateDto<DeviceSignInDto>();
         signIn.Callback = record => Debug.Log(Label + "sign-in completed " + Status(record));
         manager.SignIn(signIn);

@@ -2,7 +2,9 @@
 """The game's boot in norva-player against the loopback game server: it reads
 its configuration, text table and progress definitions, signs in, logs in,
 loads the own user and progress, and logs each result. The session token the
-server hands out never reaches the player's output or its files.
+server hands out never reaches the player's output or its files. Then one run
+per fault of the server's sign-in reply: each ends in its completion or event,
+the player exits cleanly and nothing is thrown.
 
 Usage: test_boot.py PLAYER DATA SCRATCH GameProtocolTable.cs
 """
@@ -17,6 +19,18 @@ from player_run import fail, run_headless  # noqa: E402
 
 TOKEN = "tok-7f3a9c"
 FRAMES = 300
+
+
+# fault, frames, the lines the run must log.
+FAULTS = [
+    ("types", FRAMES, ["boot: sign-in completed failed"]),
+    ("missing", FRAMES, ["boot: sign-in completed failed"]),
+    ("truncated 6", FRAMES, ["boot: event SignInFailed", "boot: sign-in completed failed"]),
+    ("http500 6", FRAMES, ["boot: event SignInFailed", "boot: sign-in completed failed"]),
+    ("status:notice", FRAMES, ["boot: event ServerNotice"]),
+    ("status:closed", FRAMES, ["boot: event ServerRefused"]),
+    ("status:neterr", FRAMES, ["boot: event NetworkError"]),
+]
 
 
 def start_server(table, content):
@@ -57,16 +71,24 @@ def files_holding(folder, text):
     return found
 
 
-def main(player, data, scratch, table):
+def boot(player, data, scratch, table, fault, frames):
     content = os.path.join(os.path.dirname(scratch), "boot-content")
     os.makedirs(content, exist_ok=True)
     server, port = start_server(table, content)
     try:
+        if fault:
+            server.stdin.write("fault %s\n" % fault)
+            server.stdin.flush()
+            server.stdout.readline()
         lay_out_bundle(scratch + "-bundle", port)
-        lines = run_headless(player, data, scratch, FRAMES, "64x48")
+        return run_headless(player, data, scratch, frames, "64x48")
     finally:
         server.stdin.close()
-        server.wait(timeout=30)
+        server.wait(timeout=120)
+
+
+def main(player, data, scratch, table):
+    lines = boot(player, data, scratch, table, None, FRAMES)
     expect(lines, ["boot: configuration 2.0, 2 progress definitions", "boot: sign-in completed ok", "boot: signed in",
                    "boot: login ok as 31", "boot: own user ok 31 level 7", "boot: progress ok"])
     if any(TOKEN in line for line in lines):
@@ -74,6 +96,11 @@ def main(player, data, scratch, table):
     leaked = files_holding(scratch, TOKEN)
     if leaked:
         fail("the session token is stored in %s" % leaked)
+    for fault, frames, wanted in FAULTS:
+        lines = boot(player, data, scratch, table, fault, frames)
+        expect(lines, ["boot: configuration 2.0"] + wanted)
+        if any("Exception" in line for line in lines) or "boot: signed in" in lines:
+            fail("fault %s: thrown or signed in:\n%s" % (fault, "\n".join(lines)))
     print("ok")
 
 
