@@ -10,6 +10,7 @@ public class GameStartup : MonoBehaviour
     public const string ConfigFile = "config.xml";
     public const string TextFile = "texts.xml";
     public const string ProgressFile = "progress.xml";
+    public const string IndexFile = "index.xml";
     const string Label = "boot: ";
     // What the server's faults and status texts raise, each logged by name.
     static readonly DvEventType[] LoggedEvents = {
@@ -92,8 +93,16 @@ public class GameStartup : MonoBehaviour
         UserData self = UserDataManager.Instance.GetSelfUser();
         Debug.Log(Label + "own user " + Status(record) + (self == null ? " missing" : " " + self.id + " level " + self.Level));
         var progress = manager.CreateDto<FeatureRequest01>();
-        progress.Callback = done => Debug.Log(Label + "progress " + Status(done) + ", " + ProgressTracker.Instance.State.own.Count + " entries");
+        progress.Callback = OnProgressLoaded;
         manager.GetService<ProgressService>().FetchProgress(progress);
+    }
+
+    void OnProgressLoaded(BaseDto record)
+    {
+        Debug.Log(Label + "progress " + Status(record) + ", " + ProgressTracker.Instance.State.own.Count + " entries");
+        manager.AddEventListener(DvEventType.LoadCached, file => Debug.Log(Label + "content file " + ((LoadTask)file).path + " " + ((LoadTask)file).Text));
+        manager.AddEventListener(DvEventType.LoadDone, file => Debug.Log(Label + "data files loaded"));
+        manager.LoadTasks.LoadIndex(IndexFile, IndexFile, null);
     }
 
     // Every engine line but a plain one keeps its stack trace in the session log.

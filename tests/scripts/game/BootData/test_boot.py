@@ -71,9 +71,19 @@ def files_holding(folder, text):
     return found
 
 
+def write_content(content):
+    """The data-file index with one text file for every source, and the file."""
+    shutil.rmtree(content, ignore_errors=True)
+    os.makedirs(content)
+    with open(os.path.join(content, "index.xml"), "w") as f:
+        f.write('<files><f id="1" path="hello.txt" name="hello.txt" ver="0" kind="1" src="all" mode="0"/></files>')
+    with open(os.path.join(content, "hello.txt"), "w") as f:
+        f.write("hello from the content server")
+
+
 def boot(player, data, scratch, table, fault, frames):
     content = os.path.join(os.path.dirname(scratch), "boot-content")
-    os.makedirs(content, exist_ok=True)
+    write_content(content)
     server, port = start_server(table, content)
     try:
         if fault:
@@ -90,7 +100,8 @@ def boot(player, data, scratch, table, fault, frames):
 def main(player, data, scratch, table):
     lines = boot(player, data, scratch, table, None, FRAMES)
     expect(lines, ["boot: configuration 2.0, 2 progress definitions", "boot: sign-in completed ok", "boot: signed in",
-                   "boot: login ok as 31", "boot: own user ok 31 level 7", "boot: progress ok"])
+                   "boot: login ok as 31", "boot: own user ok 31 level 7", "boot: progress ok",
+                   "boot: content file hello.txt hello from the content server", "boot: data files loaded"])
     if any(TOKEN in line for line in lines):
         fail("the session token reached the output")
     leaked = files_holding(scratch, TOKEN)
