@@ -59,6 +59,9 @@ namespace NorvaEngine
         public extern int fontSize { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern bool wordWrap { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
 
+        // 0 image left of the text, 1 above it, 2 the image only, 3 the text only.
+        public extern int imagePosition { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+
         public extern float fixedWidth { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern float fixedHeight { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern bool stretchWidth { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
@@ -129,6 +132,31 @@ namespace NorvaEngine
             INTERNAL_CALL_Internal_Draw2(m_Ptr, ref position, content, controlID, on);
         }
 
+        // The content's natural size with this style, padding included.
+        public Vector2 CalcSize(GUIContent content)
+        {
+            Vector2 size;
+            Internal_CalcSize(m_Ptr, content, out size);
+            return size;
+        }
+
+        // The height of the content wrapped to that width, padding included.
+        public float CalcHeight(GUIContent content, float width)
+        {
+            return Internal_CalcHeight(m_Ptr, content, width);
+        }
+
+        public void CalcMinMaxWidth(GUIContent content, out float minWidth, out float maxWidth)
+        {
+            Internal_CalcMinMaxWidth(m_Ptr, content, out minWidth, out maxWidth);
+        }
+
+        // Wrapped text grows taller as it gets narrower; the layout sizes such styles in two steps.
+        public bool isHeightDependentOnWidth
+        {
+            get { return fixedHeight == 0 && wordWrap && imagePosition != 2; }
+        }
+
         // How often the engine has called the hook below on this style.
         internal int afterDeserializeCount;
 
@@ -156,6 +184,15 @@ namespace NorvaEngine
         // Index 0 border, 1 margin, 2 padding, 3 overflow; valid as long as the style lives.
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern IntPtr GetRectOffsetPtr(int index);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_CalcSize(IntPtr target, GUIContent content, out Vector2 size);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern float Internal_CalcHeight(IntPtr target, GUIContent content, float width);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_CalcMinMaxWidth(IntPtr target, GUIContent content, out float minWidth, out float maxWidth);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void Internal_Draw(GUIContent content, ref Internal_DrawArguments arguments);

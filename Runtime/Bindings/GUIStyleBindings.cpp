@@ -89,6 +89,12 @@ void GUIStyle_SetFontSize(ScriptingObjectPtr self, int32_t size) { GetWrapperNat
 bool GUIStyle_GetWordWrap(ScriptingObjectPtr self) { return GetWrapperNativeOrRaise<GUIStyle>(self).m_WordWrap; }
 void GUIStyle_SetWordWrap(ScriptingObjectPtr self, bool wrap) { GetWrapperNativeOrRaise<GUIStyle>(self).m_WordWrap = wrap; }
 
+int32_t GUIStyle_GetImagePosition(ScriptingObjectPtr self) { return GetWrapperNativeOrRaise<GUIStyle>(self).m_ImagePosition; }
+void GUIStyle_SetImagePosition(ScriptingObjectPtr self, int32_t position)
+{
+    GetWrapperNativeOrRaise<GUIStyle>(self).m_ImagePosition = position;
+}
+
 float GUIStyle_GetFixedWidth(ScriptingObjectPtr self) { return GetWrapperNativeOrRaise<GUIStyle>(self).m_FixedWidth; }
 void GUIStyle_SetFixedWidth(ScriptingObjectPtr self, float width)
 {
@@ -186,6 +192,8 @@ const InternalCallEntry kGUIStyleInternalCalls[] = {
     NORVA_BINDING("NorvaEngine.GUIStyle::set_fontSize", GUIStyle_SetFontSize),
     NORVA_BINDING("NorvaEngine.GUIStyle::get_wordWrap", GUIStyle_GetWordWrap),
     NORVA_BINDING("NorvaEngine.GUIStyle::set_wordWrap", GUIStyle_SetWordWrap),
+    NORVA_BINDING("NorvaEngine.GUIStyle::get_imagePosition", GUIStyle_GetImagePosition),
+    NORVA_BINDING("NorvaEngine.GUIStyle::set_imagePosition", GUIStyle_SetImagePosition),
     NORVA_BINDING("NorvaEngine.GUIStyle::get_fixedWidth", GUIStyle_GetFixedWidth),
     NORVA_BINDING("NorvaEngine.GUIStyle::set_fixedWidth", GUIStyle_SetFixedWidth),
     NORVA_BINDING("NorvaEngine.GUIStyle::get_fixedHeight", GUIStyle_GetFixedHeight),

@@ -75,7 +75,55 @@ void GUIStyle_Draw2(void* target, const Rectf* position, ScriptingObjectPtr cont
     DrawScriptStyle(target, *position, content, look.hover, look.active, on, look.keyboardFocus);
 }
 
+// A script content's text and image for measuring.
+struct ScriptContent
+{
+    std::u16string text;
+    Texture* image = nullptr;
+    UTF16String Text() const { return UTF16String::Borrow(reinterpret_cast<const uint16_t*>(text.data()), int(text.size())); }
+};
+
+ScriptContent ReadContent(void* content)
+{
+    ScriptContent read;
+    read.image = static_cast<Texture*>(
+        ScriptingObjectToObject(reinterpret_cast<ScriptingObjectPtr>(ContentField(content, "m_Image")), kClassTexture));
+    read.text = GUIContentString(content, "m_Text");
+    return read;
+}
+
+const GUIStyle& StyleOrRaise(void* target)
+{
+    if (target == nullptr)
+        RaiseNullWrapper();
+    return *static_cast<const GUIStyle*>(target);
+}
+
+void GUIStyle_CalcSize(void* target, ScriptingObjectPtr content, Vector2f* out)
+{
+    const GUIStyle& style = StyleOrRaise(target);
+    const ScriptContent read = ReadContent(content);
+    *out = CalcStyleSize(style, read.Text(), read.image);
+}
+
+float GUIStyle_CalcHeight(void* target, ScriptingObjectPtr content, float width)
+{
+    const GUIStyle& style = StyleOrRaise(target);
+    const ScriptContent read = ReadContent(content);
+    return CalcStyleHeight(style, read.Text(), read.image, width);
+}
+
+void GUIStyle_CalcMinMaxWidth(void* target, ScriptingObjectPtr content, float* minWidth, float* maxWidth)
+{
+    const GUIStyle& style = StyleOrRaise(target);
+    const ScriptContent read = ReadContent(content);
+    CalcStyleMinMaxWidth(style, read.Text(), read.image, *minWidth, *maxWidth);
+}
+
 const InternalCallEntry kGUIDrawingInternalCalls[] = {
+    NORVA_BINDING("NorvaEngine.GUIStyle::Internal_CalcSize", GUIStyle_CalcSize),
+    NORVA_BINDING("NorvaEngine.GUIStyle::Internal_CalcHeight", GUIStyle_CalcHeight),
+    NORVA_BINDING("NorvaEngine.GUIStyle::Internal_CalcMinMaxWidth", GUIStyle_CalcMinMaxWidth),
     NORVA_BINDING("NorvaEngine.GUI::get_blendMaterial", GUI_GetBlendMaterial),
     NORVA_BINDING("NorvaEngine.GUI::get_blitMaterial", GUI_GetBlitMaterial),
     NORVA_BINDING("NorvaEngine.GUI::InitializeGUIClipTexture", GUI_InitializeGUIClipTexture),

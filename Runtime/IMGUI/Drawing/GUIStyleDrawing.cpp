@@ -1,5 +1,6 @@
 #include "Runtime/IMGUI/Drawing/GUIStyleDrawing.h"
 
+#include <algorithm>
 #include <cmath>
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -144,4 +145,88 @@ void DrawStyle(const GUIStyle& style, const Rectf& rect, const UTF16String& text
         GetStyleState(style, isHover && context.allowHover, isActive, on, hasKeyboardFocus, context.enabled, GUIStateHasTexture);
     DrawStyleBackground(style, snapped, state, context);
     DrawStyleContent(style, snapped, text, image, state, context);
+}
+
+namespace
+{
+// The text's size as the drawing lays it out: unwrapped for width 0, else
+// wrapped to that width. An empty text is one line high, so that an empty
+// field keeps the height it has with a letter in it.
+Vector2f MeasureText(const GUIStyle& style, const UTF16String& text, float wrapWidth)
+{
+    if (text.Length() == 0)
+    {
+        const Font* font = StyleFont(style);
+        return Vector2f(0.0f, font != nullptr ? font->GetLineSpacing(style.m_FontSize) : 0.0f);
+    }
+    CachedTextMesh* mesh = GetCachedTextMesh(text, StyleFont(style), style.m_Alignment, 3, wrapWidth, 16.0f, 1.0f,
+                                             style.m_RichText, true, ColorRGBA32(255, 255, 255, 255), style.m_FontSize,
+                                             style.m_FontStyle);
+    return Vector2f(mesh->GetWidth(), mesh->GetHeight());
+}
+
+Vector2f ImageSize(const GUIStyle& style, Texture* image)
+{
+    if (image == nullptr || style.m_ImagePosition == 3)
+        return Vector2f(0.0f, 0.0f);
+    return Vector2f(float(image->GetDataWidth()), float(image->GetDataHeight()));
+}
+
+// Image and text side by side (0), stacked (1), the image alone (2) or the text alone (3).
+Vector2f CombineContent(int imagePosition, Vector2f image, Vector2f text)
+{
+    switch (imagePosition)
+    {
+        case 0: return Vector2f(image.x + text.x, std::max(image.y, text.y));
+        case 1: return Vector2f(std::max(image.x, text.x), image.y + text.y);
+        case 2: return image;
+        default: return text;
+    }
+}
+} // namespace
+
+Vector2f CalcStyleSize(const GUIStyle& style, const UTF16String& text, Texture* image)
+{
+    if (style.m_FixedWidth != 0.0f && style.m_FixedHeight != 0.0f)
+        return Vector2f(style.m_FixedWidth, style.m_FixedHeight);
+    const Vector2f textSize = style.m_ImagePosition == 2 ? Vector2f(0.0f, 0.0f) : MeasureText(style, text, 0.0f);
+    Vector2f size = CombineContent(style.m_ImagePosition, ImageSize(style, image), textSize);
+    size.x += float(style.m_Padding.left + style.m_Padding.right);
+    size.y += float(style.m_Padding.top + style.m_Padding.bottom);
+    if (style.m_FixedWidth != 0.0f)
+        size.x = style.m_FixedWidth;
+    if (style.m_FixedHeight != 0.0f)
+        size.y = style.m_FixedHeight;
+    return size;
+}
+
+float CalcStyleHeight(const GUIStyle& style, const UTF16String& text, Texture* image, float width)
+{
+    if (style.m_FixedHeight != 0.0f)
+        return style.m_FixedHeight;
+    const Vector2f imageSize = ImageSize(style, image);
+    float wrap = 0.0f;
+    if (style.m_WordWrap)
+    {
+        wrap = std::max(1.0f, width - float(style.m_Padding.left + style.m_Padding.right));
+        if (style.m_ImagePosition == 0)
+            wrap = std::max(1.0f, wrap - imageSize.x);
+    }
+    const Vector2f textSize = style.m_ImagePosition == 2 ? Vector2f(0.0f, 0.0f) : MeasureText(style, text, wrap);
+    return CombineContent(style.m_ImagePosition, imageSize, textSize).y + float(style.m_Padding.top + style.m_Padding.bottom);
+}
+
+void CalcStyleMinMaxWidth(const GUIStyle& style, const UTF16String& text, Texture* image, float& minWidth, float& maxWidth)
+{
+    if (style.m_FixedWidth != 0.0f)
+    {
+        minWidth = maxWidth = style.m_FixedWidth;
+        return;
+    }
+    const Vector2f imageSize = ImageSize(style, image);
+    const float textWidth = style.m_ImagePosition == 2 ? 0.0f : MeasureText(style, text, 0.0f).x;
+    const float textMin = style.m_WordWrap ? std::min(textWidth, 32.0f) : textWidth;
+    const float padding = float(style.m_Padding.left + style.m_Padding.right);
+    maxWidth = CombineContent(style.m_ImagePosition, imageSize, Vector2f(textWidth, 0.0f)).x + padding;
+    minWidth = CombineContent(style.m_ImagePosition, imageSize, Vector2f(textMin, 0.0f)).x + padding;
 }

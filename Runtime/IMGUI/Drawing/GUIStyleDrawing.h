@@ -6,6 +6,7 @@
 
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Rect.h"
+#include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 
 class CachedTextMesh;
@@ -36,3 +37,10 @@ void DrawStyle(const GUIStyle& style, const Rectf& rect, const UTF16String& text
 // The mesh at its origin in the rectangle with the style's font texture,
 // white "_Color" (the colour is in the vertices), through the clip text material.
 void DrawTextMesh(const GUIStyle& style, const Rectf& rect, CachedTextMesh& textMesh);
+
+// A style's sizes for a content, as the layout asks for them: the natural size
+// (padding included, a fixed size replacing its axis), the height wrapped to a
+// width, and the narrowest and widest useful widths.
+Vector2f CalcStyleSize(const GUIStyle& style, const UTF16String& text, Texture* image);
+float CalcStyleHeight(const GUIStyle& style, const UTF16String& text, Texture* image, float width);
+void CalcStyleMinMaxWidth(const GUIStyle& style, const UTF16String& text, Texture* image, float& minWidth, float& maxWidth);

@@ -7,6 +7,7 @@
 #include <mono/metadata/class.h>
 #include <mono/metadata/loader.h>
 #include <mono/metadata/object.h>
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/IMGUI/State/GUIState.h"
 #include "Runtime/IMGUI/State/GUIWindows.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
@@ -106,6 +107,9 @@ public:
     {
         std::string error;
         ASSERT_TRUE(StartObjectModelHost(NORVA_GUI_API_MANAGED_DIR, "GUIApiFixtures", error)) << error;
+        // The layout fixtures' screen.
+        InitScreenManager();
+        GetScreenManager().SetSizeFromFloats(320.0f, 480.0f);
         AddHostCall("NorvaEngine.Tests.GUIHost::ResetState", &GUIHost_ResetState);
         AddHostCall("NorvaEngine.Tests.GUIHost::SetEnabled", &GUIHost_SetEnabled);
         AddHostCall("NorvaEngine.Tests.GUIHost::SetMouseInside", &GUIHost_SetMouseInside);
@@ -123,7 +127,11 @@ public:
         AddHostCall("NorvaEngine.Tests.GUIHost::MouseUsed", &GUIHost_MouseUsed);
         AddHostCall("NorvaEngine.Tests.GUIHost::QueuedEvents", &GUIHost_QueuedEvents);
     }
-    void TearDown() override { StopObjectModelHost(); }
+    void TearDown() override
+    {
+        CleanupScreenManager();
+        StopObjectModelHost();
+    }
 };
 
 const ::testing::Environment* const gEnvironment = ::testing::AddGlobalTestEnvironment(new GUIApiEnvironment);
@@ -138,3 +146,5 @@ TEST(GUIApi, Skins) { ExpectEngineFixturePasses("GUISkinTests"); }
 TEST(GUIApi, Styles) { ExpectEngineFixturePasses("GUIStyleTests"); }
 TEST(GUIApi, Windows) { ExpectEngineFixturePasses("GUIWindowTests"); }
 TEST(GUIApi, ScrollViews) { ExpectEngineFixturePasses("GUIScrollViewTests"); }
+TEST(GUIApi, LayoutEngine) { ExpectEngineFixturePasses("GUILayoutEngineTests"); }
+TEST(GUIApi, LayoutPasses) { ExpectEngineFixturePasses("GUILayoutPassTests"); }
