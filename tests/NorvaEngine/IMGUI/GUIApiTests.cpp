@@ -148,3 +148,4 @@ TEST(GUIApi, Windows) { ExpectEngineFixturePasses("GUIWindowTests"); }
 TEST(GUIApi, ScrollViews) { ExpectEngineFixturePasses("GUIScrollViewTests"); }
 TEST(GUIApi, LayoutEngine) { ExpectEngineFixturePasses("GUILayoutEngineTests"); }
 TEST(GUIApi, LayoutPasses) { ExpectEngineFixturePasses("GUILayoutPassTests"); }
+TEST(GUIApi, Scrollbars) { ExpectEngineFixturePasses("GUIScrollbarTests"); }
