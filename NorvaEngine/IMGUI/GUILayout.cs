@@ -72,6 +72,101 @@ namespace NorvaEngine
             return GUI.Toggle(GUILayoutUtility.GetRect(content, style, options), value, content, style);
         }
 
+        public static string TextField(string text, params GUILayoutOption[] options) { return DoTextField(text, -1, false, GUI.skin.textField, options); }
+        public static string TextField(string text, int maxLength, params GUILayoutOption[] options) { return DoTextField(text, maxLength, false, GUI.skin.textField, options); }
+        public static string TextField(string text, GUIStyle style, params GUILayoutOption[] options) { return DoTextField(text, -1, false, style, options); }
+        public static string TextField(string text, int maxLength, GUIStyle style, params GUILayoutOption[] options) { return DoTextField(text, maxLength, true, style, options); }
+
+        public static string TextArea(string text, params GUILayoutOption[] options) { return DoTextField(text, -1, true, GUI.skin.textArea, options); }
+        public static string TextArea(string text, int maxLength, params GUILayoutOption[] options) { return DoTextField(text, maxLength, true, GUI.skin.textArea, options); }
+        public static string TextArea(string text, GUIStyle style, params GUILayoutOption[] options) { return DoTextField(text, -1, true, style, options); }
+        public static string TextArea(string text, int maxLength, GUIStyle style, params GUILayoutOption[] options) { return DoTextField(text, maxLength, true, style, options); }
+
+        // The field is measured with the text being composed, so that it fits as it is typed.
+        static string DoTextField(string text, int maxLength, bool multiline, GUIStyle style, GUILayoutOption[] options)
+        {
+            int id = GUIUtility.GetControlID(FocusType.Keyboard);
+            GUIContent content = GUIContent.Temp(text);
+            bool focused = GUIUtility.keyboardControl == id;
+            if (focused)
+                content = GUIContent.Temp(text + Input.compositionString);
+            Rect rect = GUILayoutUtility.GetRect(content, style, options);
+            if (focused)
+                content = GUIContent.Temp(text);
+            GUI.DoTextField(rect, id, content, multiline, maxLength, style);
+            return content.text;
+        }
+
+        public static string PasswordField(string password, char maskChar, params GUILayoutOption[] options) { return PasswordField(password, maskChar, -1, GUI.skin.textField, options); }
+        public static string PasswordField(string password, char maskChar, int maxLength, params GUILayoutOption[] options) { return PasswordField(password, maskChar, maxLength, GUI.skin.textField, options); }
+        public static string PasswordField(string password, char maskChar, GUIStyle style, params GUILayoutOption[] options) { return PasswordField(password, maskChar, -1, style, options); }
+
+        // Sized as the skin's text field with the text as shown, drawn with the given style.
+        public static string PasswordField(string password, char maskChar, int maxLength, GUIStyle style, params GUILayoutOption[] options)
+        {
+            GUIContent shown = GUIContent.Temp(GUI.PasswordFieldGetStrToShow(password, maskChar));
+            Rect rect = GUILayoutUtility.GetRect(shown, GUI.skin.textField, options);
+            return GUI.PasswordField(rect, password, maskChar, maxLength, style);
+        }
+
+        // What sliders and scrollbars measure: their style's padding and fixed sizes around one line.
+        const string HorizontalSliderText = "mmmm";
+        const string VerticalSliderText = "mmmm";
+
+        public static float HorizontalSlider(float value, float leftValue, float rightValue, params GUILayoutOption[] options)
+        {
+            return DoHorizontalSlider(value, leftValue, rightValue, GUI.skin.horizontalSlider, GUI.skin.horizontalSliderThumb, options);
+        }
+
+        public static float HorizontalSlider(float value, float leftValue, float rightValue, GUIStyle slider, GUIStyle thumb, params GUILayoutOption[] options)
+        {
+            return DoHorizontalSlider(value, leftValue, rightValue, slider, thumb, options);
+        }
+
+        static float DoHorizontalSlider(float value, float leftValue, float rightValue, GUIStyle slider, GUIStyle thumb, GUILayoutOption[] options)
+        {
+            Rect rect = GUILayoutUtility.GetRect(GUIContent.Temp(HorizontalSliderText), slider, options);
+            return GUI.HorizontalSlider(rect, value, leftValue, rightValue, slider, thumb);
+        }
+
+        public static float VerticalSlider(float value, float leftValue, float rightValue, params GUILayoutOption[] options)
+        {
+            return DoVerticalSlider(value, leftValue, rightValue, GUI.skin.verticalSlider, GUI.skin.verticalSliderThumb, options);
+        }
+
+        public static float VerticalSlider(float value, float leftValue, float rightValue, GUIStyle slider, GUIStyle thumb, params GUILayoutOption[] options)
+        {
+            return DoVerticalSlider(value, leftValue, rightValue, slider, thumb, options);
+        }
+
+        static float DoVerticalSlider(float value, float leftValue, float rightValue, GUIStyle slider, GUIStyle thumb, GUILayoutOption[] options)
+        {
+            Rect rect = GUILayoutUtility.GetRect(GUIContent.Temp(VerticalSliderText), slider, options);
+            return GUI.VerticalSlider(rect, value, leftValue, rightValue, slider, thumb);
+        }
+
+        public static float HorizontalScrollbar(float value, float size, float leftValue, float rightValue, params GUILayoutOption[] options)
+        {
+            return HorizontalScrollbar(value, size, leftValue, rightValue, GUI.skin.horizontalScrollbar, options);
+        }
+
+        public static float HorizontalScrollbar(float value, float size, float leftValue, float rightValue, GUIStyle style, params GUILayoutOption[] options)
+        {
+            Rect rect = GUILayoutUtility.GetRect(GUIContent.Temp(HorizontalSliderText), style, options);
+            return GUI.HorizontalScrollbar(rect, value, size, leftValue, rightValue, style);
+        }
+
+        public static float VerticalScrollbar(float value, float size, float topValue, float bottomValue, params GUILayoutOption[] options)
+        {
+            return VerticalScrollbar(value, size, topValue, bottomValue, GUI.skin.verticalScrollbar, options);
+        }
+
+        public static float VerticalScrollbar(float value, float size, float topValue, float bottomValue, GUIStyle style, params GUILayoutOption[] options)
+        {
+            Rect rect = GUILayoutUtility.GetRect(GUIContent.Temp(VerticalSliderText), style, options);
+            return GUI.VerticalScrollbar(rect, value, size, topValue, bottomValue, style);
+        }
+
         public static int Toolbar(int selected, string[] texts, params GUILayoutOption[] options) { return Toolbar(selected, GUIContent.Temp(texts), GUI.skin.button, options); }
         public static int Toolbar(int selected, Texture[] images, params GUILayoutOption[] options) { return Toolbar(selected, GUIContent.Temp(images), GUI.skin.button, options); }
         public static int Toolbar(int selected, GUIContent[] content, params GUILayoutOption[] options) { return Toolbar(selected, content, GUI.skin.button, options); }

@@ -151,6 +151,20 @@ namespace NorvaEngine
             Internal_CalcMinMaxWidth(m_Ptr, content, out minWidth, out maxWidth);
         }
 
+        // Where the cursor before that character sits when the content is drawn in position.
+        public Vector2 GetCursorPixelPosition(Rect position, GUIContent content, int cursorStringIndex)
+        {
+            Vector2 point;
+            INTERNAL_CALL_Internal_GetCursorPixelPosition(m_Ptr, ref position, content, cursorStringIndex, out point);
+            return point;
+        }
+
+        // The character index nearest to a point of the content drawn in position.
+        public int GetCursorStringIndex(Rect position, GUIContent content, Vector2 cursorPixelPosition)
+        {
+            return INTERNAL_CALL_Internal_GetCursorStringIndex(m_Ptr, ref position, content, ref cursorPixelPosition);
+        }
+
         // Wrapped text grows taller as it gets narrower; the layout sizes such styles in two steps.
         public bool isHeightDependentOnWidth
         {
@@ -184,6 +198,12 @@ namespace NorvaEngine
         // Index 0 border, 1 margin, 2 padding, 3 overflow; valid as long as the style lives.
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern IntPtr GetRectOffsetPtr(int index);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_Internal_GetCursorPixelPosition(IntPtr target, ref Rect position, GUIContent content, int index, out Vector2 point);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern int INTERNAL_CALL_Internal_GetCursorStringIndex(IntPtr target, ref Rect position, GUIContent content, ref Vector2 point);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void Internal_CalcSize(IntPtr target, GUIContent content, out Vector2 size);

@@ -38,6 +38,8 @@ namespace NorvaEngine
         public const string LayoutGetLastPastEnd = "GetLastRect asked for control {0} of a layout group of {1} in the {2} event.";
         // A group was opened where the layout event announced a control.
         public const string LayoutMismatch = "The layout event announced a control where a group is opened now ({0} event): the calls differ between events.";
+        // Followed by the operation's name.
+        public const string TextEditOpNotImplemented = "The text editor has no operation for ";
         public const string LayoutNotAGroupType = "A layout group's type must be GUILayoutGroup or derive from it.";
     }
 }

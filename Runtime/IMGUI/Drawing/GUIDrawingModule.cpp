@@ -120,7 +120,23 @@ void GUIStyle_CalcMinMaxWidth(void* target, ScriptingObjectPtr content, float* m
     CalcStyleMinMaxWidth(style, read.Text(), read.image, *minWidth, *maxWidth);
 }
 
+void GUIStyle_GetCursorPixelPosition(void* target, const Rectf* rect, ScriptingObjectPtr content, int32_t index, Vector2f* out)
+{
+    const GUIStyle& style = StyleOrRaise(target);
+    const ScriptContent read = ReadContent(content);
+    *out = GetStyleCursorPixelPosition(style, *rect, read.Text(), read.image, index);
+}
+
+int32_t GUIStyle_GetCursorStringIndex(void* target, const Rectf* rect, ScriptingObjectPtr content, const Vector2f* point)
+{
+    const GUIStyle& style = StyleOrRaise(target);
+    const ScriptContent read = ReadContent(content);
+    return GetStyleCursorStringIndex(style, *rect, read.Text(), read.image, *point);
+}
+
 const InternalCallEntry kGUIDrawingInternalCalls[] = {
+    NORVA_BINDING("NorvaEngine.GUIStyle::INTERNAL_CALL_Internal_GetCursorPixelPosition", GUIStyle_GetCursorPixelPosition),
+    NORVA_BINDING("NorvaEngine.GUIStyle::INTERNAL_CALL_Internal_GetCursorStringIndex", GUIStyle_GetCursorStringIndex),
     NORVA_BINDING("NorvaEngine.GUIStyle::Internal_CalcSize", GUIStyle_CalcSize),
     NORVA_BINDING("NorvaEngine.GUIStyle::Internal_CalcHeight", GUIStyle_CalcHeight),
     NORVA_BINDING("NorvaEngine.GUIStyle::Internal_CalcMinMaxWidth", GUIStyle_CalcMinMaxWidth),

@@ -230,3 +230,36 @@ void CalcStyleMinMaxWidth(const GUIStyle& style, const UTF16String& text, Textur
     maxWidth = CombineContent(style.m_ImagePosition, imageSize, Vector2f(textWidth, 0.0f)).x + padding;
     minWidth = CombineContent(style.m_ImagePosition, imageSize, Vector2f(textMin, 0.0f)).x + padding;
 }
+
+namespace
+{
+// The drawing's text entry for the content and the rectangle its text origin is taken in.
+CachedTextMesh* CursorMesh(const GUIStyle& style, const Rectf& rect, const UTF16String& text, Texture* image, Rectf& textRect)
+{
+    const RectOffset& p = style.m_Padding;
+    textRect = Rectf(rect.x + float(p.left) + style.m_ContentOffset.x, rect.y + float(p.top) + style.m_ContentOffset.y,
+                     rect.width - float(p.left + p.right), rect.height - float(p.top + p.bottom));
+    if (image != nullptr && style.m_ImagePosition == 0)
+    {
+        const float imageWidth = float(image->GetDataWidth());
+        textRect.x += imageWidth;
+        textRect.width -= imageWidth;
+    }
+    return GetGeneratorForContent(rect, text, image, StyleFont(style), style.m_Alignment, style.m_WordWrap, style.m_RichText,
+                                  ColorRGBA32(255, 255, 255, 255), style.m_FontSize, style.m_FontStyle, style.m_ImagePosition);
+}
+} // namespace
+
+Vector2f GetStyleCursorPixelPosition(const GUIStyle& style, const Rectf& rect, const UTF16String& text, Texture* image, int index)
+{
+    Rectf textRect;
+    const CachedTextMesh* mesh = CursorMesh(style, rect, text, image, textRect);
+    return mesh != nullptr ? mesh->GetCursorPosition(textRect, index) : Vector2f(textRect.x, textRect.y);
+}
+
+int GetStyleCursorStringIndex(const GUIStyle& style, const Rectf& rect, const UTF16String& text, Texture* image, Vector2f point)
+{
+    Rectf textRect;
+    const CachedTextMesh* mesh = CursorMesh(style, rect, text, image, textRect);
+    return mesh != nullptr ? mesh->GetCursorIndexAtPosition(textRect, point) : 0;
+}

@@ -44,3 +44,8 @@ void DrawTextMesh(const GUIStyle& style, const Rectf& rect, CachedTextMesh& text
 Vector2f CalcStyleSize(const GUIStyle& style, const UTF16String& text, Texture* image);
 float CalcStyleHeight(const GUIStyle& style, const UTF16String& text, Texture* image, float width);
 void CalcStyleMinMaxWidth(const GUIStyle& style, const UTF16String& text, Texture* image, float& minWidth, float& maxWidth);
+
+// Where the cursor before character index sits when the style draws the text
+// in rect, and the character index nearest to a point.
+Vector2f GetStyleCursorPixelPosition(const GUIStyle& style, const Rectf& rect, const UTF16String& text, Texture* image, int index);
+int GetStyleCursorStringIndex(const GUIStyle& style, const Rectf& rect, const UTF16String& text, Texture* image, Vector2f point);
