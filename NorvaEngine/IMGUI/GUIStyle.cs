@@ -12,6 +12,7 @@ namespace NorvaEngine
         RectOffset m_Padding;
         RectOffset m_Margin;
         GUIStyleState m_Normal;
+        GUIStyleState m_OnNormal;
 
         static GUIStyle s_None;
 
@@ -75,6 +76,17 @@ namespace NorvaEngine
                 if (m_Normal == null)
                     m_Normal = new GUIStyleState(this, 0);
                 return m_Normal;
+            }
+        }
+
+        // The look of the normal state when on (a toggle set, a focused window).
+        public GUIStyleState onNormal
+        {
+            get
+            {
+                if (m_OnNormal == null)
+                    m_OnNormal = new GUIStyleState(this, 4);
+                return m_OnNormal;
             }
         }
 

@@ -169,7 +169,23 @@ void GUIStyleState_SetTextColor(ScriptingObjectPtr self, const ColorRGBAf* value
     GetWrapperNativeOrRaise<GUIStyleState>(self).m_TextColor = *value;
 }
 
+// A 2D texture by reference (null clears it); the getter gives null for none or a texture gone.
+void GUIStyleState_SetBackground(ScriptingObjectPtr self, ScriptingObjectPtr texture)
+{
+    GUIStyleState& state = GetWrapperNativeOrRaise<GUIStyleState>(self);
+    Object* object = texture != nullptr ? ScriptingObjectToObject(texture, kClassTexture2D) : nullptr;
+    state.m_Background = object != nullptr ? object->GetInstanceID() : 0;
+}
+ScriptingObjectPtr GUIStyleState_GetBackground(ScriptingObjectPtr self)
+{
+    const GUIStyleState& state = GetWrapperNativeOrRaise<GUIStyleState>(self);
+    Object* object = PPtr<Object>(state.m_Background).Resolve();
+    return object != nullptr ? ObjectToScriptingObject(object) : nullptr;
+}
+
 const InternalCallEntry kGUIStyleInternalCalls[] = {
+    NORVA_BINDING("NorvaEngine.GUIStyleState::SetBackgroundInternal", GUIStyleState_SetBackground),
+    NORVA_BINDING("NorvaEngine.GUIStyleState::GetBackgroundInternal", GUIStyleState_GetBackground),
     NORVA_BINDING("NorvaEngine.RectOffset::Init", RectOffset_Init),
     NORVA_BINDING("NorvaEngine.RectOffset::Cleanup", RectOffset_Cleanup),
     NORVA_BINDING("NorvaEngine.RectOffset::get_left", RectOffset_Get<&RectOffset::left>),
