@@ -63,12 +63,6 @@ namespace NorvaEngine
             hasFocus = true;
         }
 
-        // The UI kit's clipboard helpers select the whole text through this.
-        public void OnFocus()
-        {
-            SelectAll();
-        }
-
         public void LoseFocus()
         {
             hasFocus = false;
