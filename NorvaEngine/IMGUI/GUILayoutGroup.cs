@@ -210,19 +210,28 @@ namespace NorvaEngine
                 padL = Math.Max(pad.left, left);
                 padR = Math.Max(pad.right, right);
             }
-            minWidth = Math.Max(minWidth, childrenMinWidth + padL + padR);
-            if (maxWidth == 0)
+            FinishAxis(ref minWidth, ref maxWidth, ref stretchWidth, childrenMinWidth, childrenMaxWidth, padL + padR, stretchSumX,
+                       style.stretchWidth, style.fixedWidth);
+        }
+
+        // The group's range along one axis from its children's and its padding;
+        // without a maximum of its own it stretches with its children.
+        static void FinishAxis(ref float min, ref float max, ref int stretch, float childrenMin, float childrenMax, float padding,
+                               int stretchSum, bool styleStretches, float fixedSize)
+        {
+            min = Math.Max(min, childrenMin + padding);
+            if (max == 0)
             {
-                stretchWidth += stretchSumX + (style.stretchWidth ? 1 : 0);
-                maxWidth = childrenMaxWidth + padL + padR;
+                stretch += stretchSum + (styleStretches ? 1 : 0);
+                max = childrenMax + padding;
             }
             else
-                stretchWidth = 0;
-            maxWidth = Math.Max(maxWidth, minWidth);
-            if (style.fixedWidth != 0)
+                stretch = 0;
+            max = Math.Max(max, min);
+            if (fixedSize != 0)
             {
-                maxWidth = minWidth = style.fixedWidth;
-                stretchWidth = 0;
+                max = min = fixedSize;
+                stretch = 0;
             }
         }
 
@@ -393,20 +402,8 @@ namespace NorvaEngine
                 padT = Math.Max(pad.top, top);
                 padB = Math.Max(pad.bottom, bottom);
             }
-            minHeight = Math.Max(minHeight, childrenMinHeight + padT + padB);
-            if (maxHeight == 0)
-            {
-                stretchHeight += stretchSumY + (style.stretchHeight ? 1 : 0);
-                maxHeight = childrenMaxHeight + padT + padB;
-            }
-            else
-                stretchHeight = 0;
-            maxHeight = Math.Max(maxHeight, minHeight);
-            if (style.fixedHeight != 0)
-            {
-                maxHeight = minHeight = style.fixedHeight;
-                stretchHeight = 0;
-            }
+            FinishAxis(ref minHeight, ref maxHeight, ref stretchHeight, childrenMinHeight, childrenMaxHeight, padT + padB, stretchSumY,
+                       style.stretchHeight, style.fixedHeight);
         }
 
         public override void SetVertical(float y, float height)

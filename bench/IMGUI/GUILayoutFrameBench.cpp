@@ -17,10 +17,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 #include "bench/Support/GodotRun.h"
+#include "bench/Support/MachineLoad.h"
 #include "bench/Support/TakingTurns.h"
 
 namespace
@@ -28,26 +28,6 @@ namespace
 constexpr int kRows = 50;
 constexpr int kRounds = 5;
 const char* const kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string LlvmpipeThreads()
-{
-    const char* given = std::getenv("LP_NUM_THREADS");
-    return given != nullptr && *given != '\0' ? given : "(llvmpipe's default)";
-}
-
-std::string LoadAverage()
-{
-    std::string load = ReadFile("/proc/loadavg");
-    return load.substr(0, load.find(' '));
-}
 
 // The player needs nothing started in this process.
 struct NoScene
