@@ -187,6 +187,34 @@ namespace NorvaEngine.Tests
         }
 
         [Test]
+        public void StylesMeasureFixedSizesAndPadding()
+        {
+            GUIContent text = new GUIContent("Feed");
+            GUIStyle fixedStyle = new GUIStyle();
+            fixedStyle.fixedWidth = 40;
+            fixedStyle.fixedHeight = 30;
+            Assert.AreEqual(new Vector2(40, 30), fixedStyle.CalcSize(text));
+            Assert.AreEqual(30f, fixedStyle.CalcHeight(text, 5));
+            float min, max;
+            fixedStyle.CalcMinMaxWidth(text, out min, out max);
+            Assert.AreEqual(new[] { 40f, 40f }, new[] { min, max });
+
+            GUIStyle imageOnly = new GUIStyle();
+            imageOnly.imagePosition = 2;
+            imageOnly.padding.left = 3;
+            imageOnly.padding.right = 5;
+            imageOnly.padding.top = 7;
+            imageOnly.padding.bottom = 9;
+            Assert.AreEqual(new Vector2(8, 16), imageOnly.CalcSize(text), "no image: the padding alone");
+            Assert.IsFalse(imageOnly.isHeightDependentOnWidth);
+            imageOnly.imagePosition = 0;
+            imageOnly.wordWrap = true;
+            Assert.IsTrue(imageOnly.isHeightDependentOnWidth);
+            imageOnly.fixedHeight = 10;
+            Assert.IsFalse(imageOnly.isHeightDependentOnWidth);
+        }
+
+        [Test]
         public void WrongBoxedValueIsAnInvalidCast()
         {
             GUILayoutOption wrong = GUILayout.Width(3);

@@ -167,6 +167,61 @@ namespace NorvaEngine.Tests
         }
 
         [Test]
+        public void ScrollViewShowsPartOfItsContent()
+        {
+            Vector2 scroll = Vector2.zero;
+            GUILayoutPanel p = Panel(self =>
+            {
+                scroll = GUILayout.BeginScrollView(scroll, false, false, GUIStyle.none, GUIStyle.none, GUIStyle.none, GUILayout.Height(100));
+                self.Note(GUILayoutUtility.GetRect(50, 500));
+                GUILayout.EndScrollView();
+                self.Note(GUILayoutUtility.GetLastRect());
+            });
+            GUIHost.Repaint();
+            List<Rect> seen = p.Seen(EventType.Repaint);
+            Assert.AreEqual(500f, seen[0].height, "the content keeps its height inside the view");
+            Assert.AreEqual(100f, seen[1].height, "the view is as high as asked");
+            GUIHost.QueueWheel(20, 50, 50);
+            GUIHost.FeedInputEvents();
+            GUIHost.Repaint();
+            Assert.AreEqual(new Vector2(0, 400), scroll, "scrolled at most to the content's end");
+        }
+
+        [Test]
+        public void ToolbarIsItsWidestButtonTimesTheCountWithMargins()
+        {
+            GUIStyle buttons = new GUIStyle();
+            buttons.fixedWidth = 30;
+            buttons.fixedHeight = 20;
+            buttons.margin.left = buttons.margin.right = buttons.margin.top = buttons.margin.bottom = 4;
+            GUILayoutPanel p = Panel(self =>
+            {
+                GUILayout.Toolbar(0, new[] { "a", "bb" }, buttons);
+                self.Note(GUILayoutUtility.GetLastRect());
+            });
+            GUIHost.Repaint();
+            Assert.AreEqual(new Rect(0, 0, 72, 20), p.Seen(EventType.Repaint)[0], "2 x 30 and margins 4 outside and 4 between");
+        }
+
+        [Test]
+        public void AspectRectIgnoresTheStyle()
+        {
+            GUIStyle padded = new GUIStyle();
+            padded.padding.left = 20;
+            GUILayoutPanel p = Panel(self =>
+            {
+                GUILayout.BeginArea(new Rect(0, 0, 100, 300));
+                self.Note(GUILayoutUtility.GetAspectRect(2));
+                self.Note(GUILayoutUtility.GetAspectRect(2, padded));
+                GUILayout.EndArea();
+            });
+            GUIHost.Repaint();
+            List<Rect> seen = p.Seen(EventType.Repaint);
+            Assert.AreEqual(new Rect(0, 0, 100, 50), seen[0]);
+            Assert.AreEqual(new Rect(0, 50, 100, 50), seen[1]);
+        }
+
+        [Test]
         public void SpacerStyleNeverStretches()
         {
             Panel(self =>
