@@ -16,6 +16,9 @@ namespace NorvaEngine
 
         static GUIStyle s_None;
 
+        // Controls draw their keyboard focus while this is set.
+        internal static bool showKeyboardFocus = true;
+
         public GUIStyle()
         {
             Init();
@@ -144,6 +147,63 @@ namespace NorvaEngine
             INTERNAL_CALL_Internal_Draw2(m_Ptr, ref position, content, controlID, on);
         }
 
+        // Moves the content inside the padding.
+        public Vector2 contentOffset
+        {
+            get { Vector2 v; INTERNAL_get_contentOffset(out v); return v; }
+            set { INTERNAL_set_contentOffset(ref value); }
+        }
+
+        // The text editor's scroll while it draws; cursor positions are taken less it.
+        internal Vector2 Internal_clipOffset
+        {
+            get { Vector2 v; INTERNAL_get_Internal_clipOffset(out v); return v; }
+            set { INTERNAL_set_Internal_clipOffset(ref value); }
+        }
+
+        // The skin's cursor colour in the blink's on half, transparent in the off half; always on at speed 0.
+        static Color CursorColorNow()
+        {
+            GUISettings settings = GUI.skin.settings;
+            float speed = settings.cursorFlashSpeed;
+            double phase = ((double)Time.realtimeSinceStartup - Internal_GetCursorFlashOffset()) % speed / speed;
+            if (speed == 0 || phase < 0.5)
+                return settings.cursorColor;
+            return new Color(0, 0, 0, 0);
+        }
+
+        public void DrawCursor(Rect position, GUIContent content, int controlID, int character)
+        {
+            if (Event.current.type != EventType.Repaint)
+                return;
+            Color cursorColor = CursorColorNow();
+            INTERNAL_CALL_Internal_DrawCursor(m_Ptr, ref position, content, character, ref cursorColor);
+        }
+
+        public void DrawWithTextSelection(Rect position, GUIContent content, int controlID, int firstSelectedCharacter, int lastSelectedCharacter)
+        {
+            DrawWithTextSelection(position, content, controlID, firstSelectedCharacter, lastSelectedCharacter, false);
+        }
+
+        // The text with its selection (or, for input being composed, its underline) and the cursor.
+        public void DrawWithTextSelection(Rect position, GUIContent content, int controlID, int firstSelectedCharacter, int lastSelectedCharacter,
+                                          bool drawSelectionAsComposition)
+        {
+            Internal_DrawWithTextSelectionArguments arguments = new Internal_DrawWithTextSelectionArguments();
+            arguments.target = m_Ptr;
+            arguments.position = position;
+            arguments.firstPos = firstSelectedCharacter;
+            arguments.lastPos = lastSelectedCharacter;
+            arguments.cursorColor = CursorColorNow();
+            arguments.selectionColor = GUI.skin.settings.selectionColor;
+            arguments.isHover = position.Contains(Event.current.mousePosition) ? 1 : 0;
+            arguments.isActive = controlID == GUIUtility.hotControl ? 1 : 0;
+            arguments.on = 0;
+            arguments.hasKeyboardFocus = controlID == GUIUtility.keyboardControl && showKeyboardFocus ? 1 : 0;
+            arguments.drawSelectionAsComposition = drawSelectionAsComposition ? 1 : 0;
+            Internal_DrawWithTextSelection(content, ref arguments);
+        }
+
         // The content's natural size with this style, padding included.
         public Vector2 CalcSize(GUIContent content)
         {
@@ -216,6 +276,27 @@ namespace NorvaEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern int INTERNAL_CALL_Internal_GetCursorStringIndex(IntPtr target, ref Rect position, GUIContent content, ref Vector2 point);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void INTERNAL_get_contentOffset(out Vector2 value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void INTERNAL_set_contentOffset(ref Vector2 value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void INTERNAL_get_Internal_clipOffset(out Vector2 value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void INTERNAL_set_Internal_clipOffset(ref Vector2 value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern float Internal_GetCursorFlashOffset();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_Internal_DrawCursor(IntPtr target, ref Rect position, GUIContent content, int position2, ref Color cursorColor);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_DrawWithTextSelection(GUIContent content, ref Internal_DrawWithTextSelectionArguments arguments);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void Internal_CalcSize(IntPtr target, GUIContent content, out Vector2 size);

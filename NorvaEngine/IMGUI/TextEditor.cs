@@ -918,6 +918,38 @@ namespace NorvaEngine
                 scrollOffset.y = 0;
         }
 
+        // The repaint: the text (with the input being composed at the cursor)
+        // scrolled so that the cursor shows, its selection or underline, and the
+        // drop point of a dragged selection.
+        public void DrawWithCursor(string newText)
+        {
+            string saved = content.text;
+            string composition = Input.compositionString;
+            int cursor = cursorIndex;
+            if (!string.IsNullOrEmpty(composition))
+            {
+                content.text = newText.Substring(0, cursorIndex) + composition + newText.Substring(anchorIndex);
+                cursor = cursorIndex + composition.Length;
+            }
+            else
+                content.text = newText;
+            cursorPixelPos = style.GetCursorPixelPosition(new Rect(0, 0, fieldRect.width, fieldRect.height), content, cursor);
+            ScrollToCursor();
+            Vector2 savedOffset = style.contentOffset;
+            style.contentOffset = savedOffset - scrollOffset;
+            style.Internal_clipOffset = scrollOffset;
+            Input.compositionCursorPos = cursorPixelPos + new Vector2(fieldRect.x, fieldRect.y + style.lineHeight) - scrollOffset;
+            if (string.IsNullOrEmpty(composition))
+                style.DrawWithTextSelection(fieldRect, content, controlID, cursorIndex, anchorIndex);
+            else
+                style.DrawWithTextSelection(fieldRect, content, controlID, cursorIndex, cursorIndex + composition.Length, true);
+            if (dropIndex != -1)
+                style.DrawCursor(fieldRect, content, controlID, dropIndex);
+            style.contentOffset = savedOffset;
+            style.Internal_clipOffset = Vector2.zero;
+            content.text = saved;
+        }
+
         // Key handling.
 
         public enum TextEditOp

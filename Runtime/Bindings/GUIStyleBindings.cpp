@@ -95,6 +95,17 @@ void GUIStyle_SetImagePosition(ScriptingObjectPtr self, int32_t position)
     GetWrapperNativeOrRaise<GUIStyle>(self).m_ImagePosition = position;
 }
 
+void GUIStyle_GetContentOffset(ScriptingObjectPtr self, Vector2f* out) { *out = GetWrapperNativeOrRaise<GUIStyle>(self).m_ContentOffset; }
+void GUIStyle_SetContentOffset(ScriptingObjectPtr self, const Vector2f* value)
+{
+    GetWrapperNativeOrRaise<GUIStyle>(self).m_ContentOffset = *value;
+}
+void GUIStyle_GetClipOffset(ScriptingObjectPtr self, Vector2f* out) { *out = GetWrapperNativeOrRaise<GUIStyle>(self).m_ClipOffset; }
+void GUIStyle_SetClipOffset(ScriptingObjectPtr self, const Vector2f* value)
+{
+    GetWrapperNativeOrRaise<GUIStyle>(self).m_ClipOffset = *value;
+}
+
 float GUIStyle_GetFixedWidth(ScriptingObjectPtr self) { return GetWrapperNativeOrRaise<GUIStyle>(self).m_FixedWidth; }
 void GUIStyle_SetFixedWidth(ScriptingObjectPtr self, float width)
 {
@@ -210,6 +221,10 @@ const InternalCallEntry kGUIStyleInternalCalls[] = {
     NORVA_BINDING("NorvaEngine.GUIStyle::set_wordWrap", GUIStyle_SetWordWrap),
     NORVA_BINDING("NorvaEngine.GUIStyle::get_imagePosition", GUIStyle_GetImagePosition),
     NORVA_BINDING("NorvaEngine.GUIStyle::set_imagePosition", GUIStyle_SetImagePosition),
+    NORVA_BINDING("NorvaEngine.GUIStyle::INTERNAL_get_contentOffset", GUIStyle_GetContentOffset),
+    NORVA_BINDING("NorvaEngine.GUIStyle::INTERNAL_set_contentOffset", GUIStyle_SetContentOffset),
+    NORVA_BINDING("NorvaEngine.GUIStyle::INTERNAL_get_Internal_clipOffset", GUIStyle_GetClipOffset),
+    NORVA_BINDING("NorvaEngine.GUIStyle::INTERNAL_set_Internal_clipOffset", GUIStyle_SetClipOffset),
     NORVA_BINDING("NorvaEngine.GUIStyle::get_fixedWidth", GUIStyle_GetFixedWidth),
     NORVA_BINDING("NorvaEngine.GUIStyle::set_fixedWidth", GUIStyle_SetFixedWidth),
     NORVA_BINDING("NorvaEngine.GUIStyle::get_fixedHeight", GUIStyle_GetFixedHeight),

@@ -4,6 +4,7 @@
 #include <cmath>
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/Texture/BuiltinTextures.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/IMGUI/Drawing/GUIDrawing.h"
 #include "Runtime/IMGUI/GUIStyleLayout.h"
@@ -262,4 +263,141 @@ int GetStyleCursorStringIndex(const GUIStyle& style, const Rectf& rect, const UT
     Rectf textRect;
     const CachedTextMesh* mesh = CursorMesh(style, rect, text, image, textRect);
     return mesh != nullptr ? mesh->GetCursorIndexAtPosition(textRect, point) : 0;
+}
+
+namespace
+{
+float StyleLineHeight(const GUIStyle& style)
+{
+    const Font* font = StyleFont(style);
+    return font != nullptr ? font->GetLineSpacing(style.m_FontSize) : 0.0f;
+}
+
+void DrawSolid(const Rectf& rect, const ColorRGBAf& colour)
+{
+    DrawGUITextureClipped(rect, GetWhiteTexture(), colour, 0, 0, 0, 0);
+}
+
+// Where selections and cursors are drawn: the content rectangle, and the
+// clip, which a clipping style narrows to its content moved by its offsets.
+struct SelectionArea
+{
+    Rectf content;
+    bool narrowed = false;
+};
+
+SelectionArea BeginSelectionArea(const GUIStyle& style, const Rectf& rect, const GUIDrawContext& context)
+{
+    const RectOffset& p = style.m_Padding;
+    SelectionArea area;
+    area.content = Rectf(rect.x + float(p.left), rect.y + float(p.top), rect.width - float(p.left + p.right),
+                         rect.height - float(p.top + p.bottom));
+    SetGUIClipRect(context.visibleRect);
+    if (style.m_TextClipping != 0)
+    {
+        Rectf clip = Intersect(area.content, context.visibleRect);
+        clip.x += style.m_ContentOffset.x + style.m_ClipOffset.x;
+        clip.y += style.m_ContentOffset.y + style.m_ClipOffset.y;
+        area.content = clip;
+        SetGUIClipRect(clip);
+        area.narrowed = true;
+    }
+    return area;
+}
+
+Vector2f SelectionPosition(const GUIStyle& style, const Rectf& rect, const UTF16String& text, Texture* image, int index)
+{
+    const Vector2f p = GetStyleCursorPixelPosition(style, rect, text, image, index);
+    return Vector2f(p.x - style.m_ClipOffset.x, p.y - style.m_ClipOffset.y);
+}
+
+void DrawSelectionOrCursor(const GUIStyle& style, const Rectf& rect, const UTF16String& text, Texture* image, int first, int last,
+                           const ColorRGBAf& cursorColor, const ColorRGBAf& selectionColor, const GUIDrawContext& context)
+{
+    if (!context.enabled)
+        return;
+    const float line = StyleLineHeight(style);
+    const SelectionArea area = BeginSelectionArea(style, rect, context);
+    if (first == last)
+    {
+        Vector2f p = SelectionPosition(style, rect, text, image, first);
+        if (text.Length() == first && p.x >= rect.x + rect.width)
+            p.x -= 1.0f;
+        DrawSolid(Rectf(p.x, p.y, 1.0f, line), Multiply(context.color, cursorColor));
+    }
+    else
+    {
+        const ColorRGBAf colour = Multiply(context.color, selectionColor);
+        const Vector2f p = SelectionPosition(style, rect, text, image, std::min(first, last));
+        const Vector2f q = SelectionPosition(style, rect, text, image, std::max(first, last));
+        const Rectf& c = area.content;
+        if (p.y == q.y)
+            DrawSolid(Rectf(p.x, p.y, q.x - p.x + 1.0f, line), colour);
+        else
+        {
+            DrawSolid(Rectf(p.x, p.y, c.x + c.width - p.x, line), colour);
+            DrawSolid(Rectf(c.x, p.y + line, c.width, q.y - p.y - line), colour);
+            if (q.x != c.x)
+                DrawSolid(Rectf(c.x, q.y, q.x - c.x + 1.0f, line), colour);
+        }
+    }
+    if (area.narrowed)
+        SetGUIClipRect(context.visibleRect);
+}
+
+void DrawCompositionUnderline(const GUIStyle& style, const Rectf& rect, const UTF16String& text, Texture* image, int first, int last,
+                              const GUIStyleState& state, const GUIDrawContext& context)
+{
+    if (!context.enabled)
+        return;
+    const float line = StyleLineHeight(style);
+    const SelectionArea area = BeginSelectionArea(style, rect, context);
+    const ColorRGBAf colour = Multiply(Multiply(context.color, state.m_TextColor), context.contentColor);
+    const float thickness = std::max(1.0f, 0.03f * line), offset = 0.95f * line - 1.0f;
+    const Vector2f q = SelectionPosition(style, rect, text, image, std::max(first, last));
+    Vector2f at = SelectionPosition(style, rect, text, image, std::min(first, last));
+    const Rectf& c = area.content;
+    while (at.y < q.y - 0.01f)
+    {
+        DrawSolid(Rectf(at.x, at.y + offset, c.x + c.width - at.x + 1.0f, thickness), colour);
+        at = Vector2f(c.x, at.y + std::ceil(line));
+    }
+    DrawSolid(Rectf(at.x, at.y + offset, q.x - at.x + 1.0f, thickness), colour);
+    if (area.narrowed)
+        SetGUIClipRect(context.visibleRect);
+}
+} // namespace
+
+void DrawStyleWithTextSelection(const GUIStyle& style, const Rectf& rect, const UTF16String& text, Texture* image, bool isHover,
+                                bool isActive, bool on, bool hasKeyboardFocus, const GUITextSelection& selection,
+                                const GUIDrawContext& context)
+{
+    if (!IsGfxDevice())
+        return;
+    const Rectf snapped = SnapStyleRect(style, rect);
+    const GUIStyleState& state =
+        GetStyleState(style, isHover, isActive, on, hasKeyboardFocus, context.enabled, GUIStateHasTexture);
+    DrawStyleBackground(style, snapped, state, context);
+    if (hasKeyboardFocus)
+    {
+        if (selection.asComposition)
+        {
+            DrawCompositionUnderline(style, snapped, text, image, selection.first, selection.last, state, context);
+            DrawSelectionOrCursor(style, snapped, text, image, selection.last, selection.last, selection.cursorColor,
+                                  selection.selectionColor, context);
+        }
+        else
+            DrawSelectionOrCursor(style, snapped, text, image, selection.first, selection.last, selection.cursorColor,
+                                  selection.selectionColor, context);
+    }
+    DrawStyleContent(style, snapped, text, image, state, context);
+}
+
+void DrawStyleCursor(const GUIStyle& style, const Rectf& rect, const UTF16String& text, Texture* image, int index,
+                     const ColorRGBAf& cursorColor, const GUIDrawContext& context)
+{
+    if (!IsGfxDevice() || !context.enabled)
+        return;
+    const Vector2f p = SelectionPosition(style, rect, text, image, index);
+    DrawSolid(Rectf(p.x, p.y, 1.0f, StyleLineHeight(style)), Multiply(context.color, cursorColor));
 }

@@ -49,3 +49,22 @@ void CalcStyleMinMaxWidth(const GUIStyle& style, const UTF16String& text, Textur
 // in rect, and the character index nearest to a point.
 Vector2f GetStyleCursorPixelPosition(const GUIStyle& style, const Rectf& rect, const UTF16String& text, Texture* image, int index);
 int GetStyleCursorStringIndex(const GUIStyle& style, const Rectf& rect, const UTF16String& text, Texture* image, Vector2f point);
+
+// A text control: background, then (with the keyboard focus) the selection or
+// the cursor, or the composition's underline and the cursor, then the content.
+// The rectangle is snapped but not culled; nothing of the cursor or the
+// selection shows while the GUI is disabled.
+struct GUITextSelection
+{
+    int first = 0;
+    int last = 0;
+    ColorRGBAf cursorColor;
+    ColorRGBAf selectionColor;
+    bool asComposition = false;
+};
+void DrawStyleWithTextSelection(const GUIStyle& style, const Rectf& rect, const UTF16String& text, Texture* image, bool isHover,
+                                bool isActive, bool on, bool hasKeyboardFocus, const GUITextSelection& selection,
+                                const GUIDrawContext& context);
+// A one-pixel cursor before character index, a line high, in the current clip.
+void DrawStyleCursor(const GUIStyle& style, const Rectf& rect, const UTF16String& text, Texture* image, int index,
+                     const ColorRGBAf& cursorColor, const GUIDrawContext& context);

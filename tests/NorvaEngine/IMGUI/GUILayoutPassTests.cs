@@ -222,6 +222,26 @@ namespace NorvaEngine.Tests
         }
 
         [Test]
+        public void EditorDrawingLeavesItsStyleAndTextAsTheyWere()
+        {
+            GUIStyle field = new GUIStyle();
+            field.contentOffset = new Vector2(3, 4);
+            TextEditor editor = new TextEditor();
+            editor.style = field;
+            editor.content.text = "kept";
+            editor.fieldRect = new Rect(0, 0, 100, 20);
+            Panel(self =>
+            {
+                if (Event.current.type == EventType.Repaint)
+                    editor.DrawWithCursor("drawn");
+            });
+            GUIHost.Repaint();
+            Assert.AreEqual(new Vector2(3, 4), field.contentOffset);
+            Assert.AreEqual("kept", editor.content.text);
+            Assert.AreEqual(Vector2.zero, editor.scrollOffset, "a short text needs no scroll");
+        }
+
+        [Test]
         public void SpacerStyleNeverStretches()
         {
             Panel(self =>
