@@ -95,12 +95,18 @@ void GUIStyle_SetImagePosition(ScriptingObjectPtr self, int32_t position)
     GetWrapperNativeOrRaise<GUIStyle>(self).m_ImagePosition = position;
 }
 
-void GUIStyle_GetContentOffset(ScriptingObjectPtr self, Vector2f* out) { *out = GetWrapperNativeOrRaise<GUIStyle>(self).m_ContentOffset; }
+void GUIStyle_GetContentOffset(ScriptingObjectPtr self, Vector2f* out)
+{
+    *out = GetWrapperNativeOrRaise<GUIStyle>(self).m_ContentOffset;
+}
 void GUIStyle_SetContentOffset(ScriptingObjectPtr self, const Vector2f* value)
 {
     GetWrapperNativeOrRaise<GUIStyle>(self).m_ContentOffset = *value;
 }
-void GUIStyle_GetClipOffset(ScriptingObjectPtr self, Vector2f* out) { *out = GetWrapperNativeOrRaise<GUIStyle>(self).m_ClipOffset; }
+void GUIStyle_GetClipOffset(ScriptingObjectPtr self, Vector2f* out)
+{
+    *out = GetWrapperNativeOrRaise<GUIStyle>(self).m_ClipOffset;
+}
 void GUIStyle_SetClipOffset(ScriptingObjectPtr self, const Vector2f* value)
 {
     GetWrapperNativeOrRaise<GUIStyle>(self).m_ClipOffset = *value;

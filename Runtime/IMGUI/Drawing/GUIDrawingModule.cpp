@@ -161,8 +161,9 @@ void GUIStyle_DrawWithTextSelection(ScriptingObjectPtr content, const DrawWithTe
     selection.cursorColor = arguments->cursorColor;
     selection.selectionColor = arguments->selectionColor;
     selection.asComposition = arguments->drawSelectionAsComposition != 0;
-    DrawStyleWithTextSelection(style, arguments->position, read.Text(), read.image, arguments->isHover != 0, arguments->isActive != 0,
-                               arguments->on != 0, arguments->hasKeyboardFocus != 0, selection, CurrentDrawContext());
+    DrawStyleWithTextSelection(style, arguments->position, read.Text(), read.image, arguments->isHover != 0,
+                               arguments->isActive != 0, arguments->on != 0, arguments->hasKeyboardFocus != 0, selection,
+                               CurrentDrawContext());
 }
 
 void GUIStyle_DrawCursor(void* target, const Rectf* position, ScriptingObjectPtr content, int32_t index, const ColorRGBAf* colour)

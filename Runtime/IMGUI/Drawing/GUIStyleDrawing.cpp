@@ -160,9 +160,9 @@ Vector2f MeasureText(const GUIStyle& style, const UTF16String& text, float wrapW
         const Font* font = StyleFont(style);
         return Vector2f(0.0f, font != nullptr ? font->GetLineSpacing(style.m_FontSize) : 0.0f);
     }
-    CachedTextMesh* mesh = GetCachedTextMesh(text, StyleFont(style), style.m_Alignment, 3, wrapWidth, 16.0f, 1.0f,
-                                             style.m_RichText, true, ColorRGBA32(255, 255, 255, 255), style.m_FontSize,
-                                             style.m_FontStyle);
+    CachedTextMesh* mesh =
+        GetCachedTextMesh(text, StyleFont(style), style.m_Alignment, 3, wrapWidth, 16.0f, 1.0f, style.m_RichText, true,
+                          ColorRGBA32(255, 255, 255, 255), style.m_FontSize, style.m_FontStyle);
     return Vector2f(mesh->GetWidth(), mesh->GetHeight());
 }
 
@@ -178,10 +178,14 @@ Vector2f CombineContent(int imagePosition, Vector2f image, Vector2f text)
 {
     switch (imagePosition)
     {
-        case 0: return Vector2f(image.x + text.x, std::max(image.y, text.y));
-        case 1: return Vector2f(std::max(image.x, text.x), image.y + text.y);
-        case 2: return image;
-        default: return text;
+    case 0:
+        return Vector2f(image.x + text.x, std::max(image.y, text.y));
+    case 1:
+        return Vector2f(std::max(image.x, text.x), image.y + text.y);
+    case 2:
+        return image;
+    default:
+        return text;
     }
 }
 } // namespace
@@ -345,8 +349,8 @@ void DrawSelectionOrCursor(const GUIStyle& style, const Rectf& rect, const UTF16
         SetGUIClipRect(context.visibleRect);
 }
 
-void DrawCompositionUnderline(const GUIStyle& style, const Rectf& rect, const UTF16String& text, Texture* image, int first, int last,
-                              const GUIStyleState& state, const GUIDrawContext& context)
+void DrawCompositionUnderline(const GUIStyle& style, const Rectf& rect, const UTF16String& text, Texture* image, int first,
+                              int last, const GUIStyleState& state, const GUIDrawContext& context)
 {
     if (!context.enabled)
         return;

@@ -47,7 +47,8 @@ void CalcStyleMinMaxWidth(const GUIStyle& style, const UTF16String& text, Textur
 
 // Where the cursor before character index sits when the style draws the text
 // in rect, and the character index nearest to a point.
-Vector2f GetStyleCursorPixelPosition(const GUIStyle& style, const Rectf& rect, const UTF16String& text, Texture* image, int index);
+Vector2f GetStyleCursorPixelPosition(const GUIStyle& style, const Rectf& rect, const UTF16String& text, Texture* image,
+                                     int index);
 int GetStyleCursorStringIndex(const GUIStyle& style, const Rectf& rect, const UTF16String& text, Texture* image, Vector2f point);
 
 // A text control: background, then (with the keyboard focus) the selection or
