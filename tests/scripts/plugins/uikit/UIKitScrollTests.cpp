@@ -38,7 +38,7 @@ TEST_F(UIKitScroll, BarsFollowTheContentAgainstTheView)
     struct Row
     {
         const char* setup;
-        const char* expected;  // horizontal and vertical value, then bar sizes
+        const char* expected; // horizontal and vertical value, then bar sizes
     };
     const Row rows[] = {
         // Exactly the view's size: no slack, 1 across and 0 down.
@@ -64,7 +64,7 @@ TEST_F(UIKitScroll, ConstrainMovesOrSpringsOnlyBeyondATenthSquared)
     {
         const char* setup;
         const char* instant;
-        const char* expected;  // moved, view position, clip offset, spring
+        const char* expected; // moved, view position, clip offset, spring
     };
     const Row rows[] = {
         // 0.25 and 0.1875 out: squared length 0.0977, within 0.1.
@@ -99,7 +99,7 @@ TEST_F(UIKitScroll, DragsStartWhereTheFingerIsAndResistBeyondTheEdge)
     {
         const char* setup;
         const char* drag;
-        const char* expected;  // per step: view moved, momentum x, notes
+        const char* expected; // per step: view moved, momentum x, notes
     };
     const Row rows[] = {
         // Content 400 wide, left edge on the view's: the first drag only
@@ -148,4 +148,4 @@ TEST_F(UIKitScroll, BarsShownWhileDraggingFadeOutAThirdOfASecondAfter)
         StepInputFrame(1.0f / 30.0f);
     EXPECT_EQ(Case("Alphas"), "1 0");
 }
-}  // namespace
+} // namespace
