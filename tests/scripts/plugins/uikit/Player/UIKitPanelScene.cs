@@ -2,7 +2,10 @@
 // frame and two icons from an atlas, a label in an engine dynamic font, a
 // button whose click sets the label's text, and a clipped scroll view of rows
 // that each pass their touches on to the view. The button's press, release,
-// click and callback are logged, and where the view came to rest.
+// click and callback are logged, and where the view came to rest. With
+// NORVA_UIKIT_PANEL_FRAME_MARKERS set, the UI camera prints "frame N" as it
+// finishes each frame, so a benchmark can time the frames.
+using System;
 using NorvaEngine;
 
 namespace UIKitTests
@@ -49,6 +52,8 @@ namespace UIKitTests
             Texture2D white = UIKitImageCases.MakeTexture(4, 4, Color.white);
             UIPanel panel = UITools.CreateScreenRoot(false, LayerMask.NameToLayer(UIKitTexts.FirstUILayer));
             GameObject root = panel.gameObject;
+            if (!string.IsNullOrEmpty(Environment.GetEnvironmentVariable("NORVA_UIKIT_PANEL_FRAME_MARKERS")))
+                UITools.FindCameraForLayer(root.layer).gameObject.AddComponent<UIKitPanelFrameMarker>();
             Place(UITools.CreateSprite(root, atlas, "frame"), UIPivot.BottomLeft, frameAt, frameSize, 1);
             Place(UITools.CreateSprite(root, atlas, "icon1"), UIPivot.BottomLeft, icon1At, icon1Size, 2);
             Place(UITools.CreateSprite(root, atlas, "icon2"), UIPivot.BottomLeft, icon2At, icon2Size, 2);
