@@ -116,7 +116,7 @@ bool Measure(bool godot, bool scrolling, double& median, std::string& error)
                 std::to_string(run.marks.size()) + " frames: " + run.output.substr(0, 2000);
         return false;
     }
-    if (godot && scrolling && run.output.find("scrolled to 0\n") != std::string::npos)
+    if (godot && scrolling && run.output.find("scrolled as far as 0\n") != std::string::npos)
         std::fprintf(stderr, "Godot's list did not move under its drag events\n");
     return true;
 }

@@ -16,6 +16,7 @@ var finger_step = -2.0
 var top_y = 0.0
 var low_y = 0.0
 var finger_x = 0.0
+var furthest = 0
 
 
 func at(ui, height):
@@ -126,11 +127,12 @@ func _process(_delta):
 		event.relative = Vector2(0, finger_step)
 	event.position = Vector2(finger_x, finger_y)
 	Input.parse_input_event(event)
+	furthest = max(furthest, scroll.scroll_vertical)
 
 
 func _drawn():
 	frame += 1
 	print("frame %d" % frame)
 	if frame >= frames_to_run:
-		print("scrolled to %d" % scroll.scroll_vertical)
+		print("scrolled as far as %d" % furthest)
 		get_tree().quit()
