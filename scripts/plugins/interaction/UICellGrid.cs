@@ -58,27 +58,32 @@ public class UICellGrid : UIControlBase
 
     // Every child in sibling order, skipping inactive ones when asked to,
     // then sorted by the grid's order.
-    public List<Transform> ChildrenInOrder()
+    public List<Transform> ChildrenInOrder() { return OrderedChildren(transform, skipsInactive, (int)order, customComparer, Sort); }
+
+    // The children of t in sibling order, without the inactive ones when
+    // skipInactive is set, sorted by order: 0 as they are, 1 by name, 2 by
+    // local x, 3 by local y downwards, 4 by custom, or by fallback without it.
+    public static List<Transform> OrderedChildren(Transform t, bool skipInactive, int order, Comparison<Transform> custom,
+                                                  Action<List<Transform>> fallback)
     {
-        Transform t = transform;
         List<Transform> list = new List<Transform>();
         for (int i = 0; i < t.childCount; ++i)
         {
             Transform child = t.GetChild(i);
-            if (skipsInactive && (child == null || !child.gameObject.activeInHierarchy))
+            if (skipInactive && (child == null || !child.gameObject.activeInHierarchy))
                 continue;
             list.Add(child);
         }
         switch (order)
         {
-            case Order.Alphabetic: list.Sort(CompareByName); break;
-            case Order.Horizontal: list.Sort(CompareByX); break;
-            case Order.Vertical: list.Sort(CompareByY); break;
-            case Order.Custom:
-                if (customComparer != null)
-                    list.Sort(customComparer);
+            case 1: list.Sort(CompareByName); break;
+            case 2: list.Sort(CompareByX); break;
+            case 3: list.Sort(CompareByY); break;
+            case 4:
+                if (custom != null)
+                    list.Sort(custom);
                 else
-                    Sort(list);
+                    fallback(list);
                 break;
         }
         return list;

@@ -6,19 +6,12 @@ using NorvaEngine;
 
 public class UIDragMover : MonoBehaviour
 {
-    public enum ReleaseMotion
-    {
-        None = 0,
-        Momentum = 1,
-        MomentumAndSpring = 2,
-    }
-
     public Transform target;
     public UIRectBase contentWidget;
     public UIPanel limitPanel;
     public Vector3 wheelImpulse = Vector3.zero;
     public bool confineToPanel;
-    public ReleaseMotion releaseMotion = ReleaseMotion.MomentumAndSpring;
+    public UIDragReleaseMotion releaseMotion = UIDragReleaseMotion.MomentumAndSpring;
     public float glideStrength = 35f;
     public Vector3 axisScale = new Vector3(1f, 1f, 0f);
     public float legacyScrollFactor;
@@ -86,7 +79,7 @@ public class UIDragMover : MonoBehaviour
         if (!pressed || touchId != UICamera.activePointerId)
             return;
         pressed = false;
-        if (confineToPanel && releaseMotion == ReleaseMotion.MomentumAndSpring && limitPanel != null &&
+        if (confineToPanel && releaseMotion == UIDragReleaseMotion.MomentumAndSpring && limitPanel != null &&
             limitPanel.ContainTarget(target, ref bounds, false))
             StopMotion();
     }
@@ -117,14 +110,14 @@ public class UIDragMover : MonoBehaviour
             offset.Scale(axisScale);
             offset = target.TransformDirection(offset);
         }
-        if (releaseMotion != ReleaseMotion.None)
+        if (releaseMotion != UIDragReleaseMotion.None)
             momentum = Vector3.Lerp(momentum, momentum + offset * (0.01f * glideStrength), 0.67f);
         Vector3 before = target.localPosition;
         Move(offset);
         if (confineToPanel && limitPanel != null)
         {
             bounds.center += target.localPosition - before;
-            if (releaseMotion != ReleaseMotion.MomentumAndSpring && limitPanel.ContainTarget(target, ref bounds, true))
+            if (releaseMotion != UIDragReleaseMotion.MomentumAndSpring && limitPanel.ContainTarget(target, ref bounds, true))
                 StopMotion();
         }
     }
@@ -166,7 +159,7 @@ public class UIDragMover : MonoBehaviour
             if (confineToPanel && limitPanel != null)
             {
                 UpdateBounds();
-                if (limitPanel.ContainTarget(target, ref bounds, releaseMotion == ReleaseMotion.None))
+                if (limitPanel.ContainTarget(target, ref bounds, releaseMotion == UIDragReleaseMotion.None))
                     StopMotion();
                 else
                     StopSpring();

@@ -5,20 +5,13 @@ using NorvaEngine;
 
 public class UIDragPanCamera : MonoBehaviour
 {
-    public enum ReleaseMotion
-    {
-        None = 0,
-        Momentum = 1,
-        MomentumAndSpring = 2,
-    }
-
     public Transform boundsRoot;
     [System.NonSerialized] protected Camera cachedCamera;
     [System.NonSerialized] protected Transform cachedTransform;
     [System.NonSerialized] protected UIScreenRoot root;
     public Vector2 scale = Vector2.one;
     public float wheelFactor;
-    public ReleaseMotion releaseMotion = ReleaseMotion.MomentumAndSpring;
+    public UIDragReleaseMotion releaseMotion = UIDragReleaseMotion.MomentumAndSpring;
     public bool gradualDragStart = true;
     public float glideStrength = 35f;
     [System.NonSerialized] protected bool pressed;
@@ -93,7 +86,7 @@ public class UIDragPanCamera : MonoBehaviour
             scroll = 0f;
             StopSpring();
         }
-        else if (releaseMotion == ReleaseMotion.MomentumAndSpring)
+        else if (releaseMotion == UIDragReleaseMotion.MomentumAndSpring)
             ConstrainToBounds(false);
     }
 
@@ -111,7 +104,7 @@ public class UIDragPanCamera : MonoBehaviour
         Vector2 offset = Vector2.Scale(delta, -scale);
         cachedTransform.localPosition += (Vector3)offset;
         momentum = Vector2.Lerp(momentum, momentum + offset * (0.01f * glideStrength), 0.67f);
-        if (releaseMotion != ReleaseMotion.MomentumAndSpring && ConstrainToBounds(true))
+        if (releaseMotion != UIDragReleaseMotion.MomentumAndSpring && ConstrainToBounds(true))
         {
             momentum = Vector2.zero;
             scroll = 0f;
@@ -142,7 +135,7 @@ public class UIDragPanCamera : MonoBehaviour
             {
                 cachedTransform.localPosition += (Vector3)UIMath.SpringDamp(ref momentum, 9f, dt);
                 bounds = UIMath.WorldBoundsOfWidgets(boundsRoot);
-                if (!ConstrainToBounds(releaseMotion == ReleaseMotion.None))
+                if (!ConstrainToBounds(releaseMotion == UIDragReleaseMotion.None))
                     StopSpring();
                 return;
             }

@@ -44,30 +44,8 @@ public class UITableLayout : UIControlBase
         enabled = true;
     }
 
-    public List<Transform> ChildrenInOrder()
-    {
-        Transform t = transform;
-        List<Transform> list = new List<Transform>();
-        for (int i = 0; i < t.childCount; ++i)
-        {
-            Transform child = t.GetChild(i);
-            if (!skipsInactive || UITools.IsActiveInHierarchy(child.gameObject))
-                list.Add(child);
-        }
-        switch (ordering)
-        {
-            case Ordering.ByName: list.Sort(UICellGrid.CompareByName); break;
-            case Ordering.ByPositionX: list.Sort(UICellGrid.CompareByX); break;
-            case Ordering.ByPositionY: list.Sort(UICellGrid.CompareByY); break;
-            case Ordering.Custom:
-                if (customOrder != null)
-                    list.Sort(customOrder);
-                else
-                    SortCustom(list);
-                break;
-        }
-        return list;
-    }
+    // The cell grid's orders: the two enumerations number them alike.
+    public List<Transform> ChildrenInOrder() { return UICellGrid.OrderedChildren(transform, skipsInactive, (int)ordering, customOrder, SortCustom); }
 
     protected virtual void SortCustom(List<Transform> list) { list.Sort(UICellGrid.CompareByName); }
 

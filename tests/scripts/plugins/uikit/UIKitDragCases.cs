@@ -143,7 +143,7 @@ namespace UIKitTests
             GameObject handle = UIKitCases.Root("MoverHandle");
             mover = handle.AddComponent<UIDragMover>();
             mover.target = target.transform;
-            mover.releaseMotion = UIDragMover.ReleaseMotion.None;
+            mover.releaseMotion = UIDragReleaseMotion.None;
             mover.SetAxisScale(new Vector3(P(p[0]), P(p[1]), P(p[2])));
         }
 
