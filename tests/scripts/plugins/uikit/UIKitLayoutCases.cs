@@ -162,6 +162,14 @@ namespace UIKitTests
             return Snapped();
         }
 
+        // A click on an item that carries a click centerer.
+        public static string ClickItem(string index)
+        {
+            GameObject item = items.transform.GetChild(int.Parse(index)).gameObject;
+            UITools.GetOrAddComponent<UIClickCenterer>(item).HandleClick();
+            return Snapped();
+        }
+
         public static string HideItems()
         {
             for (int i = 0; i < items.transform.childCount; ++i)

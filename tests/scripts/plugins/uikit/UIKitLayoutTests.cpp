@@ -84,6 +84,8 @@ TEST_F(UIKitLayout, AFlickBeyondTheThresholdMovesExactlyOneItem)
     EXPECT_EQ(Case("Flick", "300"), "centred Item0 to 0");
     // Never before the first item.
     EXPECT_EQ(Case("Flick", "300"), "centred Item0 to 0");
+    // A clicked item is centred through the centerer.
+    EXPECT_EQ(Case("ClickItem", "3"), "centred Item3 to -300");
     // Nothing active: nothing chosen, no spring.
     EXPECT_EQ(Case("HideItems"), "centred null no spring");
 }
