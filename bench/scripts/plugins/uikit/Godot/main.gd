@@ -44,17 +44,17 @@ func _ready():
 			scrolling = true
 	var file = File.new()
 	file.open("res://layout.json", File.READ)
-	var spec = parse_json(file.get_as_text())
+	var level = parse_json(file.get_as_text())
 	file.close()
-	var layout = spec["layout"]
+	var layout = level["layout"]
 	VisualServer.set_default_clear_color(Color(0.5, 0.5, 0.5))
 	var atlas = picture("res://atlas.png")
 	var frame_place = layout["frame"]
 	var nine = NinePatchRect.new()
 	nine.texture = atlas
-	nine.region_rect = Rect2(0, 0, spec["frame"][0], spec["frame"][1])
+	nine.region_rect = Rect2(0, 0, level["frame"][0], level["frame"][1])
 	for side in [MARGIN_LEFT, MARGIN_TOP, MARGIN_RIGHT, MARGIN_BOTTOM]:
-		nine.set_patch_margin(side, spec["border"])
+		nine.set_patch_margin(side, level["border"])
 	nine.rect_position = at(frame_place["at"], frame_place["size"][1])
 	nine.rect_size = Vector2(frame_place["size"][0], frame_place["size"][1])
 	add_child(nine)
@@ -72,7 +72,7 @@ func _ready():
 	var data = DynamicFontData.new()
 	data.font_path = "res://DejaVuSans.ttf"
 	font.font_data = data
-	font.size = spec["fontSize"]
+	font.size = level["fontSize"]
 	var label = Label.new()
 	label.add_font_override("font", font)
 	label.add_color_override("font_color", colour(label_place["colour"]))
@@ -96,7 +96,7 @@ func _ready():
 	# The rows let the touch through to the scroll container, as the
 	# player's rows pass theirs on to the scroll view.
 	rows.mouse_filter = Control.MOUSE_FILTER_PASS
-	for c in spec["rowColours"]:
+	for c in level["rowColours"]:
 		var row = ColorRect.new()
 		row.color = colour(c)
 		row.rect_min_size = Vector2(view["rowSize"][0], view["rowSize"][1])
@@ -107,7 +107,7 @@ func _ready():
 	# The finger goes up and down over the list's scrollable length.
 	finger_x = scroll.rect_position.x + view["size"][0] / 2
 	low_y = scroll.rect_position.y + view["size"][1] - 40
-	top_y = low_y - (spec["rowColours"].size() * view["rowSize"][1] - view["size"][1])
+	top_y = low_y - (level["rowColours"].size() * view["rowSize"][1] - view["size"][1])
 	finger_y = low_y
 	VisualServer.connect("frame_post_draw", self, "_drawn")
 

@@ -50,8 +50,8 @@ def input_script():
 
 def expected_pixels(fixtures, pressed):
     with open(os.path.join(fixtures, "layout.json")) as f:
-        spec = json.load(f)
-    layout, border = spec["layout"], spec["border"]
+        level = json.load(f)
+    layout, border = level["layout"], level["border"]
     atlas = Image.open(os.path.join(fixtures, "atlas.png")).convert("RGBA")
     want = {}
 
@@ -60,7 +60,7 @@ def expected_pixels(fixtures, pressed):
 
     # Frame (nine-slice) and icons (1:1), their atlas rows from the top.
     frame = layout["frame"]
-    fw, fh = spec["frame"]
+    fw, fh = level["frame"]
     for j in range(frame["size"][1]):
         for i in range(frame["size"][0]):
             tx = sliced(i, frame["size"][0], border, fw)
@@ -78,7 +78,7 @@ def expected_pixels(fixtures, pressed):
         for i in range(label["size"][0]):
             want[at(label["at"][0] + i, label["at"][1] - 1 - j)] = (GREY, GREY, GREY)
     text = label["text"] if pressed else label["clicked"]
-    dynamic_label(want, CENTRE, label["at"], text, label["colour"], spec["fontSize"], GREY)
+    dynamic_label(want, CENTRE, label["at"], text, label["colour"], level["fontSize"], GREY)
     # The button inside a margin of 2 (the collider's edge is not drawn).
     button = layout["button"]
     colour = tuple(button["pressed"] if pressed else button["colour"])
@@ -92,7 +92,7 @@ def expected_pixels(fixtures, pressed):
     bottom = view["centre"][1] - view["size"][1] // 2
     shift = 0 if pressed else SCROLLED
     height = view["rowSize"][1]
-    for i, c in enumerate(spec["rowColours"]):
+    for i, c in enumerate(level["rowColours"]):
         y = top - height * i - height // 2 + shift
         if bottom + 2 <= y < top - 2:
             for x in (-100, 0, 100):
