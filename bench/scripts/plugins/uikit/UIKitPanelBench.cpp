@@ -12,6 +12,7 @@
 // their batch in managed code every frame).
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -108,6 +109,14 @@ bool Measure(bool godot, bool scrolling, double& median, std::string& error)
         args.push_back(NORVA_PANEL_DATA);
     }
     MarkedRun run = RunMarked(args, Environment(godot));
+    // A freshly started virtual X server on a loaded machine can refuse its
+    // first clients: a few more runs, a moment apart.
+    for (int retry = 0;
+         godot && retry < 5 && run.status != 0 && run.output.find("X11 Display is not available") != std::string::npos; ++retry)
+    {
+        usleep(500000);
+        run = RunMarked(args, Environment(godot));
+    }
     if (run.marks.size() > size_t(kFrames))
         run.marks.resize(size_t(kFrames));
     if (!run.started || run.status != 0 || !MedianFrameSeconds(run.marks, median))
