@@ -209,6 +209,70 @@ namespace UIKitTests
             return text;
         }
 
+        // The pan camera's forwarder: "on" or "inactive"; press and two
+        // drags of (10, 0) through it, the camera's move.
+        public static string PanThroughForwarder(string state)
+        {
+            GameObject go = UIKitCases.Root("PanForwarder");
+            UIDragPanForwarder forwarder = go.AddComponent<UIDragPanForwarder>();
+            forwarder.target = pan;
+            go.SetActive(state == "on");
+            float before = pan.transform.localPosition.x;
+            forwarder.HandlePress(true);
+            forwarder.HandleDrag(new Vector2(10f, 0f));
+            forwarder.HandleDrag(new Vector2(10f, 0f));
+            forwarder.HandlePress(false);
+            return F(pan.transform.localPosition.x - before);
+        }
+
+        // Drag to scroll: two views, "A" and "B", and a row under A that
+        // forwards its touches; each view notes its drag's start and end.
+        static UIDragToScroll forwarderRow;
+        static string scrollNotes = "";
+
+        static UIScrollArea NotingView(string name, float x)
+        {
+            GameObject go = UIKitCases.Root(name);
+            go.transform.position = new Vector3(x, 0f, 0f);
+            UIPanel panel = go.AddComponent<UIPanel>();
+            panel.clipping = UIClipping.SoftClip;
+            panel.clipRegion = new Vector4(0f, 0f, 100f, 100f);
+            UIScrollArea view = go.AddComponent<UIScrollArea>();
+            view.gradualDragStart = false;
+            view.onDragBegin = () => scrollNotes += " " + name + " begins";
+            view.onDragEnd = () => scrollNotes += " " + name + " ends";
+            return view;
+        }
+
+        public static void BuildDragToScroll()
+        {
+            scrollNotes = "";
+            camera = MakeCamera("ScrollCamera");
+            NotingView("A", 0f);
+            NotingView("B", 300f);
+            TestQuadWidget row = Quad(GameObject.Find("A"), "Row", 200, 20);
+            forwarderRow = row.gameObject.AddComponent<UIDragToScroll>();
+        }
+
+        // "press", "release", "move" (the row into B), "off" (the forwarder
+        // disabled), one after another; the views' notes.
+        public static string ScrollThrough(string steps)
+        {
+            TouchAt(0f, 0f);
+            foreach (string step in steps.Split(' '))
+            {
+                if (step == "press" || step == "release")
+                    forwarderRow.gameObject.SendMessage(UIKitTexts.PressMessage, step == "press", SendMessageOptions.DontRequireReceiver);
+                else if (step == "move")
+                    forwarderRow.transform.parent = GameObject.Find("B").transform;
+                else if (step == "off")
+                    forwarderRow.enabled = false;
+            }
+            string n = scrollNotes.Trim();
+            scrollNotes = "";
+            return n;
+        }
+
         // Resize handle: a widget 200 x 100 centred on the origin.
         static UIResizeHandle handle;
 

@@ -114,6 +114,24 @@ TEST_F(UIKitDrag, PanCameraScalesTheDragByThePixelAdjustment)
     EXPECT_EQ(Case("Pan", "10 10 -5"), "0 -20 10");
 }
 
+TEST_F(UIKitDrag, ThePanForwarderPassesOnOnlyFromAnActiveObject)
+{
+    Case("BuildPan");
+    EXPECT_EQ(Case("PanThroughForwarder", "on"), "-20");
+    EXPECT_EQ(Case("PanThroughForwarder", "inactive"), "0");
+}
+
+TEST_F(UIKitDrag, DragToScrollFollowsTheRowIntoItsNewView)
+{
+    Case("BuildDragToScroll");
+    StepInputFrame();
+    EXPECT_EQ(Case("ScrollThrough", "press release"), "A begins A ends");
+    // Dropped into B: the release still goes to A, the next press to B.
+    EXPECT_EQ(Case("ScrollThrough", "press move release press release"), "A begins A ends B begins B ends");
+    // Switched off (as while an item is dragged) it forwards nothing.
+    EXPECT_EQ(Case("ScrollThrough", "off press release"), "");
+}
+
 TEST_F(UIKitDrag, ResizeKeepsTheOppositeCornerAndStopsAtTheLimits)
 {
     Case("BuildResize");
