@@ -172,6 +172,14 @@ namespace UIKitTests
 
         public static string Position() { return UIKitCases.V(view.transform.localPosition) + " " + F(view.GetPanel().GetClipOffset().x); }
 
+        // Which way the view moved since the position text given.
+        public static string MovedSince(string before)
+        {
+            string[] p = before.Trim('(').Split(new[] { ", ", ")" }, System.StringSplitOptions.RemoveEmptyEntries);
+            float dy = view.transform.localPosition.y - P(p[1]);
+            return dy > 0f ? "up" : (dy < 0f ? "down" : "still");
+        }
+
         public static string Wheel(string deltas)
         {
             foreach (string d in deltas.Split(' '))

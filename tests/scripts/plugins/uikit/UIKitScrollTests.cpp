@@ -122,6 +122,31 @@ TEST_F(UIKitScroll, DragsStartWhereTheFingerIsAndResistBeyondTheEdge)
     }
 }
 
+TEST_F(UIKitScroll, AWheelTurnAgainstTheRemainingMotionCancelsIt)
+{
+    struct Row
+    {
+        const char* deltas;
+        const char* direction; // of the next frame's move
+    };
+    const Row rows[] = {
+        // Down the content (it reaches 300 below the view).
+        {"-1", "up"},
+        {"1 1", "down"},
+        // The turn back drops the two steps before adding its own.
+        {"1 1 -1", "up"},
+    };
+    for (const Row& row : rows)
+    {
+        Rebuild("1 2 1 200 100 200 400 0 -150");
+        StepInputFrame(0.0f);
+        Case("Wheel", row.deltas);
+        const std::string before = Case("Position");
+        StepInputFrame(1.0f / 30.0f);
+        EXPECT_EQ(Case("MovedSince", before), row.direction) << row.deltas << "\n" << LogText();
+    }
+}
+
 TEST_F(UIKitScroll, BarsShownWhileDraggingFadeOutAThirdOfASecondAfter)
 {
     Rebuild("0 0 2 200 100 400 100 100 0");
