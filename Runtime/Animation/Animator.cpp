@@ -539,18 +539,26 @@ void Animator::EvaluateController()
     kinemo::BlendAvatarLayers(*data.boundSet->evaluationData, *data.input, *data.output, *data.memory, *data.workspace,
                               *data.setMemory);
     const kinemo::AvatarConstant& avatar = *data.avatarConstant;
+    Avatar* owner = m_Avatar.Resolve();
+    const float scale = avatar.IsHuman() && owner != nullptr ? owner->GetHumanScale() : 1.0f;
+    if (avatar.IsHuman())
+    {
+        data.output->m_MotionOutput->m_TargetX.t = data.output->m_MotionOutput->m_TargetX.t * scale;
+        UpdateTargetMatching();
+        m_MatchComplete = false;
+    }
     if (!avatar.IsHuman() && !avatar.HasRootMotion())
         return;
     const kinemo::xform& root = data.memory->m_AvatarX;
     const Quaternionf q = NormalizedRotation(root.q);
     const kinemo::xform& dx = data.output->m_MotionOutput->m_DX;
-    Avatar* owner = m_Avatar.Resolve();
-    const float scale = avatar.IsHuman() && owner != nullptr ? owner->GetHumanScale() : 1.0f;
     const kinemo::float4 local{dx.t.x * root.s.x * scale, dx.t.y * root.s.y * scale, dx.t.z * root.s.z * scale, 0.0f};
     const kinemo::float4 moved = kinemo::QuatRotate(ToFloat4(q), local);
     m_DeltaPosition = Vector3f(moved.x, moved.y, moved.z);
     m_DeltaRotation = NormalizedRotation(dx.q);
     kinemo::AdvanceAvatarRoot(avatar, *data.input, *data.output, *data.memory, *data.workspace);
+    if (avatar.IsHuman())
+        PlaceTargetAndPivot();
 }
 
 void Animator::ApplyRootMotion()

@@ -13,6 +13,7 @@
 #include "Runtime/Animation/Kinemo/KinemoAllocators.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Objects/EngineClass.h"
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Objects/UserList.h"
@@ -187,6 +188,43 @@ public:
         GotoState(layer, stateID, normalizedTime, duration, 0.0f);
     }
 
+    // IK goals (0 left foot, 1 right foot, 2 left hand, 3 right hand), look-at
+    // and body of a human avatar; neutral answers otherwise.
+    Vector3f GetIKPosition(int goal) const;
+    void SetIKPosition(int goal, const Vector3f& position);
+    Quaternionf GetIKRotation(int goal) const;
+    void SetIKRotation(int goal, const Quaternionf& rotation);
+    float GetIKPositionWeight(int goal) const;
+    void SetIKPositionWeight(int goal, float weight);
+    float GetIKRotationWeight(int goal) const;
+    void SetIKRotationWeight(int goal, float weight);
+    void SetLookAtPosition(const Vector3f& position);
+    // The stored weights are (clamp, weight x body, weight x head, weight x eyes).
+    void SetLookAtWeight(float weight, float body, float head, float eyes, float clamp);
+    Vector3f GetBodyPosition() const;
+    void SetBodyPosition(const Vector3f& position);
+    Quaternionf GetBodyRotation() const;
+    void SetBodyRotation(const Quaternionf& rotation);
+    float GetFeetPivotActive() const;
+    void SetFeetPivotActive(float value);
+    float GetPivotWeight() const;
+    Vector3f GetPivotPosition() const { return m_PivotPosition; }
+    bool GetStabilizeFeet() const;
+    void SetStabilizeFeet(bool value);
+    bool GetLayersAffectMassCenter() const;
+    void SetLayersAffectMassCenter(bool value);
+
+    // Target matching (target 0 root, 1 body, 2-5 the goals 0-3).
+    void SetTarget(int index, float normalizedTime);
+    Vector3f GetTargetPosition() const { return m_TargetPosition; }
+    Quaternionf GetTargetRotation() const;
+    // weightMask: per-axis position weights and the rotation weight.
+    void MatchTarget(const Vector3f& position, const Quaternionf& rotation, int index, const Vector4f& weightMask,
+                     float startNormalizedTime, float targetNormalizedTime);
+    void InterruptMatchTarget(bool complete);
+    bool IsMatchingTarget() const { return m_MatchStartTime >= 0.0f; }
+    float GetMatchStartTime() const { return m_MatchStartTime; }
+
 private:
     void Bind();
     void CreateAvatarData(kinemo::AvatarConstant* avatarConstant);
@@ -197,6 +235,12 @@ private:
     bool PrepareForUpdate();
     float TimeStepFor(float deltaTime, float unscaledDeltaTime) const;
     void EvaluateController();
+    bool IsMatchingFinished() const;
+    void UpdateTargetMatching();
+    void PlaceTargetAndPivot();
+    kinemo::HumanPose* HumanPoseOutput() const;
+    kinemo::HumanGoal* Goal(int goal) const;
+    const kinemo::StateMachineMemory* LayerZeroMemory() const;
     void FireAnimationEvents();
     void ApplyRootMotion();
     void HumanStep();
@@ -235,6 +279,16 @@ private:
     ObjectUserNode m_ControllerUser;
     bool m_AllowConstantClipSamplingOptimization = true;
     bool m_HasTransformHierarchy = true;
+    Vector3f m_PivotPosition = Vector3f(0, 0, 0);
+    Vector3f m_TargetPosition = Vector3f(0, 0, 0);
+    Quaternionf m_TargetRotation = Quaternionf(0, 0, 0, 1);
+    float m_MatchStartTime = -1.0f;
+    int32_t m_MatchStateID = -1;
+    Vector3f m_MatchPosition = Vector3f(0, 0, 0);
+    Quaternionf m_MatchRotation = Quaternionf(0, 0, 0, 1);
+    Vector3f m_MatchPositionWeight = Vector3f(0, 0, 0);
+    float m_MatchRotationWeight = 0.0f;
+    bool m_MatchComplete = false;
 };
 
 // The animators of the two lists: the fixed-step list (update mode 1) and the

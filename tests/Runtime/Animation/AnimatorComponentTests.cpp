@@ -7,6 +7,7 @@
 #include <limits>
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/AnimatorTargetMatching.h"
 #include "Runtime/Core/Threads/JobScheduler.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
@@ -56,6 +57,7 @@ protected:
             f.Parameters({{"Speed", kFloatValue}, {"Jump", kTriggerValue}, {"Lives", kIntValue}, {"Grounded", kBoolValue}});
         StateConstant* move =
             f.State("Move", {f.Transition({f.Condition(kConditionIf, "Jump")}, 1, 0.0f)}, {f.Tree1d("Speed", {0, 1}, {0, 1})});
+        moveState = move;
         StateConstant* jump = f.State("Jump", {}, {f.SingleClip(2)});
         LayerConstant* base = f.Layer(0);
         base->m_Binding = NameID("Base");
@@ -68,6 +70,7 @@ protected:
     float BodyX() const { return body->GetLocalPosition().x; }
 
     Animator* animator = nullptr;
+    StateConstant* moveState = nullptr;
     Transform* body = nullptr;
     AnimatorController* controller = nullptr;
 };
@@ -392,4 +395,165 @@ TEST_F(AnimatorComponentTest, AnAddedRendererDrivesVisibilityThroughItsEvents)
     EXPECT_NEAR(BodyX(), 2.0f, 1e-5f);
     InvokeObjectEvent(renderer, 1); // became invisible: none of the watched is seen
     EXPECT_FALSE(animator->IsVisible());
+}
+
+TEST_F(AnimatorComponentTest, MatchTargetOpensItsWindowInTheCurrentOrNextLoop)
+{
+    moveState->m_Loop = true;
+    animator->SetRuntimeAnimatorController(controller);
+    const Vector4f mask(1, 1, 1, 1);
+    struct Case
+    {
+        float now, start, target, begin, end;
+    };
+    for (const Case& c :
+         {Case{1.3f, 0.2f, 0.5f, 1.3f, 1.5f}, Case{1.7f, 0.2f, 0.5f, 2.2f, 2.5f}, Case{1.1f, 0.2f, 0.5f, 1.2f, 1.5f}})
+    {
+        animator->Play(int32_t(NameID("Move")), 0, c.now);
+        animator->Update(0.0f);
+        AnimatorStateInfo info;
+        ASSERT_TRUE(animator->GetAnimatorStateInfo(0, true, info));
+        ASSERT_NEAR(info.normalizedTime, c.now, 1e-6f);
+        animator->MatchTarget(Vector3f(1, 2, 3), Quaternionf::identity(), 1, mask, c.start, c.target);
+        ASSERT_TRUE(animator->IsMatchingTarget()) << c.now;
+        EXPECT_NEAR(animator->GetMatchStartTime(), c.begin, 1e-6f) << c.now;
+        EXPECT_NEAR(animator->GetEvaluationData().input->m_TargetNormalizedTime, c.end, 1e-6f) << c.now;
+        EXPECT_EQ(animator->GetEvaluationData().input->m_TargetIndex, 1);
+
+        // A second request while one runs changes nothing, silently.
+        LogCapture capture;
+        animator->MatchTarget(Vector3f(0, 0, 0), Quaternionf::identity(), 3, mask, 0.0f, 0.9f);
+        EXPECT_NEAR(animator->GetMatchStartTime(), c.begin, 1e-6f);
+        EXPECT_EQ(capture.Count(), 0u);
+        animator->SetTarget(2, 0.5f);
+        EXPECT_TRUE(capture.Contains("Calling Animator::SetTarget while already Matching Target does not have any effect"));
+
+        animator->InterruptMatchTarget(false);
+        EXPECT_FALSE(animator->IsMatchingTarget());
+    }
+
+    // A state that does not loop refuses a window that began before now.
+    moveState->m_Loop = false;
+    animator->Play(int32_t(NameID("Move")), 0, 1.3f);
+    animator->Update(0.0f);
+    animator->MatchTarget(Vector3f(1, 2, 3), Quaternionf::identity(), 1, mask, 0.2f, 0.5f);
+    EXPECT_FALSE(animator->IsMatchingTarget());
+}
+
+TEST_F(AnimatorComponentTest, GoalAndTargetIndicesAreCheckedAndAGenericAvatarHasNoGoals)
+{
+    animator->SetRuntimeAnimatorController(controller);
+    for (int goal : {4, -1})
+    {
+        LogCapture capture;
+        EXPECT_EQ(animator->GetIKPosition(goal), Vector3f(0, 0, 0));
+        EXPECT_EQ(animator->GetIKRotationWeight(goal), 0.0f);
+        EXPECT_TRUE(capture.Contains("Invalid Goal Index")) << goal;
+    }
+    {
+        LogCapture capture;
+        animator->SetIKPositionWeight(0, 1.0f);
+        animator->SetIKRotation(1, Quaternionf(0, 1, 0, 0));
+        animator->SetLookAtWeight(0.5f, 1.0f, 0.5f, 0.0f, 0.5f);
+        EXPECT_EQ(animator->GetIKPositionWeight(0), 0.0f);
+        EXPECT_EQ(animator->GetIKRotation(1), Quaternionf::identity());
+        EXPECT_EQ(animator->GetBodyRotation(), Quaternionf::identity());
+        EXPECT_EQ(capture.Count(), 0u);
+    }
+    for (int index : {6, -1})
+    {
+        LogCapture capture;
+        animator->SetTarget(index, 0.5f);
+        animator->MatchTarget(Vector3f(0, 0, 0), Quaternionf::identity(), index, Vector4f(1, 1, 1, 1), 0.0f, 1.0f);
+        EXPECT_EQ(capture.Count(), 2u) << index;
+        EXPECT_TRUE(capture.Contains("Invalid Target Index"));
+        EXPECT_FALSE(animator->IsMatchingTarget());
+    }
+    animator->SetTarget(3, 0.25f);
+    EXPECT_EQ(animator->GetEvaluationData().input->m_TargetIndex, 3);
+    EXPECT_EQ(animator->GetEvaluationData().input->m_TargetNormalizedTime, 0.25f);
+}
+
+namespace
+{
+// Where the root ends after the frame and where the part then lies, computed
+// the long way with the engine's quaternion type.
+struct WorldPart
+{
+    Vector3f position;
+    Quaternionf rotation;
+};
+
+Vector3f RotateVectorByQuat(const Quaternionf& q, const Vector3f& v)
+{
+    const Quaternionf r = q * Quaternionf(v.x, v.y, v.z, 0.0f) * Conjugate(q);
+    return Vector3f(r.x, r.y, r.z);
+}
+
+WorldPart PartAfter(const xform& avatar, const xform& delta, const xform& part)
+{
+    const Quaternionf q(avatar.q.x, avatar.q.y, avatar.q.z, avatar.q.w);
+    const Quaternionf dq(delta.q.x, delta.q.y, delta.q.z, delta.q.w);
+    const Vector3f s(avatar.s.x, avatar.s.y, avatar.s.z);
+    const Vector3f rootT =
+        Vector3f(avatar.t.x, avatar.t.y, avatar.t.z) + RotateVectorByQuat(q, Scale(s, Vector3f(delta.t.x, delta.t.y, delta.t.z)));
+    const Quaternionf rootQ = q * dq;
+    const Vector3f p = rootT + RotateVectorByQuat(rootQ, Scale(s, Vector3f(part.t.x, part.t.y, part.t.z)));
+    return {p, rootQ * Quaternionf(part.q.x, part.q.y, part.q.z, part.q.w)};
+}
+
+xform MakeXform(float4 t, float4 q, float4 s)
+{
+    xform x;
+    x.t = t;
+    x.q = QuatNormalize(q);
+    x.s = s;
+    return x;
+}
+}
+
+TEST(TargetMatchStep, AFullWeightLandsThePartAndAPartialOneMovesItsShare)
+{
+    const xform avatar = MakeXform({1, 0, 2, 0}, {0, 0.38268343f, 0, 0.92387953f}, {2, 2, 2, 1});
+    const xform part = MakeXform({0.3f, 1.0f, 0.1f, 0}, {0.2f, 0, 0, 1}, {1, 1, 1, 1});
+    const xform delta = MakeXform({0.1f, 0, 0.2f, 0}, {0, 0.1f, 0, 1}, {1, 1, 1, 1});
+    TargetMatchRequest request;
+    request.position = {4, 1, -2, 0};
+    request.rotation = QuatNormalize({0, 0.7f, 0.1f, 0.7f});
+    request.positionWeight = {1, 1, 1, 0};
+    const Vector3f goal(4, 1, -2);
+    const Vector3f before = PartAfter(avatar, delta, part).position;
+
+    for (float weight : {1.0f, 0.5f})
+    {
+        xform moved = delta;
+        ApplyTargetMatch(avatar, part, request, weight, moved);
+        const Vector3f expected = before + (goal - before) * weight;
+        const Vector3f reached = PartAfter(avatar, moved, part).position;
+        EXPECT_NEAR(reached.x, expected.x, 1e-4f) << weight;
+        EXPECT_NEAR(reached.y, expected.y, 1e-4f) << weight;
+        EXPECT_NEAR(reached.z, expected.z, 1e-4f) << weight;
+        EXPECT_NEAR(std::fabs(Dot(moved.q, delta.q)), 1.0f, 1e-6f); // no rotation weight
+    }
+
+    // A mask of y alone leaves the root's own x and z untouched.
+    request.positionWeight = {0, 1, 0, 0};
+    xform masked = delta;
+    ApplyTargetMatch(avatar, part, request, 1.0f, masked);
+    const Quaternionf rootQ =
+        Quaternionf(avatar.q.x, avatar.q.y, avatar.q.z, avatar.q.w) * Quaternionf(delta.q.x, delta.q.y, delta.q.z, delta.q.w);
+    const Vector3f shift = RotateVectorByQuat(Conjugate(rootQ), PartAfter(avatar, masked, part).position - before);
+    EXPECT_NEAR(shift.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(shift.z, 0.0f, 1e-4f);
+    EXPECT_NEAR(PartAfter(avatar, masked, part).position.y, goal.y, 1e-4f);
+
+    // Rotation alone, full weight: the part turns onto the requested rotation.
+    request.positionWeight = {0, 0, 0, 0};
+    request.rotationWeight = 1.0f;
+    xform turned = delta;
+    ApplyTargetMatch(avatar, part, request, 1.0f, turned);
+    const Quaternionf reached = PartAfter(avatar, turned, part).rotation;
+    const float dot = reached.x * request.rotation.x + reached.y * request.rotation.y + reached.z * request.rotation.z +
+                      reached.w * request.rotation.w;
+    EXPECT_NEAR(std::fabs(dot), 1.0f, 1e-5f);
 }
