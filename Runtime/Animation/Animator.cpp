@@ -80,6 +80,7 @@ Animator::Animator(MemLabelId label, ObjectCreationMode mode)
     , m_Allocator(16384)
     , m_AvatarUser(this)
     , m_ControllerUser(this)
+    , m_Recorder(label)
 {
 }
 
@@ -367,9 +368,7 @@ void Animator::ReleaseBindings()
         m_Allocator.Deallocate(data.input->m_GotoStateInfoArray);
     kinemo::DestroyAvatarInput(data.input, m_Allocator);
     kinemo::DestroyAnimationSetMemory(data.setMemory, m_Allocator);
-    if (data.memory != nullptr)
-        kinemo::DestroyControllerMemory(data.memory->m_ControllerMemory.Get(), m_Allocator);
-    kinemo::DestroyAvatarMemory(data.memory, m_Allocator);
+    ReleaseMemory();
     kinemo::DestroyAvatarWorkspace(data.workspace, m_Allocator);
     if (data.ownsAvatarConstant)
         m_Allocator.Deallocate(data.avatarConstant);
@@ -488,7 +487,7 @@ void Animator::UpdateAnimators(Animator* const* animators, size_t count, float d
             if (animators[i]->PrepareForUpdate())
                 members.push_back(animators[i]);
         for (Animator* animator : members)
-            animator->m_EvalData.input->m_DeltaTime = animator->TimeStepFor(deltaTime, unscaledDeltaTime) * animator->m_Speed;
+            animator->ApplyTimeStep(animator->TimeStepFor(deltaTime, unscaledDeltaTime));
         RunJobs<&Animator::EvaluateController>(members);
         // Events after every controller job, then root motion in list order.
         for (Animator* animator : members)
@@ -568,6 +567,15 @@ void Animator::ApplyRootMotion()
         return;
     const bool rootMotion = m_EvalData.avatarConstant->IsHuman() || m_EvalData.avatarConstant->HasRootMotion();
     kinemo::xform& root = m_EvalData.memory->m_AvatarX;
+    if (IsPlayingBack())
+    {
+        // The shown frame's root, as recorded.
+        if (m_ApplyRootMotion && rootMotion)
+            own->SetPositionAndRotation(Vector3f(root.t.x, root.t.y, root.t.z), NormalizedRotation(root.q));
+        else if (HasRootTransformBinding(*m_EvalData.boundSet))
+            WriteRootTransformBindings(*m_EvalData.boundSet, *m_EvalData.output->m_DynamicValuesOutput, *own);
+        return;
+    }
     GameObject& gameObject = own->GetGameObject();
     if (gameObject.WillHandleMessage(kOnAnimatorMove))
     {
@@ -646,6 +654,7 @@ void Animator::FinishWrite(float deltaTime)
         WriteExposedTransforms(*data.skeletonBindings, *data.output->m_SkeletonPoseOutput);
     WriteFloatBindings(*data.boundSet, *data.output->m_DynamicValuesOutput);
     WriteObjectReferenceBindings(*data.boundSet, *data.output->m_DynamicValuesOutput);
+    RecordFrame(deltaTime);
     data.memory->m_FirstEval = data.memory->m_FirstEval && deltaTime == 0.0f;
 }
 
@@ -693,6 +702,8 @@ const kinemo::ValueConstant* Animator::FindParameter(int32_t id, int32_t& index)
 
 ParameterResult Animator::CheckWrite(int32_t id, uint32_t type, uint32_t alternative, const kinemo::ValueConstant*& value) const
 {
+    if (IsPlayingBack())
+        return kParameterWritesRefused;
     if (!IsInitialized())
         return kAnimatorNotInitialized;
     int32_t index = -1;

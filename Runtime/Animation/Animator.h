@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/Animation/AnimatorSceneBinding.h"
+#include "Runtime/Animation/AvatarPlayback.h"
 #include "Runtime/Animation/Kinemo/KinemoAllocators.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
@@ -37,6 +38,9 @@ struct EvaluationDataSet
     SkeletonTransformBindings* skeletonBindings = nullptr;
     AnimationSetBindings* animationSet = nullptr;
     bool ownsAvatarConstant = false;
+    // 0 while the memory is Kinemo's pieces; else the length of the one block
+    // that replaced them (recording and playback).
+    uint32_t memoryBlockSize = 0;
 };
 
 // The answer of every parameter access.
@@ -225,6 +229,30 @@ public:
     bool IsMatchingTarget() const { return m_MatchStartTime >= 0.0f; }
     float GetMatchStartTime() const { return m_MatchStartTime; }
 
+    // The recorder: mode 0 off, 1 playback, 2 recording.
+    enum RecorderMode
+    {
+        kRecorderOff = 0,
+        kRecorderPlayback = 1,
+        kRecorderRecord = 2,
+    };
+    // False without a binding.
+    bool StartRecording(int frameCount);
+    void StopRecording() { m_RecorderMode = kRecorderOff; }
+    void StartPlayback();
+    void StopPlayback() { m_RecorderMode = kRecorderOff; }
+    int GetRecorderMode() const { return m_RecorderMode; }
+    // Playback, or a recording run backwards.
+    bool IsPlayingBack() const;
+    // -1 outside playback.
+    float GetPlaybackTime() const;
+    // Only in playback.
+    void SetPlaybackTime(float time);
+    float GetRecorderStartTime() const { return m_Recorder.GetStartTime(); }
+    float GetRecorderStopTime() const { return m_Recorder.GetStopTime(); }
+    const AvatarPlayback& GetRecorder() const { return m_Recorder; }
+    std::string GetStats() const;
+
 private:
     void Bind();
     void CreateAvatarData(kinemo::AvatarConstant* avatarConstant);
@@ -235,6 +263,11 @@ private:
     bool PrepareForUpdate();
     float TimeStepFor(float deltaTime, float unscaledDeltaTime) const;
     void EvaluateController();
+    void ApplyTimeStep(float step);
+    void RecordFrame(float step);
+    void SetPlaybackTimeInternal(float time);
+    void MakeMemoryContiguous();
+    void ReleaseMemory();
     bool IsMatchingFinished() const;
     void UpdateTargetMatching();
     void PlaceTargetAndPivot();
@@ -289,6 +322,10 @@ private:
     Vector3f m_MatchPositionWeight = Vector3f(0, 0, 0);
     float m_MatchRotationWeight = 0.0f;
     bool m_MatchComplete = false;
+    int32_t m_RecorderMode = kRecorderOff;
+    float m_PlaybackTime = 0.0f;
+    float m_PlaybackDeltaTime = 0.0f;
+    AvatarPlayback m_Recorder;
 };
 
 // The animators of the two lists: the fixed-step list (update mode 1) and the

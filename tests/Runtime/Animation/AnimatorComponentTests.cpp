@@ -557,3 +557,111 @@ TEST(TargetMatchStep, AFullWeightLandsThePartAndAPartialOneMovesItsShare)
                       reached.w * request.rotation.w;
     EXPECT_NEAR(std::fabs(dot), 1.0f, 1e-5f);
 }
+
+namespace
+{
+// Whether every record the memory reaches lies inside [begin, begin + size).
+bool MemoryInBlock(const AvatarMemory& memory, uint32_t size)
+{
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(&memory);
+    const auto inside = [&](const void* p) {
+        return p == nullptr || (reinterpret_cast<uintptr_t>(p) >= begin && reinterpret_cast<uintptr_t>(p) < begin + size);
+    };
+    const ControllerMemory* controller = memory.m_ControllerMemory.Get();
+    if (!inside(controller) || controller == nullptr)
+        return false;
+    bool all = inside(controller->m_Values.Get()) && inside(controller->m_Values->m_FloatValues.data.Get()) &&
+               inside(controller->m_LayerWeights.Get()) && inside(controller->m_StateMachineMemory.Get());
+    for (uint32_t i = 0; i < controller->m_StateMachineCount; ++i)
+        all = all && inside(controller->m_StateMachineMemory.Get()[i].Get());
+    for (uint32_t l = 0; l < controller->m_LayerCount; ++l)
+    {
+        const BlendingState& blend = controller->m_InteruptedTransitionsBlendingStateArray.Get()[l];
+        all = all && inside(&blend) && inside(blend.m_DynamicValuesBlending.Get()) &&
+              inside(blend.m_DynamicValuesBlendingMask.Get()) && inside(blend.m_MotionBlending.Get());
+    }
+    return all;
+}
+}
+
+TEST_F(AnimatorComponentTest, RecordedFramesPlayBackWithTheirParametersAndRefuseWrites)
+{
+    animator->SetRuntimeAnimatorController(controller);
+    ASSERT_TRUE(animator->StartRecording(0));
+    EXPECT_EQ(animator->GetRecorderMode(), Animator::kRecorderRecord);
+    const uint32_t block = animator->GetEvaluationData().memoryBlockSize;
+    ASSERT_NE(block, 0u);
+    EXPECT_TRUE(MemoryInBlock(*animator->GetEvaluationData().memory, block));
+
+    const int32_t speed = int32_t(NameID("Speed"));
+    for (int i = 0; i < 5; ++i) // frames at 0, 0.1, ... 0.4 with Speed 0, 0.25, ... 1
+    {
+        ASSERT_EQ(animator->SetFloat(speed, 0.25f * float(i)), kParameterOK);
+        animator->Update(0.1f);
+    }
+    EXPECT_EQ(animator->GetRecorderStartTime(), 0.0f);
+    EXPECT_NEAR(animator->GetRecorderStopTime(), 0.4f, 1e-6f);
+    animator->StartPlayback(); // refused while recording
+    EXPECT_EQ(animator->GetRecorderMode(), Animator::kRecorderRecord);
+    EXPECT_EQ(animator->GetPlaybackTime(), -1.0f);
+    animator->SetPlaybackTime(0.2f); // outside playback: nothing
+    animator->StopRecording();
+
+    animator->StartPlayback();
+    ASSERT_EQ(animator->GetRecorderMode(), Animator::kRecorderPlayback);
+    animator->SetPlaybackTime(0.25f); // the frame at 0.2, Speed 0.5
+    EXPECT_EQ(animator->GetPlaybackTime(), 0.25f);
+    float read = -1.0f;
+    EXPECT_EQ(animator->GetFloat(speed, read), kParameterOK);
+    EXPECT_EQ(read, 0.5f);
+    EXPECT_TRUE(MemoryInBlock(*animator->GetEvaluationData().memory, animator->GetEvaluationData().memoryBlockSize));
+    EXPECT_EQ(animator->SetFloat(speed, 1.0f), kParameterWritesRefused);
+    EXPECT_EQ(animator->SetTrigger(int32_t(NameID("Jump"))), kParameterWritesRefused);
+    bool jump = true;
+    EXPECT_EQ(animator->GetBool(int32_t(NameID("Jump")), jump), kParameterOK);
+    // The shown frame runs its residual step once, then stands still.
+    animator->Update(0.1f);
+    EXPECT_NEAR(animator->GetEvaluationData().input->m_DeltaTime, 0.05f, 1e-6f);
+    EXPECT_NEAR(BodyX(), 1.0f, 1e-5f);
+    animator->Update(0.1f);
+    EXPECT_EQ(animator->GetEvaluationData().input->m_DeltaTime, 0.0f);
+
+    // Recording does not start from playback, though the memory stays one block.
+    EXPECT_TRUE(animator->StartRecording(3));
+    EXPECT_EQ(animator->GetRecorderMode(), Animator::kRecorderPlayback);
+    animator->StopPlayback();
+    EXPECT_EQ(animator->GetPlaybackTime(), -1.0f);
+    EXPECT_EQ(animator->SetFloat(speed, 1.0f), kParameterOK);
+}
+
+TEST_F(AnimatorComponentTest, ARecordingRunBackwardsReplaysItsFrames)
+{
+    animator->SetRuntimeAnimatorController(controller);
+    ASSERT_TRUE(animator->StartRecording(10));
+    const int32_t speed = int32_t(NameID("Speed"));
+    for (int i = 0; i < 4; ++i)
+    {
+        animator->SetFloat(speed, 0.25f * float(i));
+        animator->Update(0.1f);
+    }
+    animator->SetSpeed(-1.0f);
+    EXPECT_TRUE(animator->IsPlayingBack());
+    EXPECT_EQ(animator->SetFloat(speed, 1.0f), kParameterWritesRefused);
+    animator->Update(0.1f); // from 0.3 back to the frame at 0.2
+    float read = -1.0f;
+    animator->GetFloat(speed, read);
+    EXPECT_EQ(read, 0.5f);
+    EXPECT_NEAR(BodyX(), 1.0f, 1e-5f);
+    EXPECT_EQ(animator->GetRecorder().GetFrameCount(), 10u); // nothing recorded backwards
+    EXPECT_EQ(animator->GetRecorder().GetEndIndex(), 3);
+}
+
+TEST_F(AnimatorComponentTest, StatsCountTheControllersClips)
+{
+    EXPECT_EQ(animator->GetStats(), "Not initialized");
+    animator->SetRuntimeAnimatorController(controller);
+    const std::string stats = animator->GetStats();
+    EXPECT_EQ(stats.substr(0, stats.find('\n') + 1), "Clip Count: 3\n");
+    EXPECT_NE(stats.find("\nCurves Pos: "), std::string::npos);
+    EXPECT_NE(stats.find("\nCurves Count: "), std::string::npos);
+}
