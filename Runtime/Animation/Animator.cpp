@@ -634,10 +634,53 @@ void Animator::WriteStep()
         return;
     workspace.m_EvaluateFlag = false;
     if (!m_HasTransformHierarchy)
+    {
+        WriteSkeletonPoseOutput();
         return;
+    }
     if (data.avatarConstant->IsHuman() && data.skeletonBindings != nullptr && data.output->m_SkeletonPoseOutput != nullptr)
         WriteSkeletonLocalPose(*data.skeletonBindings, *data.output->m_SkeletonPoseOutput);
     WriteTransformBindings(*data.boundSet, *data.output->m_DynamicValuesOutput, OwnTransform());
+}
+
+// Without a transform hierarchy the pose stays in the skeleton, in world
+// space, for skinned meshes to read.
+void Animator::WriteSkeletonPoseOutput()
+{
+    EvaluationDataSet& data = m_EvalData;
+    const kinemo::AvatarConstant& avatar = *data.avatarConstant;
+    const kinemo::Skeleton* skeleton = avatar.m_AvatarSkeleton.Get();
+    const kinemo::SkeletonPose* defaults = avatar.m_DefaultPose.Get();
+    kinemo::SkeletonPose* pose = data.output->m_SkeletonPoseOutput;
+    const kinemo::NodeValueBinding* slots = data.boundSet->evaluationData->m_TransformValueBindings;
+    if (skeleton == nullptr || skeleton->m_Count == 0 || defaults == nullptr || pose == nullptr || slots == nullptr ||
+        defaults->m_X.size < skeleton->m_Count || pose->m_X.size < skeleton->m_Count ||
+        data.boundSet->transformValueBindingCount < skeleton->m_Count)
+        return;
+    const bool human = avatar.IsHuman();
+    if (human && avatar.m_HumanSkeletonReverseIndexArray.size < skeleton->m_Count)
+        return;
+    kinemo::ValuesToSkeletonPose(*skeleton, *defaults, *data.output->m_DynamicValuesOutput, slots, *pose,
+                                 human ? avatar.m_HumanSkeletonReverseIndexArray.data.Get() : nullptr, 1);
+    if (!human)
+        pose->m_X[0] = data.memory->m_AvatarX;
+    kinemo::SkeletonPoseLocalToGlobal(*skeleton, *pose, *pose);
+    data.memory->m_SkeletonPoseOutputReady = true;
+}
+
+const kinemo::SkeletonPose* Animator::GetSkeletonPoseOutput() const
+{
+    const EvaluationDataSet& data = m_EvalData;
+    if (data.avatarConstant == nullptr || data.memory == nullptr || !data.memory->m_SkeletonPoseOutputReady)
+        return nullptr;
+    return data.output->m_SkeletonPoseOutput;
+}
+
+const kinemo::AvatarConstant* Animator::GetAvatarData()
+{
+    if (m_EvalData.avatarConstant == nullptr)
+        Bind();
+    return m_EvalData.avatarConstant;
 }
 
 void Animator::FinishWrite(float deltaTime)

@@ -146,6 +146,11 @@ public:
     bool HasRootMotion() const;
     Transform* GetAvatarRoot();
     const EvaluationDataSet& GetEvaluationData() const { return m_EvalData; }
+    // The write stage's world-space skeleton pose (an animator without its
+    // transform hierarchy), or null before one is ready.
+    const kinemo::SkeletonPose* GetSkeletonPoseOutput() const;
+    // The bound avatar constant, binding first when needed.
+    const kinemo::AvatarConstant* GetAvatarData();
 
     // Evaluation.
     static void UpdateAnimators(Animator* const* animators, size_t count, float deltaTime, bool doController, bool doWrite,
@@ -278,6 +283,7 @@ private:
     void ApplyRootMotion();
     void HumanStep();
     void WriteStep();
+    void WriteSkeletonPoseOutput();
     bool IsAnyRendererVisible() const;
     static void OnRendererEvent(void* userData, Object* renderer, int event);
     void FinishWrite(float deltaTime);
