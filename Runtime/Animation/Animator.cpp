@@ -228,6 +228,14 @@ void Animator::SetUpdateMode(int mode)
     AddToManager();
 }
 
+void Animator::SetHasTransformHierarchy(bool value)
+{
+    if (m_HasTransformHierarchy == value)
+        return;
+    m_HasTransformHierarchy = value;
+    Rebind();
+}
+
 void Animator::Rebind()
 {
     Bind();

@@ -126,6 +126,8 @@ public:
     bool GetFireEvents() const { return m_FireEvents; }
     void SetFireEvents(bool fire) { m_FireEvents = fire; }
     bool GetHasTransformHierarchy() const { return m_HasTransformHierarchy; }
+    // Rebinds to the scene's bones (true) or to the avatar skeleton alone.
+    void SetHasTransformHierarchy(bool value);
     bool GetAllowConstantClipSamplingOptimization() const { return m_AllowConstantClipSamplingOptimization; }
     void SetAllowConstantClipSamplingOptimization(bool allow) { m_AllowConstantClipSamplingOptimization = allow; }
     bool IsVisible() const { return m_Visible; }

@@ -1,11 +1,17 @@
 // An Animator on the synthetic humanoid: script goals (rotations stored without
 // their orientation offsets and read back as set, look-at weights, body pose,
-// the checked goal index) and the skinned-mesh interface (bone indices by path
-// hash, bone matrices from the default pose or an evaluated pose, the skinning job).
+// the checked goal index), the skinned-mesh interface (bone indices by path
+// hash, bone matrices from the default pose or an evaluated pose, the skinning
+// job) and the hierarchy's optimisation and rebuild.
+#include <algorithm>
 #include <cmath>
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/Kinemo/HumanTraits.h"
+#include "Runtime/Animation/AnimatorUtility.h"
 #include "Runtime/Animation/GenericBindingCache.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
+#include "Runtime/Scene/TransformPathLookups.h"
 #include "Runtime/Animation/Kinemo/Skeleton.h"
 #include "Runtime/Objects/ModuleInterfaces.h"
 #include "Runtime/Scene/AddComponent.h"
@@ -230,4 +236,95 @@ TEST_F(AnimatorHumanoidTest, AnEvaluatedPoseGivesTheBoneAndSkinMatrices)
     EXPECT_EQ(animation->GetSkinMatricesJob()(&record), 0);
     for (int i = 0; i < 2; ++i)
         ExpectSameMatrix(skin[i], Product(record.baseMatrix, Product(bones[i], bind[i])), 1e-5f, "skin");
+}
+
+namespace
+{
+uint32_t IDOfPath(const Avatar& avatar, const std::string& path)
+{
+    for (const auto& [id, stored] : avatar.GetTOS())
+        if (stored == path)
+            return id;
+    return 0;
+}
+
+std::vector<std::string> ChildNames(Transform& transform)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < transform.GetChildrenCount(); ++i)
+        names.push_back(transform.GetChild(i)->GetGameObject().GetName());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+}
+
+TEST_F(AnimatorHumanoidTest, OptimisingKeepsExposedAndBusyBonesAndDeoptimisingRebuildsTheRest)
+{
+    Avatar& avatar = *animator->GetAvatar();
+    Transform& hips = *FindRelativeTransformWithPath(*root, "Hips");
+    Transform& leftHand = *FindTransformByNameRecursive(*root, "LeftHand");
+    const InstanceID leftHandID = leftHand.GetInstanceID();
+    const Vector3f handAt = leftHand.GetPosition();
+
+    // A skinned skin object under the root, bound to two bones of the avatar.
+    GameObject& skinObject = MakeGameObject("Skin");
+    Transform& skin = TransformOf(skinObject);
+    skin.SetParent(root);
+    AddComponentsByNames(skinObject, {"SkinnedMeshRenderer"});
+    SkinnedMeshRenderer& renderer =
+        *static_cast<SkinnedMeshRenderer*>(skinObject.QueryComponentImplementation(kClassSkinnedMeshRenderer));
+    Mesh& mesh = *static_cast<Mesh*>(ProduceObject(kClassMesh, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Made.push_back(mesh.GetInstanceID());
+    const uint32_t hipsID = IDOfPath(avatar, "Hips");
+    const uint32_t spineID = IDOfPath(avatar, "Hips/Spine");
+    ASSERT_NE(hipsID, 0u);
+    ASSERT_NE(spineID, 0u);
+    mesh.GetBoneNameHashes().push_back(hipsID);
+    mesh.GetBoneNameHashes().push_back(spineID);
+    mesh.GetBoneNameHashes().push_back(0xDEADBEEFu); // no such node
+    mesh.SetRootBoneNameHash(hipsID);
+    renderer.SetMesh(&mesh);
+    renderer.SetRootBone(&hips);
+
+    // Without an animator, or with one lacking its avatar: nothing happens.
+    GameObject& bare = MakeGameObject("Bare");
+    OptimizeTransformHierarchy(bare, {});
+    DeoptimizeTransformHierarchy(*root->GetGameObjectPtr());
+    EXPECT_TRUE(animator->GetHasTransformHierarchy());
+
+    OptimizeTransformHierarchy(root->GetGameObject(), {"LeftHand", "Nowhere"});
+    EXPECT_FALSE(animator->GetHasTransformHierarchy());
+    EXPECT_EQ(ChildNames(*root), (std::vector<std::string>{"LeftHand", "Skin"}));
+    EXPECT_EQ(FindTransformByNameRecursive(*root, "Spine"), nullptr);
+    EXPECT_EQ(leftHand.GetInstanceID(), leftHandID);
+    EXPECT_NEAR(Magnitude(leftHand.GetPosition() - handAt), 0.0f, 1e-5f);
+    EXPECT_NEAR(Magnitude(skin.GetPosition() - Vector3f(0, 1, 0)), 0.0f, 1e-5f); // at the root bone's place
+    EXPECT_EQ(renderer.GetRootBone(), nullptr);
+    EXPECT_TRUE(renderer.GetBones().empty());
+    OptimizeTransformHierarchy(root->GetGameObject(), {}); // already optimised
+    EXPECT_EQ(ChildNames(*root), (std::vector<std::string>{"LeftHand", "Skin"}));
+
+    DeoptimizeTransformHierarchy(root->GetGameObject());
+    EXPECT_TRUE(animator->GetHasTransformHierarchy());
+    const kinemo::SkeletonPose& pose = *avatar.GetAvatarConstant()->m_DefaultPose;
+    const kinemo::Skeleton& skeleton = *avatar.GetAvatarConstant()->m_AvatarSkeleton;
+    for (uint32_t i = 1; i < skeleton.m_Count; ++i)
+    {
+        const std::string& path = avatar.GetTOS().at(skeleton.m_ID[i]);
+        Transform* bone = FindRelativeTransformWithPath(*root, path.c_str());
+        ASSERT_NE(bone, nullptr) << path;
+        const Vector3f local = bone->GetLocalPosition();
+        EXPECT_NEAR(local.x, pose.m_X[i].t.x, 1e-6f) << path;
+        EXPECT_NEAR(local.y, pose.m_X[i].t.y, 1e-6f) << path;
+        EXPECT_NEAR(local.z, pose.m_X[i].t.z, 1e-6f) << path;
+    }
+    Transform* rebuiltHand = FindTransformByNameRecursive(*root, "LeftHand");
+    EXPECT_EQ(rebuiltHand->GetInstanceID(), leftHandID); // reused and moved back under its parent
+    EXPECT_NE(rebuiltHand->GetParent(), root);
+    Transform* rebuiltHips = FindRelativeTransformWithPath(*root, "Hips");
+    EXPECT_EQ(renderer.GetRootBone(), rebuiltHips);
+    ASSERT_EQ(renderer.GetBones().size(), 3u);
+    EXPECT_EQ(renderer.GetBones()[0].Resolve(), rebuiltHips);
+    EXPECT_EQ(renderer.GetBones()[1].Resolve(), FindRelativeTransformWithPath(*root, "Hips/Spine"));
+    EXPECT_TRUE(renderer.GetBones()[2].IsNull());
 }
