@@ -335,7 +335,10 @@ void Animator_StartPlayback(ScriptingObjectPtr self) { Self(self).StartPlayback(
 void Animator_StopPlayback(ScriptingObjectPtr self) { Self(self).StopPlayback(); }
 void Animator_StartRecording(ScriptingObjectPtr self, int frameCount) { Self(self).StartRecording(frameCount); }
 void Animator_StopRecording(ScriptingObjectPtr self) { Self(self).StopRecording(); }
-ScriptingStringPtr Animator_GetStats(ScriptingObjectPtr self) { return CreateScriptingStringFromStdString(Self(self).GetStats()); }
+ScriptingStringPtr Animator_GetStats(ScriptingObjectPtr self)
+{
+    return CreateScriptingStringFromStdString(Self(self).GetStats());
+}
 
 // AnimatorUtility: a null array gives no exposed names.
 void AnimatorUtility_OptimizeTransformHierarchy(ScriptingObjectPtr gameObject, ScriptingArrayPtr exposed)
