@@ -8,6 +8,11 @@
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/AnimatorTargetMatching.h"
+#include "Runtime/Animation/AnimatorUtility.h"
+#include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/AvatarBuilder.h"
+#include "Runtime/Animation/Kinemo/Skeleton.h"
+#include "Runtime/Objects/ModuleInterfaces.h"
 #include "Runtime/Core/Threads/JobScheduler.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
@@ -664,4 +669,45 @@ TEST_F(AnimatorComponentTest, StatsCountTheControllersClips)
     EXPECT_EQ(stats.substr(0, stats.find('\n') + 1), "Clip Count: 3\n");
     EXPECT_NE(stats.find("\nCurves Pos: "), std::string::npos);
     EXPECT_NE(stats.find("\nCurves Count: "), std::string::npos);
+}
+
+TEST_F(AnimatorComponentTest, OptimisedTheClipsMoveTheSkeletonThatSkinnedBonesRead)
+{
+    // A generic avatar over Root > Body; optimising removes Body's game object.
+    GameObject& top = animator->GetGameObject();
+    Transform& own = *static_cast<Transform*>(top.QueryComponentImplementation(kClassTransform));
+    own.SetPosition(Vector3f(0, 0, 5));
+    Avatar& avatar = *static_cast<Avatar*>(ProduceObject(kClassAvatar, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Made.push_back(avatar.GetInstanceID());
+    std::string message;
+    AvatarBuildOptions options;
+    options.avatarType = 2;
+    AvatarBuilder::BuildAvatar(message, avatar, top, HumanDescription(), options);
+    ASSERT_TRUE(message.empty()) << message;
+    animator->SetAvatar(&avatar);
+    animator->SetRuntimeAnimatorController(controller);
+    OptimizeTransformHierarchy(top, {});
+    ASSERT_FALSE(animator->GetHasTransformHierarchy());
+    EXPECT_EQ(own.GetChildrenCount(), 0);
+
+    const kinemo::Skeleton& skeleton = *avatar.GetAvatarConstant()->m_AvatarSkeleton;
+    const int32_t node = kinemo::SkeletonFindNode(&skeleton, Crc32("Body"));
+    ASSERT_GT(node, 0);
+    IAnimation* animation = GetIAnimation();
+    const uint32_t hash = Crc32("Body");
+    uint16_t found = 0;
+    ASSERT_TRUE(animation->CalculateBoneIndices(*animator, &hash, 1, &found));
+    EXPECT_EQ(found, uint16_t(node));
+
+    for (const auto& [speed, x] : std::vector<std::pair<float, float>>{{0.0f, 0.0f}, {0.5f, 1.0f}, {1.0f, 2.0f}})
+    {
+        animator->SetFloat(int32_t(NameID("Speed")), speed);
+        animator->Update(0.1f);
+        ASSERT_NE(animation->GetGlobalSkeletonPose(*animator), nullptr);
+        Matrix4x4f bone;
+        ASSERT_TRUE(animation->GetBoneMatrices(*animator, &found, 1, &bone));
+        EXPECT_NEAR(bone.m_Data[12], x, 1e-5f) << speed;
+        EXPECT_NEAR(bone.m_Data[13], 0.0f, 1e-5f) << speed;
+        EXPECT_NEAR(bone.m_Data[14], 5.0f, 1e-5f) << speed;
+    }
 }
