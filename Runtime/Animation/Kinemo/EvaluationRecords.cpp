@@ -317,23 +317,11 @@ T* CopyRecord(const T* from, memory::Allocator& allocator, uint32_t alignment)
     return to;
 }
 
-ValueArray* CopyValueArray(const ValueArray* from, memory::Allocator& allocator)
+// Value arrays and their masks share one layout of six counted arrays.
+template<class Values>
+Values* CopyValueRecord(const Values* from, memory::Allocator& allocator)
 {
-    ValueArray* to = CopyRecord(from, allocator, 4);
-    if (to == nullptr)
-        return nullptr;
-    CopyArray(to->m_BoolValues, from->m_BoolValues, allocator);
-    CopyArray(to->m_IntValues, from->m_IntValues, allocator);
-    CopyArray(to->m_FloatValues, from->m_FloatValues, allocator);
-    CopyArray(to->m_PositionValues, from->m_PositionValues, allocator);
-    CopyArray(to->m_QuaternionValues, from->m_QuaternionValues, allocator);
-    CopyArray(to->m_ScaleValues, from->m_ScaleValues, allocator);
-    return to;
-}
-
-ValueArrayMask* CopyValueArrayMask(const ValueArrayMask* from, memory::Allocator& allocator)
-{
-    ValueArrayMask* to = CopyRecord(from, allocator, 4);
+    Values* to = CopyRecord(from, allocator, 4);
     if (to == nullptr)
         return nullptr;
     CopyArray(to->m_BoolValues, from->m_BoolValues, allocator);
@@ -347,8 +335,8 @@ ValueArrayMask* CopyValueArrayMask(const ValueArrayMask* from, memory::Allocator
 
 void CopyBlendingState(BlendingState& to, const BlendingState& from, memory::Allocator& allocator)
 {
-    to.m_DynamicValuesBlending.Set(CopyValueArray(from.m_DynamicValuesBlending.Get(), allocator));
-    to.m_DynamicValuesBlendingMask.Set(CopyValueArrayMask(from.m_DynamicValuesBlendingMask.Get(), allocator));
+    to.m_DynamicValuesBlending.Set(CopyValueRecord(from.m_DynamicValuesBlending.Get(), allocator));
+    to.m_DynamicValuesBlendingMask.Set(CopyValueRecord(from.m_DynamicValuesBlendingMask.Get(), allocator));
     to.m_MotionBlending.Set(CopyRecord(from.m_MotionBlending.Get(), allocator, 16));
     to.m_HumanPoseBlending.Set(CopyRecord(from.m_HumanPoseBlending.Get(), allocator, 16));
     to.m_BlendFactor = from.m_BlendFactor;
@@ -380,7 +368,7 @@ ControllerMemory* CopyControllerMemory(const ControllerMemory* from, memory::All
     for (uint32_t l = 0; blendingCopies != nullptr && l < from->m_LayerCount; ++l)
         CopyBlendingState(blendingCopies[l], blending[l], allocator);
     CopyArray(to->m_LayerWeights, from->m_LayerWeights.Get(), from->m_LayerCount, allocator);
-    to->m_Values.Set(CopyValueArray(from->m_Values.Get(), allocator));
+    to->m_Values.Set(CopyValueRecord(from->m_Values.Get(), allocator));
     return to;
 }
 
