@@ -19,6 +19,7 @@
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Objects/RootMotionData.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Scene/Transform.h"
 #include "Runtime/Serialization/TransferImplementation.h"
@@ -592,11 +593,27 @@ void Animator::ApplyRootMotion()
         gameObject.SendMessageAny(kOnAnimatorMove, args);
     }
     else if (m_ApplyRootMotion && rootMotion)
-        own->SetPositionAndRotation(Vector3f(root.t.x, root.t.y, root.t.z), NormalizedRotation(root.q));
+        ApplyBuiltinRootMotion(*own);
     else if (HasRootTransformBinding(*m_EvalData.boundSet))
         WriteRootTransformBindings(*m_EvalData.boundSet, *m_EvalData.output->m_DynamicValuesOutput, *own);
     root.t = ToFloat4(own->GetPosition(), 0.0f);
     root.q = ToFloat4(own->GetRotation());
+}
+
+// A rigid body or character controller beside the animator may move itself by
+// the frame's motion; otherwise the transform takes the new root.
+void Animator::ApplyBuiltinRootMotion(Transform& own)
+{
+    RootMotionData motion;
+    motion.deltaPosition = m_DeltaPosition;
+    motion.targetRotation = NormalizedRotation(m_EvalData.memory->m_AvatarX.q);
+    motion.gravityWeight = GetGravityWeight();
+    MessageArgs args = MessageArgs::Pointer(kMessageParamRootMotion, &motion);
+    own.GetGameObject().SendMessageAny(kOnAnimatorMoveBuiltin, args);
+    if (motion.didApply)
+        return;
+    const kinemo::float4& t = m_EvalData.memory->m_AvatarX.t;
+    own.SetPositionAndRotation(Vector3f(t.x, t.y, t.z), motion.targetRotation);
 }
 
 void Animator::FireAnimationEvents()

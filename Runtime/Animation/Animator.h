@@ -283,6 +283,7 @@ private:
     const kinemo::StateMachineMemory* LayerZeroMemory() const;
     void FireAnimationEvents();
     void ApplyRootMotion();
+    void ApplyBuiltinRootMotion(Transform& own);
     void HumanStep();
     void WriteStep();
     void WriteSkeletonPoseOutput();
