@@ -9,8 +9,8 @@
 
 struct RootMotionData
 {
-    Vector3f deltaPosition;       // world space
-    Quaternionf targetRotation;   // world space, normalised
-    float gravityWeight = 1.0f;   // how much of the body's own vertical velocity stays
+    Vector3f deltaPosition;     // world space
+    Quaternionf targetRotation; // world space, normalised
+    float gravityWeight = 1.0f; // how much of the body's own vertical velocity stays
     bool didApply = false;
 };

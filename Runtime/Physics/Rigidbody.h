@@ -56,7 +56,6 @@ enum ForceMode : int
     kForceModeAcceleration = 5,
 };
 
-
 class Rigidbody : public Component
 {
     DECLARE_ENGINE_CLASS(Rigidbody, Component)

@@ -766,7 +766,8 @@ void Rigidbody2D::InitializeClass()
     RegisterMessageCallback(
         kClassRigidbody2D, kOnAnimatorMoveBuiltin,
         [](void* receiver, int, MessageArgs& args) {
-            static_cast<Rigidbody2D*>(static_cast<Object*>(receiver))->ApplyRootMotion(*reinterpret_cast<RootMotionData*>(args.data));
+            static_cast<Rigidbody2D*>(static_cast<Object*>(receiver))
+                ->ApplyRootMotion(*reinterpret_cast<RootMotionData*>(args.data));
         },
         kMessageParamRootMotion);
 }

@@ -45,9 +45,8 @@ const float kStep = 1.0f / 30.0f;
 const float kStartTime = 0.3f;
 // The bones' parents (-1: the pet's root) and rest offsets.
 const int kParent[kBones] = {-1, 0, 1, 2, 0, 4, 0, 6, 2, 8, 2, 10};
-const float kOffset[kBones][3] = {{0, 0.5f, 0},  {0, 0.2f, 0},    {0, 0.2f, 0},   {0, 0.15f, 0},
-                                  {0.1f, 0, 0},  {0, -0.25f, 0},  {-0.1f, 0, 0},  {0, -0.25f, 0},
-                                  {0.15f, 0, 0}, {0.2f, 0, 0},    {-0.15f, 0, 0}, {-0.2f, 0, 0}};
+const float kOffset[kBones][3] = {{0, 0.5f, 0},  {0, 0.2f, 0},   {0, 0.2f, 0},  {0, 0.15f, 0}, {0.1f, 0, 0},   {0, -0.25f, 0},
+                                  {-0.1f, 0, 0}, {0, -0.25f, 0}, {0.15f, 0, 0}, {0.2f, 0, 0},  {-0.15f, 0, 0}, {-0.2f, 0, 0}};
 
 std::string BonePath(int bone)
 {
@@ -197,8 +196,8 @@ struct Scene
                     std::abort();
                 for (int b = 0; b < kBones; ++b)
                 {
-                    const int32_t node = kinemo::SkeletonFindNode(avatar->GetAvatarConstant()->m_AvatarSkeleton.Get(),
-                                                                  Crc32(BonePath(b).c_str()));
+                    const int32_t node =
+                        kinemo::SkeletonFindNode(avatar->GetAvatarConstant()->m_AvatarSkeleton.Get(), Crc32(BonePath(b).c_str()));
                     if (node < 0)
                         std::abort();
                     nodes.push_back(uint16_t(node));
