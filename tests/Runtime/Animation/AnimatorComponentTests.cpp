@@ -711,3 +711,38 @@ TEST_F(AnimatorComponentTest, OptimisedTheClipsMoveTheSkeletonThatSkinnedBonesRe
         EXPECT_NEAR(bone.m_Data[14], 5.0f, 1e-5f) << speed;
     }
 }
+
+TEST_F(AnimatorComponentTest, ABodyBesideTheAnimatorTakesTheBuiltInRootMotion)
+{
+    // A generic avatar whose root motion follows Body.
+    GameObject& top = animator->GetGameObject();
+    Transform& own = *static_cast<Transform*>(top.QueryComponentImplementation(kClassTransform));
+    Avatar& avatar = *static_cast<Avatar*>(ProduceObject(kClassAvatar, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Made.push_back(avatar.GetInstanceID());
+    std::string message;
+    AvatarBuildOptions options;
+    options.avatarType = 2;
+    HumanDescription description;
+    description.rootMotionBoneName = "Body";
+    AvatarBuilder::BuildAvatar(message, avatar, top, description, options);
+    ASSERT_TRUE(message.empty()) << message;
+    animator->SetAvatar(&avatar);
+    animator->SetRuntimeAnimatorController(controller);
+    ASSERT_TRUE(animator->HasRootMotion());
+
+    // Without a taker the transform goes to the animator's root.
+    own.SetPosition(Vector3f(3, 0, 0));
+    animator->Update(0.0f);
+    animator->SetRootPosition(Vector3f(7, 0, 0));
+    animator->Update(0.1f);
+    EXPECT_NEAR(own.GetPosition().x, 7.0f, 1e-5f);
+
+    // A 2D body takes the motion itself and leaves the transform alone.
+    std::string error;
+    ASSERT_NE(AddComponentByName(top, "Rigidbody2D", &error), nullptr) << error;
+    own.SetPosition(Vector3f(3, 0, 0));
+    animator->Update(0.0f);
+    animator->SetRootPosition(Vector3f(7, 0, 0));
+    animator->Update(0.1f);
+    EXPECT_NEAR(own.GetPosition().x, 3.0f, 1e-5f);
+}
