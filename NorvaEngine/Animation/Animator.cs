@@ -329,6 +329,14 @@ namespace NorvaEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void InterruptMatchTarget(bool completeMatch);
 
+        // Bones.
+        public extern float leftFeetBottomHeight { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern float rightFeetBottomHeight { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern bool IsBoneTransform(Transform transform);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern Transform GetBoneTransform(HumanBodyBones humanBoneId);
+
         // The recorder.
         public extern float playbackTime
         {

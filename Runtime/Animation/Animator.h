@@ -236,6 +236,15 @@ public:
     bool IsMatchingTarget() const { return m_MatchStartTime >= 0.0f; }
     float GetMatchStartTime() const { return m_MatchStartTime; }
 
+    // The human avatar's feet heights; 0 otherwise.
+    float GetLeftFeetBottomHeight() const;
+    float GetRightFeetBottomHeight() const;
+    // Whether the transform is one of the bound skeleton's bones (with the
+    // hierarchy) or an exposed one of it (optimised).
+    bool IsBoneTransform(const Transform* transform) const;
+    // The transform of a human bone (HumanTrait's numbering), or null.
+    Transform* GetBoneTransform(int humanBone) const;
+
     // The recorder: mode 0 off, 1 playback, 2 recording.
     enum RecorderMode
     {

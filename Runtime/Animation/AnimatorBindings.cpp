@@ -324,6 +324,18 @@ void Animator_INTERNAL_CALL_MatchTarget(ScriptingObjectPtr self, const Vector3f*
 }
 void Animator_InterruptMatchTarget(ScriptingObjectPtr self, bool complete) { Self(self).InterruptMatchTarget(complete); }
 
+// Bones.
+float Animator_get_leftFeetBottomHeight(ScriptingObjectPtr self) { return Self(self).GetLeftFeetBottomHeight(); }
+float Animator_get_rightFeetBottomHeight(ScriptingObjectPtr self) { return Self(self).GetRightFeetBottomHeight(); }
+bool Animator_IsBoneTransform(ScriptingObjectPtr self, ScriptingObjectPtr transform)
+{
+    return Self(self).IsBoneTransform(Resolved<Transform>(transform));
+}
+ScriptingObjectPtr Animator_GetBoneTransform(ScriptingObjectPtr self, int humanBone)
+{
+    return Wrapped(Self(self).GetBoneTransform(humanBone));
+}
+
 // The recorder.
 float Animator_get_playbackTime(ScriptingObjectPtr self) { return Self(self).GetPlaybackTime(); }
 void Animator_set_playbackTime(ScriptingObjectPtr self, float time) { Self(self).SetPlaybackTime(time); }
@@ -383,6 +395,10 @@ const InternalCallEntry kAnimatorInternalCalls[] = {
     NORVA_BINDING("NorvaEngine.Animator::SetTarget", Animator_SetTarget),
     NORVA_BINDING("NorvaEngine.Animator::INTERNAL_CALL_MatchTarget", Animator_INTERNAL_CALL_MatchTarget),
     NORVA_BINDING("NorvaEngine.Animator::InterruptMatchTarget", Animator_InterruptMatchTarget),
+    NORVA_BINDING("NorvaEngine.Animator::get_leftFeetBottomHeight", Animator_get_leftFeetBottomHeight),
+    NORVA_BINDING("NorvaEngine.Animator::get_rightFeetBottomHeight", Animator_get_rightFeetBottomHeight),
+    NORVA_BINDING("NorvaEngine.Animator::IsBoneTransform", Animator_IsBoneTransform),
+    NORVA_BINDING("NorvaEngine.Animator::GetBoneTransform", Animator_GetBoneTransform),
     NORVA_BINDING("NorvaEngine.Animator::get_playbackTime", Animator_get_playbackTime),
     NORVA_BINDING("NorvaEngine.Animator::set_playbackTime", Animator_set_playbackTime),
     NORVA_BINDING("NorvaEngine.Animator::get_recorderStartTime", Animator_get_recorderStartTime),

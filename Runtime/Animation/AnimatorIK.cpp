@@ -1,9 +1,11 @@
 // The Animator's steering of a human avatar by script: IK goals, look-at,
 // body pose, feet pivot, and target matching, which bends the root motion of
-// the running state so that a body part reaches a pose at a normalized time.
+// the running state so that a body part reaches a pose at a normalized time;
+// and the human bones' transforms.
 #include <algorithm>
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorTargetMatching.h"
+#include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/Kinemo/ControllerEvaluation.h"
 #include "Runtime/Animation/Kinemo/HumanTraits.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -353,4 +355,50 @@ void Animator::PlaceTargetAndPivot()
     m_TargetPosition = ToVector3(x.t + kinemo::QuatRotate(x.q, Scaled(x.s, target.t)));
     m_TargetRotation = ToQuaternion(kinemo::QuatNormalize(kinemo::QuatNormalize(kinemo::QuatMul(x.q, target.q))));
     m_PivotPosition = ToVector3(x.t + kinemo::QuatRotate(x.q, Scaled(x.s, m_EvalData.memory->m_Pivot)));
+}
+
+// ---- Bones ----
+
+float Animator::GetLeftFeetBottomHeight() const
+{
+    const Avatar* avatar = m_Avatar.Resolve();
+    return avatar != nullptr ? avatar->GetLeftFeetBottomHeight() : 0.0f;
+}
+
+float Animator::GetRightFeetBottomHeight() const
+{
+    const Avatar* avatar = m_Avatar.Resolve();
+    return avatar != nullptr ? avatar->GetRightFeetBottomHeight() : 0.0f;
+}
+
+bool Animator::IsBoneTransform(const Transform* transform) const
+{
+    const SkeletonTransformBindings* bindings = m_EvalData.skeletonBindings;
+    if (m_EvalData.memory == nullptr || bindings == nullptr || transform == nullptr)
+        return false;
+    if (m_HasTransformHierarchy)
+        return std::find(bindings->nodes.begin(), bindings->nodes.end(), transform) != bindings->nodes.end();
+    for (const SkeletonTransformBindings::Exposed& exposed : bindings->exposed)
+        if (exposed.transform == transform && exposed.skeletonIndex != -1)
+            return true;
+    return false;
+}
+
+Transform* Animator::GetBoneTransform(int humanBone) const
+{
+    const Avatar* avatar = m_Avatar.Resolve();
+    const SkeletonTransformBindings* bindings = m_EvalData.skeletonBindings;
+    if (m_EvalData.memory == nullptr || avatar == nullptr || !avatar->IsHuman() || bindings == nullptr)
+        return nullptr;
+    const int index = avatar->GetHumanSkeletonNodeIndex(humanBone);
+    const kinemo::OffsetArray<int32_t>& nodes = m_EvalData.avatarConstant->m_HumanSkeletonIndexArray;
+    if (index < 0 || uint32_t(index) >= nodes.size || nodes[uint32_t(index)] < 0)
+        return nullptr;
+    const int32_t node = nodes[uint32_t(index)];
+    if (m_HasTransformHierarchy)
+        return size_t(node) < bindings->nodes.size() ? bindings->nodes[size_t(node)] : nullptr;
+    for (const SkeletonTransformBindings::Exposed& exposed : bindings->exposed)
+        if (exposed.skeletonIndex == node)
+            return exposed.transform;
+    return nullptr;
 }

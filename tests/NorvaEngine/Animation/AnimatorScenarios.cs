@@ -151,6 +151,12 @@ namespace NorvaEngine.Tests
             Assert.AreEqual(-1f, animator.playbackTime);
             Assert.IsTrue(animator.GetStats().StartsWith("Clip Count: "), animator.GetStats());
 
+            // Without a human avatar there are no human bones.
+            Assert.IsNull(animator.GetBoneTransform(HumanBodyBones.LeftHand));
+            Assert.IsFalse(animator.IsBoneTransform(pet.transform));
+            Assert.AreEqual(0f, animator.leftFeetBottomHeight);
+            Assert.AreEqual(54, (int)HumanBodyBones.LastBone);
+
             // Without an avatar the hierarchy utility leaves the object alone.
             AnimatorUtility.OptimizeTransformHierarchy(pet, null);
             Assert.IsTrue(animator.hasTransformHierarchy);

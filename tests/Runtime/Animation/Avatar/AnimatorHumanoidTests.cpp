@@ -328,3 +328,24 @@ TEST_F(AnimatorHumanoidTest, OptimisingKeepsExposedAndBusyBonesAndDeoptimisingRe
     EXPECT_EQ(renderer.GetBones()[1].Resolve(), FindRelativeTransformWithPath(*root, "Hips/Spine"));
     EXPECT_TRUE(renderer.GetBones()[2].IsNull());
 }
+
+TEST_F(AnimatorHumanoidTest, HumanBonesFindTheirTransformsBoundOrExposed)
+{
+    const int leftHand = 17, leftFoot = 5, jaw = 23; // HumanTrait's numbering
+    Transform* hand = FindTransformByNameRecursive(*root, "LeftHand");
+    ASSERT_NE(hand, nullptr);
+    EXPECT_EQ(animator->GetBoneTransform(leftHand), hand);
+    EXPECT_EQ(animator->GetBoneTransform(leftFoot), FindTransformByNameRecursive(*root, "LeftFoot"));
+    EXPECT_EQ(animator->GetBoneTransform(jaw), nullptr); // not mapped
+    EXPECT_EQ(animator->GetBoneTransform(99), nullptr);
+    EXPECT_TRUE(animator->IsBoneTransform(hand));
+    EXPECT_FALSE(animator->IsBoneTransform(nullptr));
+    EXPECT_EQ(animator->GetLeftFeetBottomHeight(), animator->GetAvatar()->GetLeftFeetBottomHeight());
+    EXPECT_GT(animator->GetRightFeetBottomHeight(), 0.0f);
+
+    // Optimised, only the exposed bones are left to find.
+    OptimizeTransformHierarchy(root->GetGameObject(), {"LeftHand"});
+    EXPECT_EQ(animator->GetBoneTransform(leftHand), hand);
+    EXPECT_TRUE(animator->IsBoneTransform(hand));
+    EXPECT_EQ(animator->GetBoneTransform(leftFoot), nullptr);
+}
