@@ -431,9 +431,9 @@ void Animator::OnRendererEvent(void* userData, Object* renderer, int event)
 {
     Animator& animator = *static_cast<Animator*>(userData);
     if (event == 0)
-        animator.m_Visible = true;
+        animator.SetVisible(true);
     else if (event == 1)
-        animator.m_Visible = animator.IsAnyRendererVisible();
+        animator.SetVisible(animator.IsAnyRendererVisible());
     else if (event == 2)
     {
         auto& list = animator.m_ContainedRenderers;
@@ -443,8 +443,24 @@ void Animator::OnRendererEvent(void* userData, Object* renderer, int event)
             *found = list.back();
             list.pop_back();
         }
-        animator.m_Visible = animator.IsAnyRendererVisible();
+        animator.SetVisible(animator.IsAnyRendererVisible());
     }
+}
+
+// Seen again: brought up to date at once, so the frame it shows is not a stale one.
+void Animator::SetVisible(bool visible)
+{
+    const bool wasVisible = m_Visible;
+    m_Visible = visible;
+    if (wasVisible || !visible || !IsWorldPlaying())
+        return;
+    const float step = GetTimeManagerPtr() != nullptr ? GetTimeManager().GetDeltaTime() : 0.0f;
+    if (step == 0.0f || !IsInManagerList() || !PrepareForUpdate())
+        return;
+    const bool firstEval = m_EvalData.memory->m_FirstEval;
+    m_EvalData.memory->m_FirstEval = true;
+    Animator* self = this;
+    UpdateAnimators(&self, 1, step, firstEval, true, 0.0f);
 }
 
 void Animator::UpdateManagerMembership()

@@ -297,6 +297,7 @@ private:
     void WriteStep();
     void WriteSkeletonPoseOutput();
     bool IsAnyRendererVisible() const;
+    void SetVisible(bool visible);
     static void OnRendererEvent(void* userData, Object* renderer, int event);
     void FinishWrite(float deltaTime);
     void TransformChanged(int mask);

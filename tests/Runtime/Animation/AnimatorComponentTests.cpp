@@ -15,7 +15,9 @@
 #include "Runtime/Objects/ModuleInterfaces.h"
 #include "Runtime/Core/Threads/JobScheduler.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Player/TimeManager.h"
 #include "Runtime/Scene/AddComponent.h"
 #include "Runtime/Serialization/SerializeObjectBytes.h"
 #include "tests/Runtime/Animation/AnimationTestEnvironment.h"
@@ -745,4 +747,28 @@ TEST_F(AnimatorComponentTest, ABodyBesideTheAnimatorTakesTheBuiltInRootMotion)
     animator->SetRootPosition(Vector3f(7, 0, 0));
     animator->Update(0.1f);
     EXPECT_NEAR(own.GetPosition().x, 3.0f, 1e-5f);
+}
+
+TEST_F(AnimatorComponentTest, BecomingVisibleBringsTheAnimatorUpToDateAtOnce)
+{
+    TimeManager& time = *static_cast<TimeManager*>(ProduceObject(kClassTimeManager, 0, kMemBaseObject, kCreateObjectDefault));
+    time.Reset();
+    time.ResetTime();
+    SetManagerInContext(kTimeManager, &time);
+    ASSERT_GT(time.GetDeltaTime(), 0.0f);
+
+    animator->SetRuntimeAnimatorController(controller);
+    animator->SetCullingMode(Animator::kCullByRenderers);
+    AddComponentsByNames(animator->GetGameObject(), {"MeshRenderer"});
+    Object* renderer = animator->GetGameObject().QueryComponentImplementation(kClassRenderer);
+    animator->SetFloat(int32_t(NameID("Speed")), 1.0f);
+    EXPECT_EQ(BodyX(), 0.0f);
+    InvokeObjectEvent(renderer, 0); // became visible: evaluated and written without an update
+    EXPECT_NEAR(BodyX(), 2.0f, 1e-5f);
+    animator->SetFloat(int32_t(NameID("Speed")), 0.0f);
+    InvokeObjectEvent(renderer, 0); // already visible: nothing more
+    EXPECT_NEAR(BodyX(), 2.0f, 1e-5f);
+
+    SetManagerInContext(kTimeManager, nullptr);
+    DestroyObject(&time);
 }
