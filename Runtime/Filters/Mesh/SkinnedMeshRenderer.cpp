@@ -99,6 +99,9 @@ SkinnedMeshRenderer::SkinnedMeshRenderer(MemLabelId label, ObjectCreationMode mo
     , m_GPUSkinningInfo(nullptr)
     , m_MeshNode(this)
     , m_Cloth(nullptr)
+    , m_SkeletonAnimator(0)
+    , m_SkeletonMesh(nullptr)
+    , m_SkeletonMapped(false)
 {
 }
 
@@ -176,6 +179,8 @@ void SkinnedMeshRenderer::SetBones(const InstanceID* bones, size_t count)
     m_Bones.resize(count);
     for (size_t i = 0; i < count; ++i)
         m_Bones[i] = PPtr<Transform>(bones[i]);
+    // Optimising or restoring a hierarchy sets the bones: map the skeleton afresh.
+    ForgetSkeletonNodes();
 }
 
 Transform* SkinnedMeshRenderer::GetRootTransform() const
@@ -264,8 +269,33 @@ void SkinnedMeshRenderer::UpdateSceneRegistration()
 
 // ---- Bones and bounds ----
 
+bool SkinnedMeshRenderer::GetSkeletonBoneMatrices(Matrix4x4f* out, int count) const
+{
+    IAnimation* animation = GetIAnimation();
+    if (animation == nullptr || m_CachedMesh == nullptr || m_CachedMesh->GetBoneNameHashes().size() < size_t(count))
+        return false;
+    // The nearest animator at or above the renderer owns the skeleton.
+    Object* animator = nullptr;
+    for (Transform* t = GetTransform(); t != nullptr && animator == nullptr; t = t->GetParent())
+        animator = t->GetGameObject().QueryComponentImplementation(kClassAnimator);
+    if (animator == nullptr)
+        return false;
+    if (m_SkeletonAnimator != animator->GetInstanceID() || m_SkeletonMesh != m_CachedMesh ||
+        m_SkeletonNodes.size() != size_t(count))
+    {
+        m_SkeletonAnimator = animator->GetInstanceID();
+        m_SkeletonMesh = m_CachedMesh;
+        m_SkeletonNodes.assign(size_t(count), IAnimation::kNoNode);
+        m_SkeletonMapped = animation->CalculateBoneIndices(*animator, m_CachedMesh->GetBoneNameHashes().data(),
+                                                           uint32_t(count), m_SkeletonNodes.data());
+    }
+    return m_SkeletonMapped && animation->GetBoneMatrices(*animator, m_SkeletonNodes.data(), uint32_t(count), out);
+}
+
 bool SkinnedMeshRenderer::GetBoneWorldMatrices(Matrix4x4f* out, int count) const
 {
+    if (count >= 1 && m_Bones.empty())
+        return GetSkeletonBoneMatrices(out, count);
     if (count < 1 || size_t(count) > m_Bones.size())
         return false;
     bool any = false;
@@ -766,11 +796,17 @@ void SkinnedMeshRenderer::InitializeClass()
             SkinnedMeshRenderer& renderer = ReceiverOf(receiver);
             renderer.m_CachedMesh = nullptr;
             renderer.m_BlendShapeChannelCount = 0;
+            renderer.ForgetSkeletonNodes();
         },
         0);
     RegisterMessageCallback(
         kClassSkinnedMeshRenderer, kOnDidModifyMesh,
-        [](void* receiver, int, MessageArgs&) { ReceiverOf(receiver).m_MeshChanged = true; }, 0);
+        [](void* receiver, int, MessageArgs&) {
+            SkinnedMeshRenderer& renderer = ReceiverOf(receiver);
+            renderer.m_MeshChanged = true;
+            renderer.ForgetSkeletonNodes();
+        },
+        0);
 }
 
 void SkinnedMeshRenderer::CleanupClass()

@@ -97,7 +97,10 @@ public:
     uint32_t GetChannelMask() const { return m_ChannelMask; }
 
     // Bone world matrices (identity for bones that do not resolve); false unless
-    // 1 <= count <= the bone count and some bone resolved.
+    // 1 <= count <= the bone count and some bone resolved. Without bone
+    // transforms (an animator above that optimised its hierarchy away) the
+    // mesh's bone name hashes are looked up in the animator's skeleton through
+    // IAnimation and its pose answers instead.
     bool GetBoneWorldMatrices(Matrix4x4f* out, int count) const;
     // Box over every bone's influenced vertices through the matrices; false
     // without a mesh or when the influences or bone boxes need more bones.
@@ -114,6 +117,8 @@ private:
     bool CalculateSkinMatrices(const Matrix4x4f& root, Matrix4x4f* out, int count) const;
     void SubmitSkinRecord(SkinMeshInfo& record, bool lastGPU, uint32_t fence, bool gpu);
     int GetBonesPerVertex() const;
+    bool GetSkeletonBoneMatrices(Matrix4x4f* out, int count) const;
+    void ForgetSkeletonNodes() const { m_SkeletonAnimator = 0; }
 
     PPtr<Mesh> m_Mesh;
     Mesh* m_CachedMesh;
@@ -135,4 +140,10 @@ private:
     GPUSkinningInfo* m_GPUSkinningInfo;
     MeshObjectUserNode m_MeshNode;
     SkinnedCloth* m_Cloth;
+    // The skeleton node of each mesh bone, mapped once per animator and mesh
+    // (a failed mapping stays failed, so its error is logged once).
+    mutable std::vector<uint16_t> m_SkeletonNodes;
+    mutable InstanceID m_SkeletonAnimator;
+    mutable const Mesh* m_SkeletonMesh;
+    mutable bool m_SkeletonMapped;
 };

@@ -14,6 +14,7 @@
 #include "Runtime/Animation/Kinemo/Skeleton.h"
 #include "Runtime/Objects/ModuleInterfaces.h"
 #include "Runtime/Core/Threads/JobScheduler.h"
+#include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
@@ -22,6 +23,7 @@
 #include "Runtime/Serialization/SerializeObjectBytes.h"
 #include "tests/Runtime/Animation/AnimationTestEnvironment.h"
 #include "tests/Runtime/Animation/Kinemo/KinemoTestSupport.h"
+#include "tests/Runtime/Filters/Mesh/SkinnedCylinderMesh.h"
 #include "tests/Support/LogCapture.h"
 
 namespace
@@ -712,6 +714,79 @@ TEST_F(AnimatorComponentTest, OptimisedTheClipsMoveTheSkeletonThatSkinnedBonesRe
         EXPECT_NEAR(bone.m_Data[13], 0.0f, 1e-5f) << speed;
         EXPECT_NEAR(bone.m_Data[14], 5.0f, 1e-5f) << speed;
     }
+}
+
+TEST_F(AnimatorComponentTest, AnOptimisedCharactersSkinnedMeshTakesItsBonesFromTheSkeleton)
+{
+    // The numpy-bent cylinder under Root > Upper > Lower (Upper turned 10 degrees
+    // about z at the origin, Lower 70 at Upper's tip), drawn by Root > Arm.
+    using namespace SkinnedCylinder;
+    GameObject& top = animator->GetGameObject();
+    Transform& own = *static_cast<Transform*>(top.QueryComponentImplementation(kClassTransform));
+    Transform& upper = MakeChild(own, "Upper");
+    Transform& lower = MakeChild(upper, "Lower");
+    const auto aboutZ = [](float degrees) {
+        const float half = degrees * 3.14159265358979f / 360.0f;
+        return Quaternionf(0.0f, 0.0f, std::sin(half), std::cos(half));
+    };
+    const float tenDegrees = 10.0f * 3.14159265358979f / 180.0f;
+    upper.SetRotation(aboutZ(10.0f));
+    lower.SetPosition(Vector3f(std::cos(tenDegrees), std::sin(tenDegrees), 0));
+    lower.SetRotation(aboutZ(70.0f));
+    GameObject& arm = MakeGameObject("Arm", {"Transform", "SkinnedMeshRenderer"});
+    static_cast<Transform*>(arm.QueryComponentImplementation(kClassTransform))->SetParent(&own);
+    SkinnedMeshRenderer& renderer = *static_cast<SkinnedMeshRenderer*>(arm.QueryComponentImplementation(kClassSkinnedMeshRenderer));
+    Mesh* mesh = MakeCylinderMesh();
+    ASSERT_NE(mesh, nullptr);
+    m_Made.push_back(mesh->GetInstanceID());
+    mesh->GetBoneNameHashes().assign({Crc32("Upper"), Crc32("Upper/Lower")});
+    renderer.SetMesh(mesh);
+    renderer.SetBones(std::vector<InstanceID>{upper.GetInstanceID(), lower.GetInstanceID()}.data(), 2);
+
+    Avatar& avatar = *static_cast<Avatar*>(ProduceObject(kClassAvatar, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Made.push_back(avatar.GetInstanceID());
+    std::string message;
+    AvatarBuildOptions options;
+    options.avatarType = 2;
+    AvatarBuilder::BuildAvatar(message, avatar, top, HumanDescription(), options);
+    ASSERT_TRUE(message.empty()) << message;
+    animator->SetAvatar(&avatar);
+    OptimizeTransformHierarchy(top, {});
+    ASSERT_FALSE(animator->GetHasTransformHierarchy());
+    ASSERT_TRUE(renderer.GetBones().empty());
+
+    // The bake deforms through the skin matrices, first from the default pose
+    // (nothing evaluated yet), then from the evaluated one.
+    const auto expectReference = [&](const char* when) {
+        Mesh& target = *static_cast<Mesh*>(ProduceObject(kClassMesh, 0, kMemBaseObject, kCreateObjectDefault));
+        target.AwakeFromLoad(kDefaultAwakeFromLoad);
+        m_Made.push_back(target.GetInstanceID());
+        renderer.BakeMesh(target);
+        std::vector<Vector3f> positions(kVertexCount), normals(kVertexCount);
+        ASSERT_TRUE(target.GetVertices(positions.data())) << when;
+        ASSERT_TRUE(target.GetNormals(normals.data())) << when;
+        for (int v = 0; v < kVertexCount; ++v)
+            for (int k = 0; k < 3; ++k)
+            {
+                EXPECT_NEAR(positions[v][k], kSkinnedPositions[v][k], 1e-5f) << when << " vertex " << v;
+                EXPECT_NEAR(normals[v][k], kSkinnedNormals[v][k], 1e-5f) << when << " vertex " << v;
+            }
+    };
+    expectReference("default pose");
+    animator->SetRuntimeAnimatorController(controller);
+    animator->Update(0.1f);
+    ASSERT_NE(GetIAnimation()->GetGlobalSkeletonPose(*animator), nullptr);
+    expectReference("evaluated pose");
+
+    // A mesh bone the skeleton lacks refuses the bones, with one error.
+    mesh->GetBoneNameHashes()[1] = Crc32("Upper/Missing");
+    renderer.SetBones(nullptr, 0);
+    LogCapture log;
+    Matrix4x4f bones[2];
+    EXPECT_FALSE(renderer.GetBoneWorldMatrices(bones, 2));
+    EXPECT_FALSE(renderer.GetBoneWorldMatrices(bones, 2));
+    EXPECT_EQ(log.Count(), 1u);
+    EXPECT_TRUE(log.Contains("The input bones do not match the skeleton of the Avatar"));
 }
 
 TEST_F(AnimatorComponentTest, ABodyBesideTheAnimatorTakesTheBuiltInRootMotion)

@@ -7,7 +7,7 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
 #include "tests/Runtime/Camera/CameraTestEnvironment.h"
-#include "tests/Runtime/Filters/Mesh/SkinnedCylinderReference.h"
+#include "tests/Runtime/Filters/Mesh/SkinnedCylinderMesh.h"
 
 class BentCylinderTest : public CameraTest
 {
@@ -22,24 +22,10 @@ protected:
     bool MakeBentCylinder()
     {
         using namespace SkinnedCylinder;
-        mesh = static_cast<Mesh*>(ProduceObject(kClassMesh, 0, kMemBaseObject, kCreateObjectDefault));
-        mesh->AwakeFromLoad(kDefaultAwakeFromLoad);
+        mesh = MakeCylinderMesh();
+        if (mesh == nullptr)
+            return false;
         m_Made.push_back(mesh->GetInstanceID());
-        if (!mesh->SetVertices(reinterpret_cast<const Vector3f*>(kPositions), kVertexCount))
-            return false;
-        mesh->SetNormals(reinterpret_cast<const Vector3f*>(kNormals), kVertexCount);
-        std::vector<uint16_t> indices;
-        for (uint16_t i = 0; i + 2 < kVertexCount; i += 3)
-            indices.insert(indices.end(), {i, uint16_t(i + 1), uint16_t(i + 2)});
-        if (!mesh->SetIndices(indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles, kMeshIndices16Bit))
-            return false;
-        std::vector<BoneInfluence> skin(kVertexCount);
-        for (int v = 0; v < kVertexCount; ++v)
-            skin[v] = BoneInfluence{{kWeights[v][0], kWeights[v][1], 0, 0}, {0, 1, 0, 0}};
-        if (!mesh->SetBoneWeights(skin.data(), kVertexCount))
-            return false;
-        Matrix4x4f bindposes[2] = {Matrix4x4f(kBindposes[0]), Matrix4x4f(kBindposes[1])};
-        mesh->SetBindposes(bindposes, 2);
 
         // The reference bends bone 0 by 10 degrees about z at the origin and bone 1
         // by 70 degrees at bone 0's tip.
