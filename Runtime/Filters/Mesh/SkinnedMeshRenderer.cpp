@@ -286,8 +286,8 @@ bool SkinnedMeshRenderer::GetSkeletonBoneMatrices(Matrix4x4f* out, int count) co
         m_SkeletonAnimator = animator->GetInstanceID();
         m_SkeletonMesh = m_CachedMesh;
         m_SkeletonNodes.assign(size_t(count), IAnimation::kNoNode);
-        m_SkeletonMapped = animation->CalculateBoneIndices(*animator, m_CachedMesh->GetBoneNameHashes().data(),
-                                                           uint32_t(count), m_SkeletonNodes.data());
+        m_SkeletonMapped = animation->CalculateBoneIndices(*animator, m_CachedMesh->GetBoneNameHashes().data(), uint32_t(count),
+                                                           m_SkeletonNodes.data());
     }
     return m_SkeletonMapped && animation->GetBoneMatrices(*animator, m_SkeletonNodes.data(), uint32_t(count), out);
 }

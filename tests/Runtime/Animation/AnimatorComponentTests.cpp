@@ -735,7 +735,8 @@ TEST_F(AnimatorComponentTest, AnOptimisedCharactersSkinnedMeshTakesItsBonesFromT
     lower.SetRotation(aboutZ(70.0f));
     GameObject& arm = MakeGameObject("Arm", {"Transform", "SkinnedMeshRenderer"});
     static_cast<Transform*>(arm.QueryComponentImplementation(kClassTransform))->SetParent(&own);
-    SkinnedMeshRenderer& renderer = *static_cast<SkinnedMeshRenderer*>(arm.QueryComponentImplementation(kClassSkinnedMeshRenderer));
+    SkinnedMeshRenderer& renderer =
+        *static_cast<SkinnedMeshRenderer*>(arm.QueryComponentImplementation(kClassSkinnedMeshRenderer));
     Mesh* mesh = MakeCylinderMesh();
     ASSERT_NE(mesh, nullptr);
     m_Made.push_back(mesh->GetInstanceID());
