@@ -13,6 +13,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
+#include "Runtime/Terrain/TreeRenderer.h"
 
 TerrainCameraRenderers::TerrainCameraRenderers() = default;
 TerrainCameraRenderers::TerrainCameraRenderers(TerrainCameraRenderers&&) noexcept = default;
@@ -60,8 +61,12 @@ void TerrainInstance::SetLightmapIndex(int index)
 {
     m_LightmapIndex = index;
     for (TerrainCameraRenderers& set : m_RendererSets)
+    {
         if (set.terrain != nullptr)
             set.terrain->SetLightmapIndex(index);
+        if (set.trees != nullptr)
+            set.trees->SetLightmapIndex(index);
+    }
 }
 
 void TerrainInstance::SetDetailObjectDensity(float density)
@@ -114,6 +119,10 @@ void TerrainInstance::ApplyPendingChanges()
     if ((m_PendingChanges & kTerrainHeightsChanged) != 0)
         for (TerrainCameraRenderers& set : m_RendererSets)
             set.terrain->ReloadAll();
+    if ((m_PendingChanges & (kTerrainHeightsChanged | kTerrainTreesChanged)) != 0)
+        for (TerrainCameraRenderers& set : m_RendererSets)
+            if (set.trees != nullptr)
+                set.trees->ReloadTrees();
     m_PendingChanges = 0;
 }
 
@@ -136,14 +145,22 @@ void TerrainInstance::ApplyDelayedHeightmapModification()
 
 void TerrainInstance::AddTreeInstance(const TreeInstance& instance)
 {
-    if (TerrainData* data = GetTerrainData())
-        data->GetTreeDatabase().AddTree(instance);
+    TerrainData* data = GetTerrainData();
+    if (data == nullptr || !data->GetTreeDatabase().AddTree(instance))
+        return;
+    for (TerrainCameraRenderers& set : m_RendererSets)
+        if (set.trees != nullptr)
+            set.trees->InjectTree();
 }
 
 void TerrainInstance::RemoveTrees(const Vector2f& position, float radius, int prototypeIndex)
 {
-    if (TerrainData* data = GetTerrainData())
-        data->GetTreeDatabase().RemoveTrees(position, radius, prototypeIndex);
+    TerrainData* data = GetTerrainData();
+    if (data == nullptr || data->GetTreeDatabase().RemoveTrees(position, radius, prototypeIndex) == 0)
+        return;
+    for (TerrainCameraRenderers& set : m_RendererSets)
+        if (set.trees != nullptr)
+            set.trees->ReloadTrees();
 }
 
 float TerrainInstance::SampleHeight(const Vector3f& point) const
@@ -202,6 +219,7 @@ TerrainCameraRenderers* TerrainInstance::GetRenderers()
     TerrainCameraRenderers set;
     set.camera = camera->GetInstanceID();
     set.terrain = std::make_unique<TerrainRenderer>(m_TerrainData, GetPosition(), m_LightmapIndex);
+    set.trees = std::make_unique<TreeRenderer>(GetTerrainData()->GetTreeDatabase(), GetPosition(), m_LightmapIndex);
     set.lastUsedFrame = frame;
     m_RendererSets.push_back(std::move(set));
     return &m_RendererSets.back();

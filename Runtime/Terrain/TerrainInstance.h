@@ -17,6 +17,7 @@ class GameObject;
 class Material;
 class TerrainData;
 class TerrainRenderer;
+class TreeRenderer;
 struct TreeInstance;
 
 // One camera's renderers of one terrain. The tree and detail renderers join
@@ -25,6 +26,7 @@ struct TerrainCameraRenderers
 {
     InstanceID camera = 0;
     std::unique_ptr<TerrainRenderer> terrain;
+    std::unique_ptr<TreeRenderer> trees;
     int lastUsedFrame = 0;
 
     TerrainCameraRenderers();

@@ -294,6 +294,8 @@ TEST_P(BuiltinResourceFileTest, StartUpLoadsAndParsesEveryShaderOfTheFile)
         "UI/Default", "UI/Default Font",
         // The terrain's splat passes.
         "Hidden/TerrainEngine/Splatmap/Lightmap-FirstPass", "Hidden/TerrainEngine/Splatmap/Lightmap-AddPass",
+        // The terrain's tree billboards, their pictures and the near trees.
+        "Hidden/TerrainEngine/BillboardTree", "Hidden/TerrainEngine/BillboardTree Imposter", "Nature/Terrain/Bending Tree",
         // The immediate-mode GUI's clipped, clipped-text and blit shaders.
         "Hidden/Internal-GUITextureClip", "Hidden/Internal-GUITextureClipText", "Hidden/Internal-GUITextureBlit"};
     for (const char* name : names)
@@ -321,6 +323,8 @@ TEST_P(BuiltinResourceFileTest, StartUpLoadsAndParsesEveryShaderOfTheFile)
     Shader* firstPass = shaders["Hidden/TerrainEngine/Splatmap/Lightmap-FirstPass"];
     EXPECT_EQ(firstPass->GetDependency("AddPassShader"), shaders["Hidden/TerrainEngine/Splatmap/Lightmap-AddPass"]);
     EXPECT_EQ(firstPass->GetDependency("BaseMapShader"), shaders["Diffuse"]);
+    EXPECT_EQ(shaders["Nature/Terrain/Bending Tree"]->GetDependency("BillboardShader"),
+              shaders["Hidden/TerrainEngine/BillboardTree Imposter"]);
     EXPECT_EQ(log.Console().find("Shader"), std::string::npos) << log.Console();
 }
 
