@@ -129,9 +129,20 @@ public:
     std::vector<DetailPrototype>& GetDetailPrototypesForEdit() { return m_DetailPrototypes; }
     const DetailRandom& GetRandom() const { return m_Random; }
 
+    static constexpr int kMaximumAtlasSize = 2048;
     // Each prototype's instance geometry from its texture (the grass quad) or
     // its mesh; an unusable one gets none.
     void SetupPrototypeMeshes();
+    // The geometry, then every prototype's texture packed into the atlas and
+    // its uvs moved into its place there.
+    void RefreshPrototypes();
+    void UpdateDetailPrototypesIfDirty()
+    {
+        if (m_IsPrototypesDirty)
+            RefreshPrototypes();
+    }
+    Texture2D* GetAtlasTexture() const { return m_AtlasTexture; }
+    ~DetailDatabase();
     // ---- Patch meshes ----
     // Vertices of one patch mesh, so that every index fits 16 bits.
     static constexpr int kPatchVertexBudget = 50000;
@@ -179,6 +190,7 @@ private:
     float m_WavingGrassStrength = 0.5f;
     float m_WavingGrassAmount = 0.5f;
     float m_WavingGrassSpeed = 0.5f;
+    Texture2D* m_AtlasTexture = nullptr;
     DetailRandom m_Random;
     std::vector<PPtr<Texture2D>> m_PreloadTextureAtlasData;
 

@@ -11,6 +11,8 @@
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
+#include "Runtime/Terrain/DetailAtlas.h"
 #include "Runtime/Terrain/DetailDatabase.h"
 #include "Runtime/Terrain/TerrainData.h"
 
@@ -272,4 +274,52 @@ Mesh* DetailDatabase::CreatePatchMesh(int patchX, int patchY, const Vector3f& si
         mesh->SetBounds(bounds);
     }
     return mesh;
+}
+
+// ---- The atlas ----
+
+DetailDatabase::~DetailDatabase()
+{
+    if (m_AtlasTexture != nullptr)
+        DestroyObject(m_AtlasTexture);
+}
+
+void DetailDatabase::RefreshPrototypes()
+{
+    SetupPrototypeMeshes();
+    std::vector<Texture2D*> textures(m_DetailPrototypes.size(), nullptr);
+    for (size_t i = 0; i < textures.size(); ++i)
+    {
+        const DetailPrototype& prototype = m_DetailPrototypes[i];
+        if (prototype.vertices.empty())
+            continue;
+        if (prototype.usePrototypeMesh == 0)
+            textures[i] = prototype.prototypeTexture.Resolve();
+        else if (GameObject* object = prototype.prototype.Resolve())
+            if (auto* renderer = static_cast<Renderer*>(object->QueryComponentImplementation(kClassRenderer)))
+                if (Material* material = PPtr<Material>(renderer->GetMaterial(0)).Resolve())
+                {
+                    static const int mainTex = GetFastPropertyNameID("_MainTex");
+                    Texture* texture = material->GetTexture(mainTex);
+                    if (texture != nullptr && texture->GetClassID() == kClassTexture2D)
+                        textures[i] = static_cast<Texture2D*>(texture);
+                }
+    }
+    if (m_AtlasTexture == nullptr)
+    {
+        m_AtlasTexture = static_cast<Texture2D*>(ProduceObject(kClassTexture2D, 0, kMemBaseObject, kCreateObjectDefault));
+        m_AtlasTexture->Reset();
+        m_AtlasTexture->SetHideFlags(13);
+        m_AtlasTexture->InitTexture(2, 2, 5, kTextureCreateMipMaps, 1);
+        m_AtlasTexture->SetWrapMode(1);
+    }
+    bool gamma = false;
+    for (Texture2D* texture : textures)
+        gamma = gamma || (texture != nullptr && texture->GetStoredColorSpace() != 0);
+    m_AtlasTexture->SetStoredColorSpaceNoApply(gamma ? 1 : 0);
+    const std::vector<DetailAtlasRect> rects = PackDetailAtlas(textures, *m_AtlasTexture, kMaximumAtlasSize);
+    for (size_t i = 0; i < m_DetailPrototypes.size(); ++i)
+        for (Vector2f& uv : m_DetailPrototypes[i].uvs)
+            uv = Vector2f(rects[i].x + rects[i].width * uv.x, rects[i].y + rects[i].height * uv.y);
+    m_IsPrototypesDirty = false;
 }

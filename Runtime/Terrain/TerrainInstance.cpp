@@ -13,6 +13,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
+#include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Terrain/TreeRenderer.h"
 
 TerrainCameraRenderers::TerrainCameraRenderers() = default;
@@ -66,6 +67,8 @@ void TerrainInstance::SetLightmapIndex(int index)
             set.terrain->SetLightmapIndex(index);
         if (set.trees != nullptr)
             set.trees->SetLightmapIndex(index);
+        if (set.details != nullptr)
+            set.details->SetLightmapIndex(index);
     }
 }
 
@@ -74,8 +77,10 @@ void TerrainInstance::SetDetailObjectDensity(float density)
     const float clamped = std::clamp(density, 0.0f, 1.0f);
     if (clamped == m_DetailObjectDensity)
         return;
-    // Each set's detail renderer reloads its patches on a change.
     m_DetailObjectDensity = clamped;
+    for (TerrainCameraRenderers& set : m_RendererSets)
+        if (set.details != nullptr)
+            set.details->ReloadAllDetails();
 }
 
 void TerrainInstance::SetNeighbors(TerrainInstance* left, TerrainInstance* top, TerrainInstance* right, TerrainInstance* bottom)
@@ -108,6 +113,11 @@ void TerrainInstance::OnTerrainChanged(int flags)
         FlushRenderers();
         return;
     }
+    // Edited detail patches lose their meshes during the edit's broadcast.
+    if ((flags & kTerrainDetailPatchesDiscard) != 0)
+        for (TerrainCameraRenderers& set : m_RendererSets)
+            if (set.details != nullptr)
+                set.details->ReloadDirtyDetails();
     m_PendingChanges |= flags;
 }
 
@@ -118,7 +128,11 @@ void TerrainInstance::ApplyPendingChanges()
             set.terrain->ReloadPrecomputedError();
     if ((m_PendingChanges & kTerrainHeightsChanged) != 0)
         for (TerrainCameraRenderers& set : m_RendererSets)
+        {
             set.terrain->ReloadAll();
+            if (set.details != nullptr)
+                set.details->ReloadAllDetails();
+        }
     if ((m_PendingChanges & (kTerrainHeightsChanged | kTerrainTreesChanged)) != 0)
         for (TerrainCameraRenderers& set : m_RendererSets)
             if (set.trees != nullptr)
@@ -140,6 +154,8 @@ void TerrainInstance::ApplyDelayedHeightmapModification()
     {
         set.terrain->ReloadPrecomputedError();
         set.terrain->ReloadBounds();
+        if (set.details != nullptr)
+            set.details->ReloadAllDetails();
     }
 }
 
@@ -220,6 +236,7 @@ TerrainCameraRenderers* TerrainInstance::GetRenderers()
     set.camera = camera->GetInstanceID();
     set.terrain = std::make_unique<TerrainRenderer>(m_TerrainData, GetPosition(), m_LightmapIndex);
     set.trees = std::make_unique<TreeRenderer>(GetTerrainData()->GetTreeDatabase(), GetPosition(), m_LightmapIndex);
+    set.details = std::make_unique<DetailRenderer>(m_TerrainData, GetPosition(), m_LightmapIndex);
     set.lastUsedFrame = frame;
     m_RendererSets.push_back(std::move(set));
     return &m_RendererSets.back();

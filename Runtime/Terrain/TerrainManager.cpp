@@ -12,6 +12,7 @@
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainInstance.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
+#include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Terrain/TreeRenderer.h"
 
 namespace
@@ -119,9 +120,11 @@ void TerrainManager::CullAllTerrains(uint32_t cullingMask)
             continue;
         const int layer = int(terrain->GetGameObject()->GetLayer());
         const int flags = terrain->GetRenderFlags();
-        // The details (flag 4) draw through the set's renderer of their own.
         if ((flags & kTerrainDrawHeightmap) != 0)
             set->terrain->Render(*camera, layer, terrain->GetCastShadows(), terrain->GetMaterialTemplate());
+        if ((flags & kTerrainDrawDetails) != 0 && terrain->GetDrawTreesAndFoliage() && set->details != nullptr)
+            set->details->Render(*camera, terrain->GetDetailObjectDistance(), layer, terrain->GetDetailObjectDensity(),
+                                 terrain->GetCollectDetailPatches());
         if ((flags & kTerrainDrawTrees) != 0 && terrain->GetDrawTreesAndFoliage() && set->trees != nullptr)
             set->trees->Render(*camera, lights, terrain->GetTreeBillboardDistance(), terrain->GetTreeDistance(),
                                terrain->GetTreeCrossFadeLength(), terrain->GetTreeMaximumFullLODCount(), layer);

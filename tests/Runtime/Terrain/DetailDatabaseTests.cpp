@@ -1,15 +1,22 @@
 // The detail database's grid and layer edits, and the patch meshes built from
 // it: placements against an independent Python model of the generator and
 // the dither (written at build time), repeatable builds, the vertex budget
-// and the billboard bounds.
+// and the billboard bounds; the detail renderer's window, caches and camera
+// axes.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Objects/ClassIDs.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Scene/AddComponent.h"
 #include "Runtime/Scene/DestroyRules.h"
+#include "Runtime/Scene/Transform.h"
+#include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "tests/Support/EngineOnce.h"
 #include "tests/Support/LogCapture.h"
@@ -224,4 +231,82 @@ TEST_F(DetailDatabaseTest, QuadsStopAt12500AMeshAndBillboardBoundsGrowUpAndOut)
     EXPECT_NEAR(bounds.GetMax().y, tallest, 1e-5f);
     EXPECT_NEAR(bounds.GetMin().x, minX - tallest, 1e-4f);
     DestroyObject(mesh);
+}
+
+// ---- The detail renderer ----
+
+namespace
+{
+class DetailRendererTest : public DetailDatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        DetailDatabaseTest::SetUp();
+        m_Data->GetHeightmap().SetSize(Vector3f(64.0f, 10.0f, 64.0f));
+        m_CameraObject = CreateGameObject("Camera", {"Transform", "Camera"});
+        m_Camera = static_cast<Camera*>(m_CameraObject->QueryComponentImplementation(kClassCamera));
+        SetPrototypes({kDetailWaving});
+        Details().SetDetailResolution(64, 8);
+        Fill(0, 1);
+    }
+    void TearDown() override
+    {
+        DestroyObjectHighLevel(m_CameraObject, true);
+        DetailDatabaseTest::TearDown();
+    }
+    void Place(const Vector3f& position, const Vector3f& euler)
+    {
+        Transform& view = *static_cast<Transform*>(m_CameraObject->QueryTransform());
+        view.SetPosition(position);
+        view.SetLocalEulerAngles(euler);
+    }
+
+    GameObject* m_CameraObject = nullptr;
+    Camera* m_Camera = nullptr;
+    // The renderer's materials have no detail shaders here.
+    LogCapture m_Log;
+};
+}
+
+TEST_F(DetailRendererTest, ACameraLookingStraightDownHasNoUpOrRight)
+{
+    DetailRenderer renderer(PPtr<TerrainData>(m_Data), Vector3f(0.0f, 0.0f, 0.0f), -1);
+    Place(Vector3f(32.0f, 20.0f, 32.0f), Vector3f(90.0f, 0.0f, 0.0f));
+    renderer.Render(*m_Camera, 80.0f, 0, 1.0f, true);
+    EXPECT_EQ(renderer.GetCameraUp(), Vector3f(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(renderer.GetCameraRight(), Vector3f(0.0f, 0.0f, 0.0f));
+    Place(Vector3f(32.0f, 2.0f, 32.0f), Vector3f(0.0f, 0.0f, 0.0f));
+    renderer.Render(*m_Camera, 80.0f, 0, 1.0f, true);
+    EXPECT_NEAR(renderer.GetCameraUp().y, 1.0f, 1e-5f);
+    EXPECT_NEAR(std::fabs(renderer.GetCameraRight().x), 1.0f, 1e-5f);
+}
+
+TEST_F(DetailRendererTest, CollectingKeepsOnlyTheWindowsMeshesAndEditsRebuildTheirPatches)
+{
+    DetailRenderer renderer(PPtr<TerrainData>(m_Data), Vector3f(0.0f, 0.0f, 0.0f), -1);
+    Place(Vector3f(4.0f, 2.0f, 4.0f), Vector3f(0.0f, 45.0f, 0.0f));
+    // Not collecting: every patch of the 8 x 8 is built and kept.
+    renderer.Render(*m_Camera, 8.0f, 0, 1.0f, false);
+    EXPECT_EQ(renderer.GetCache(kDetailWaving).size(), 64u);
+    // Collecting: only the window stays, patches 0..3 each way around the
+    // camera's patch 1 (radius ceil(8 x 8 / 64) + 1 = 2).
+    renderer.Render(*m_Camera, 8.0f, 0, 1.0f, true);
+    const auto& cache = renderer.GetCache(kDetailWaving);
+    EXPECT_EQ(cache.size(), 16u);
+    for (const auto& [key, entry] : cache)
+    {
+        EXPECT_LE(entry.x, 3);
+        EXPECT_LE(entry.y, 3);
+    }
+    EXPECT_TRUE(cache.at(0).visible);
+    const int twos[4] = {2, 2, 2, 2};
+    ASSERT_TRUE(Details().SetLayers(8, 0, 2, 2, 0, twos));
+    // The edit marks patch 1 dirty only while it is broadcast.
+    const_cast<DetailPatch&>(Details().GetPatches()[1]).dirty = true;
+    renderer.ReloadDirtyDetails();
+    EXPECT_EQ(cache.count(1), 0u);
+    EXPECT_EQ(cache.count(0), 1u);
+    renderer.Render(*m_Camera, 8.0f, 0, 1.0f, true);
+    EXPECT_NE(cache.at(1).mesh, nullptr);
 }

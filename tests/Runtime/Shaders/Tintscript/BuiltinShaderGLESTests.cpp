@@ -296,6 +296,9 @@ TEST_P(BuiltinResourceFileTest, StartUpLoadsAndParsesEveryShaderOfTheFile)
         "Hidden/TerrainEngine/Splatmap/Lightmap-FirstPass", "Hidden/TerrainEngine/Splatmap/Lightmap-AddPass",
         // The terrain's tree billboards, their pictures and the near trees.
         "Hidden/TerrainEngine/BillboardTree", "Hidden/TerrainEngine/BillboardTree Imposter", "Nature/Terrain/Bending Tree",
+        // The terrain's details by render mode.
+        "Hidden/TerrainEngine/Details/BillboardWavingDoublePass", "Hidden/TerrainEngine/Details/Vertexlit",
+        "Hidden/TerrainEngine/Details/WavingDoublePass",
         // The immediate-mode GUI's clipped, clipped-text and blit shaders.
         "Hidden/Internal-GUITextureClip", "Hidden/Internal-GUITextureClipText", "Hidden/Internal-GUITextureBlit"};
     for (const char* name : names)
