@@ -17,6 +17,7 @@
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Scene/Transform.h"
+#include "Runtime/Terrain/ComponentTransform.h"
 #include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
@@ -176,7 +177,7 @@ void DetailRenderer::Render(Camera& camera, float distance, int layer, float den
         if (material != nullptr && material->HasProperty(mainTex))
             material->SetTexture(mainTex, details.GetAtlasTexture());
 
-    Transform& view = *static_cast<Transform*>(camera.GetGameObject().QueryTransform());
+    Transform& view = ComponentTransform(camera);
     const Vector3f c = view.GetPosition() - m_Position;
     const int cx = FloorToInt(float(n) * c.x / m_TerrainSize.x + 0.5f);
     const int cz = FloorToInt(float(n) * c.z / m_TerrainSize.z + 0.5f);

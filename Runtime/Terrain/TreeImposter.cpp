@@ -17,6 +17,7 @@
 #include "Runtime/Scene/AddComponent.h"
 #include "Runtime/Scene/DestroyRules.h"
 #include "Runtime/Scene/Transform.h"
+#include "Runtime/Terrain/ComponentTransform.h"
 #include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
@@ -32,7 +33,6 @@ const uint32_t kImposterRenderFlags = kRenderFlagSetRenderTarget | kRenderFlagDo
 
 bool ActiveColorSpaceIsLinear() { return GetActiveColorSpace() == 1; }
 
-Transform& TransformOf(const Camera& camera) { return *static_cast<Transform*>(camera.GetGameObject().QueryTransform()); }
 }
 
 TreeImposterLayout LayoutTreeImposter(const std::vector<float>& aspectRatios)
@@ -170,11 +170,11 @@ bool TreeImposter::UpdateImposter(Camera& camera)
         m_Texture = next;
         replaced = true;
     }
-    Transform& view = TransformOf(camera);
+    Transform& view = ComponentTransform(camera);
     const Vector3f euler = QuaternionToEuler(view.GetRotation());
     if (!NeedsRedraw(euler.x, euler.y))
         return replaced;
-    Transform& own = TransformOf(*m_Camera);
+    Transform& own = ComponentTransform(*m_Camera);
     own.SetLocalEulerAngles(Vector3f(euler.x * 57.295776f, euler.y * 57.295776f, 0.0f));
     m_CameraToWorld = m_Camera->GetCameraToWorldMatrix();
 
@@ -196,7 +196,7 @@ void TreeImposter::RenderPrototype(const TreeImposterArea& area, const TreeDatab
     if (prototype.billboardMaterials.empty() || mesh == nullptr)
         return;
     const float h = prototype.treeHeight, v = prototype.treeVisibleHeight, w = prototype.treeWidth;
-    Transform& own = TransformOf(*m_Camera);
+    Transform& own = ComponentTransform(*m_Camera);
     const Vector3f forward = own.TransformDirection(Vector3f(0.0f, 0.0f, 1.0f));
     own.SetPosition(Vector3f(0.0f, v - h * 0.5f, 0.0f) + forward * (-2.0f * (h + w)));
     m_Camera->SetClearFlags(4);

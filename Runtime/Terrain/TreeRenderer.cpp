@@ -22,6 +22,7 @@
 #include "Runtime/Objects/ModuleInterfaces.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Scene/Transform.h"
+#include "Runtime/Terrain/ComponentTransform.h"
 #include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/ShaderProperties/PropertySheet.h"
 #include "Runtime/Shaders/Material.h"
@@ -33,11 +34,6 @@ namespace
 {
 const int kHideAndDontSave = 13;
 const int kHideDontSave = 4;
-
-Transform& TransformOf(const Component& component)
-{
-    return *static_cast<Transform*>(component.GetGameObject().QueryTransform());
-}
 
 struct TreeLightNames
 {
@@ -131,7 +127,7 @@ void SetTreeLightUniforms(const std::vector<Light*>& lights)
     for (size_t j = 0; j < used; ++j)
     {
         const Light& light = *lights[j];
-        const Vector3f d = TransformOf(light).TransformDirection(Vector3f(0.0f, 0.0f, 1.0f));
+        const Vector3f d = ComponentTransform(light).TransformDirection(Vector3f(0.0f, 0.0f, 1.0f));
         globals.SetVector(names.directions[j], Vector4f(-d.x, -d.y, -d.z, 0.0f));
         const float intensity = light.GetIntensity();
         const ColorRGBAf& own = light.GetColor();
@@ -307,7 +303,7 @@ void TreeRenderer::Render(Camera& camera, const std::vector<Light*>& lights, flo
     const float crossFadeEnd = m_Distances.billboard + m_Distances.crossFade;
     m_SquaredCrossFadeEnd = crossFadeEnd * crossFadeEnd;
 
-    Transform& view = TransformOf(camera);
+    Transform& view = ComponentTransform(camera);
     const Vector3f cameraPosition = view.GetPosition();
     const Vector3f cameraForward = view.TransformDirection(Vector3f(0.0f, 0.0f, 1.0f));
     Plane planes[6];
@@ -480,7 +476,7 @@ void TreeRenderer::SetBillboardCameraUniforms(const Camera& camera)
     m_Imposter->GetPitchValues(first, second);
     const Matrix4x4f& axes = m_Imposter->GetCameraToWorld();
     const Vector3f r = axes.GetAxisX(), u = axes.GetAxisY(), f = axes.GetAxisZ();
-    const Vector3f p = TransformOf(camera).GetPosition();
+    const Vector3f p = ComponentTransform(camera).GetPosition();
     m_BillboardProperties.Clear();
     m_BillboardProperties.SetVector(right, Vector4f(r.x, r.y, r.z, 0.0f));
     m_BillboardProperties.SetVector(up, Vector4f(u.x, u.y, u.z, second));
