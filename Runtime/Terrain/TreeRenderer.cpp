@@ -154,7 +154,6 @@ TreeRenderer::TreeRenderer(TreeDatabase& database, const Vector3f& terrainPositi
     m_Database = &database;
     m_TerrainSize = database.GetOwner().GetHeightmap().GetSize();
     m_TerrainPosition = terrainPosition;
-    m_Imposter = std::make_unique<TreeImposter>(database);
     ScriptMapper* mapper = GetScriptMapperPtr();
     Shader* shader = mapper != nullptr ? mapper->FindShader("Hidden/TerrainEngine/BillboardTree") : nullptr;
     if (shader == nullptr)
