@@ -87,10 +87,11 @@ bool DetailDatabase::HasConsistentSizes() const
 
 void DetailDatabase::SetDetailResolution(int resolution, int resolutionPerPatch)
 {
-    // Divided by the size asked for; a size of 0 gives no patches.
-    const int count = resolutionPerPatch != 0 ? resolution / resolutionPerPatch : 0;
-    m_PatchCount = std::clamp(count, 0, kMaximumPatchCount);
+    // Divided by the size asked for, except that a size of 0 divides by the
+    // size it is clamped to.
     m_PatchSamples = std::clamp(resolutionPerPatch, kMinimumPatchSamples, kMaximumPatchSamples);
+    const int count = resolution / (resolutionPerPatch != 0 ? resolutionPerPatch : m_PatchSamples);
+    m_PatchCount = std::clamp(count, 0, kMaximumPatchCount);
     m_Patches.clear();
     m_Patches.resize(size_t(m_PatchCount) * size_t(m_PatchCount));
 }

@@ -110,7 +110,7 @@ public:
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
 
-    // R / P patches a side (0 for P = 0), P clamped to 8..1000 cells a patch;
+    // R / P patches a side (R / 8 for P = 0), P clamped to 8..1000 cells a patch;
     // every patch made anew, empty.
     void SetDetailResolution(int resolution, int resolutionPerPatch);
     int GetResolution() const { return m_PatchCount * m_PatchSamples; }

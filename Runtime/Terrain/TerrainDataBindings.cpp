@@ -301,7 +301,9 @@ void CheckDetailRectangle(const DetailDatabase& details, int xBase, int yBase, i
 ScriptingArrayPtr TerrainData_GetDetailLayer(ScriptingObjectPtr self, int xBase, int yBase, int width, int height, int layer)
 {
     DetailDatabase& details = Details(self);
-    CheckDetailRectangle(details, xBase, yBase, width, height);
+    // Cells past the detail grid are left at 0, as cells without the layer are.
+    if (width < 0 || height < 0)
+        RaiseArgumentException("Trying to access out-of-bounds terrain detail information.");
     ScriptingArrayPtr array = CreateScriptingArray2D(mono_get_int32_class(), height, width);
     if (width > 0 && height > 0)
         details.GetLayer(xBase, yBase, width, height, layer, ArrayData<int>(array));

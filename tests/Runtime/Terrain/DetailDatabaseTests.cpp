@@ -94,7 +94,7 @@ TEST_F(DetailDatabaseTest, TheResolutionDividesByThePatchSizeAskedFor)
     const struct
     {
         int resolution, perPatch, patches, samples;
-    } cases[] = {{1024, 16, 64, 16}, {1024, 4, 256, 8}, {100, 0, 0, 8}, {64, 2000, 0, 1000}, {-64, 8, 0, 8}};
+    } cases[] = {{1024, 16, 64, 16}, {1024, 4, 256, 8}, {100, 0, 12, 8}, {64, 2000, 0, 1000}, {-64, 8, 0, 8}};
     for (const auto& c : cases)
     {
         Details().SetDetailResolution(c.resolution, c.perPatch);
