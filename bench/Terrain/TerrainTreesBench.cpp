@@ -243,15 +243,20 @@ struct NorvaScene
         return true;
     }
 
+    // The triangles drawn in each frame: what the trees, billboards and grass amount to.
+    std::vector<double> triangles;
+
     void Frame(int frame)
     {
         GetTimeManager().Update();
         camera->SetRotation(EulerToQuaternion(Vector3f(0.1f, Yaw(frame), 0.0f)));
+        device->ResetFrameStats();
         UpdateAllRenderers();
         GetRenderManager().RenderOffscreenCameras();
         GetRenderManager().RenderCameras();
         device->ApplyRenderTargets();
         glFinish();
+        triangles.push_back(double(device->GetFrameStats().GetCounter(GfxDeviceStats::kTriangles)));
     }
 };
 
@@ -375,6 +380,7 @@ void BM_TerrainTreesAndGrass(benchmark::State& state)
     const double median = Median(frames);
     state.counters["median_ms"] = median;
     state.counters["near_trees"] = s_Scene->nearTrees;
+    state.counters["median_triangles"] = Median(s_Scene->triangles);
     LabelLoad(state);
     if (godotRounds.empty())
     {
