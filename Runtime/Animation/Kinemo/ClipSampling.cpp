@@ -3,6 +3,9 @@
 
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 namespace kinemo
 {
@@ -73,22 +76,31 @@ void SampleStreamedClip(const StreamedClip& streamed, ClipMemory& memory, float 
     const uint32_t count = streamed.curveCount;
     const float* entry = memory.m_KeyCache;
     uint32_t k = 0;
-    // Four curves a step, lane by lane, as the compiler vectorises it.
+#if defined(__SSE2__)
+    // Four curves a step: their twenty cached floats are five loads, turned
+    // into lanes of times and coefficients; each lane computes what the
+    // scalar tail below does, in the same order.
+    const __m128 now = _mm_set1_ps(time);
     for (; k + 4 <= count; k += 4, entry += 4 * kKeyWords)
     {
-        float u[4], a[4], b[4], c[4], d[4];
-        for (uint32_t l = 0; l < 4; ++l)
-        {
-            const float* e = entry + l * kKeyWords;
-            u[l] = time - e[0];
-            a[l] = e[1];
-            b[l] = e[2];
-            c[l] = e[3];
-            d[l] = e[4];
-        }
-        for (uint32_t l = 0; l < 4; ++l)
-            out[k + l] = ((a[l] * u[l] + b[l]) * u[l] + c[l]) * u[l] + d[l];
+        const __m128 r0 = _mm_loadu_ps(entry);      // t0 a0 b0 c0
+        const __m128 r1 = _mm_loadu_ps(entry + 4);  // d0 t1 a1 b1
+        const __m128 r2 = _mm_loadu_ps(entry + 8);  // c1 d1 t2 a2
+        const __m128 r3 = _mm_loadu_ps(entry + 12); // b2 c2 d2 t3
+        const __m128 r4 = _mm_loadu_ps(entry + 16); // a3 b3 c3 d3
+        // Per curve its (t, a, b, c), then those rows turned into lanes.
+        __m128 t = r0;
+        __m128 a = _mm_shuffle_ps(r1, _mm_shuffle_ps(r1, r2, _MM_SHUFFLE(0, 0, 3, 2)), _MM_SHUFFLE(2, 1, 2, 1));
+        __m128 b = _mm_shuffle_ps(r2, r3, _MM_SHUFFLE(1, 0, 3, 2));
+        __m128 c = _mm_shuffle_ps(_mm_shuffle_ps(r3, r4, _MM_SHUFFLE(0, 0, 3, 3)), r4, _MM_SHUFFLE(2, 1, 2, 0));
+        _MM_TRANSPOSE4_PS(t, a, b, c);
+        const __m128 d = _mm_shuffle_ps(_mm_shuffle_ps(r1, r2, _MM_SHUFFLE(1, 1, 0, 0)),
+                                        _mm_shuffle_ps(r3, r4, _MM_SHUFFLE(3, 3, 2, 2)), _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 u = _mm_sub_ps(now, t);
+        const __m128 v = _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(a, u), b), u), c), u), d);
+        _mm_storeu_ps(out + k, v);
     }
+#endif
     for (; k < count; ++k, entry += kKeyWords)
     {
         const float u = time - entry[0];

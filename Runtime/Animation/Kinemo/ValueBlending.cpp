@@ -1,6 +1,10 @@
 // Value masks, masked copies and the two value blends.
 #include "Runtime/Animation/Kinemo/ValueBlending.h"
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 namespace kinemo
 {
 namespace
@@ -31,6 +35,63 @@ void CopyMasked(const OffsetArray<T>& source, OffsetArray<T>& destination, const
 
 // The sign that brings q onto the accumulator's side.
 float AlignSign(const float4& accumulator, const float4& q) { return Dot(accumulator, q) < 0.0f ? -1.0f : 1.0f; }
+
+#if defined(__SSE2__)
+// Four quaternions with their x, y, z and w in lanes.
+struct Quat4
+{
+    __m128 x, y, z, w;
+};
+
+Quat4 ZeroQuat4() { return {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()}; }
+
+Quat4 LoadQuat4(const float4* q)
+{
+    Quat4 r{_mm_loadu_ps(&q[0].x), _mm_loadu_ps(&q[1].x), _mm_loadu_ps(&q[2].x), _mm_loadu_ps(&q[3].x)};
+    _MM_TRANSPOSE4_PS(r.x, r.y, r.z, r.w);
+    return r;
+}
+
+// The lanes the mask selects, back in place.
+void StoreQuat4(Quat4 q, float4* out, const bool* select)
+{
+    _MM_TRANSPOSE4_PS(q.x, q.y, q.z, q.w);
+    const __m128 rows[4] = {q.x, q.y, q.z, q.w};
+    for (int l = 0; l < 4; ++l)
+        if (select[l])
+            _mm_storeu_ps(&out[l].x, rows[l]);
+}
+
+// Dot's sum, in Dot's order.
+__m128 Dot4(const Quat4& a, const Quat4& b)
+{
+    return _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(a.x, b.x), _mm_mul_ps(a.y, b.y)), _mm_mul_ps(a.z, b.z)),
+                      _mm_mul_ps(a.w, b.w));
+}
+
+// value + q * (AlignSign(value, q) * weight), lane by lane.
+void AddAligned(Quat4& value, const Quat4& q, float weight)
+{
+    const __m128 negative = _mm_cmplt_ps(Dot4(value, q), _mm_setzero_ps());
+    const __m128 sign = _mm_or_ps(_mm_and_ps(negative, _mm_set1_ps(-1.0f)), _mm_andnot_ps(negative, _mm_set1_ps(1.0f)));
+    const __m128 scale = _mm_mul_ps(sign, _mm_set1_ps(weight));
+    value.x = _mm_add_ps(value.x, _mm_mul_ps(q.x, scale));
+    value.y = _mm_add_ps(value.y, _mm_mul_ps(q.y, scale));
+    value.z = _mm_add_ps(value.z, _mm_mul_ps(q.z, scale));
+    value.w = _mm_add_ps(value.w, _mm_mul_ps(q.w, scale));
+}
+
+// QuatNormalize lane by lane: a zero length gives the identity.
+Quat4 NormalizeQuat4(const Quat4& q)
+{
+    const __m128 squared = Dot4(q, q);
+    const __m128 usable = _mm_cmpgt_ps(squared, _mm_setzero_ps());
+    const __m128 inverse = _mm_div_ps(_mm_set1_ps(1.0f), _mm_sqrt_ps(squared));
+    return {_mm_and_ps(usable, _mm_mul_ps(q.x, inverse)), _mm_and_ps(usable, _mm_mul_ps(q.y, inverse)),
+            _mm_and_ps(usable, _mm_mul_ps(q.z, inverse)),
+            _mm_or_ps(_mm_and_ps(usable, _mm_mul_ps(q.w, inverse)), _mm_andnot_ps(usable, _mm_set1_ps(1.0f)))};
+}
+#endif
 
 float4 AddedRotation(const float4& base, const float4& layer, float weight)
 {
@@ -88,7 +149,23 @@ void BlendValues(const ValueArray* defaults, ValueArray& destination, const Valu
                 value = value + defaults->m_PositionValues[i] * rest;
             destination.m_PositionValues[i] = value;
         }
-    for (uint32_t i = 0; i < destination.m_QuaternionValues.size; ++i)
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    // Four rotations a step, lane by lane the same operations as below.
+    for (; i + 4 <= destination.m_QuaternionValues.size; i += 4)
+    {
+        const bool* select = &mask.m_QuaternionValues[i];
+        if (!(select[0] || select[1] || select[2] || select[3]))
+            continue;
+        Quat4 value = ZeroQuat4();
+        for (uint32_t k = 0; k < n; ++k)
+            AddAligned(value, LoadQuat4(&inputs[k]->m_QuaternionValues[i]), weights[k]);
+        if (fill)
+            AddAligned(value, LoadQuat4(&defaults->m_QuaternionValues[i]), rest);
+        StoreQuat4(NormalizeQuat4(value), &destination.m_QuaternionValues[i], select);
+    }
+#endif
+    for (; i < destination.m_QuaternionValues.size; ++i)
         if (mask.m_QuaternionValues[i])
         {
             float4 value;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <random>
 #include "Runtime/Animation/Kinemo/AvatarPipeline.h"
 #include "Runtime/Animation/Kinemo/ClipSampling.h"
 #include "Runtime/Animation/Kinemo/HumanPoseBlending.h"
@@ -228,6 +230,39 @@ TEST(ClipSampling, DenseConstantAndMissingCurves)
     ExpectNear4(SampleRootX(*tilted, *tiltedMemory, 0.0f).q, float4{0.70710678f, 0, 0, 0.70710678f});
 }
 
+// The whole-clip sampler takes four streamed curves at a time; every curve,
+// the three past the last group of four included, must give exactly what the
+// one-curve sampler gives, forwards, across keys and after a seek back.
+TEST(ClipSampling, StreamedCurvesAgreeWithTheOneCurveSamplerBitForBit)
+{
+    memory::ChainedAllocator allocator(65536);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> any(-2.0f, 2.0f);
+    std::vector<DescribedClipCurve> curves;
+    for (int c = 0; c < 11; ++c)
+    {
+        std::vector<DescribedCurveKey> keys;
+        for (int k = 0; k < 4 + c % 3; ++k)
+            keys.push_back(DescribedCurveKey{0.3f * float(k) + 0.01f * float(c), any(random), any(random), any(random)});
+        curves.push_back(Curve(DescribedClipCurve::kStreamed, keys));
+    }
+    ClipMuscleConstant* constants = MakeClip(allocator, curves);
+    ASSERT_EQ(constants->m_Clip->m_StreamedClip.curveCount, 11u);
+    ClipMemory* whole = CreateClipMemory(constants->m_Clip.Get(), 11, allocator);
+    ClipMemory* single = CreateClipMemory(constants->m_Clip.Get(), 11, allocator);
+    for (float time : {0.0f, 0.05f, 0.31f, 0.62f, 0.9f, 1.4f, 0.2f, 0.75f})
+    {
+        float out[11];
+        SampleClip(*constants->m_Clip, time, *whole, out);
+        for (uint32_t c = 0; c < 11; ++c)
+        {
+            const float expected = SampleClipCurve(*constants->m_Clip, time, *single, c);
+            EXPECT_EQ(std::memcmp(&out[c], &expected, sizeof(float)), 0)
+                << "curve " << c << " at " << time << ": " << out[c] << " against " << expected;
+        }
+    }
+}
+
 TEST(ClipSampling, CheckRefusesBrokenData)
 {
     memory::ChainedAllocator allocator(16384);
@@ -307,6 +342,47 @@ TEST(ValueBlending, BlendsPositionsIntegersAndLayers)
     BlendLayerValues(*layout.defaults, *a, *mask, 0.0f, true, *out, *untouched);
     EXPECT_EQ(out->m_FloatValues[0], layout.defaults->m_FloatValues[0]);
     EXPECT_FALSE(untouched->m_FloatValues[0]);
+}
+
+// Rotations are blended four at a time with a one-by-one tail: the first
+// three of seven rotations repeat as the last three, so each pair must come
+// out bit for bit the same, through opposite signs, a zero-length sum, the
+// defaults' share and a masked-out rotation that keeps what it held.
+TEST(ValueBlending, RotationsInGroupsOfFourMatchTheOnesAfterThem)
+{
+    memory::ChainedAllocator allocator(16384);
+    ValueLayout layout = MakeValueLayout(allocator, std::vector<uint32_t>(7, kQuaternionValue));
+    ValueArray* a = CreateValueArray(layout.constant, allocator);
+    ValueArray* b = CreateValueArray(layout.constant, allocator);
+    ValueArray* out = CreateValueArray(layout.constant, allocator);
+    ValueArrayMask* mask = CreateValueArrayMask(layout.constant, allocator);
+    SetValueMask(*mask, true);
+    mask->m_QuaternionValues[3] = false;
+    const float4 first[3] = {{0.1f, 0.2f, 0.3f, 0.9f}, {0.5f, -0.5f, 0.5f, 0.5f}, {0, 0, 0, 0}};
+    const float4 second[3] = {{0.2f, 0.1f, -0.3f, 0.8f}, {-0.5f, 0.5f, -0.5f, -0.5f}, {0, 0, 0, 0}};
+    const float4 defaults[3] = {{0, 0, 0, 1}, {0.6f, 0, 0, 0.8f}, {0, 0, 0, -1}};
+    for (uint32_t j = 0; j < 3; ++j)
+        for (uint32_t at : {j, j + 4})
+        {
+            a->m_QuaternionValues[at] = first[j];
+            b->m_QuaternionValues[at] = second[j];
+            layout.defaults->m_QuaternionValues[at] = defaults[j];
+        }
+    a->m_QuaternionValues[3] = b->m_QuaternionValues[3] = float4{1, 0, 0, 0};
+    const ValueArray* inputs[] = {a, b};
+    for (const std::vector<float>& weights : {std::vector<float>{0.25f, 0.75f}, {0.2f, 0.3f}, {0.5f, 0.5f}})
+    {
+        out->m_QuaternionValues[3] = float4{9, 9, 9, 9};
+        BlendValues(layout.defaults, *out, inputs, weights.data(), 2, *mask);
+        for (uint32_t j = 0; j < 3; ++j)
+            EXPECT_EQ(std::memcmp(&out->m_QuaternionValues[j], &out->m_QuaternionValues[j + 4], sizeof(float4)), 0)
+                << "rotation " << j << " with weights " << weights[0] << ", " << weights[1];
+        EXPECT_EQ(out->m_QuaternionValues[3], (float4{9, 9, 9, 9}));
+    }
+    // An opposite rotation is turned onto the first one's side; zero rotations
+    // at full weight sum to nothing, which normalises to the identity.
+    ExpectNear4(out->m_QuaternionValues[1], first[1]);
+    EXPECT_EQ(out->m_QuaternionValues[2], (float4{0, 0, 0, 1}));
 }
 
 TEST(MotionBlending, SignsPartialWeightsAndAdditiveTurns)
