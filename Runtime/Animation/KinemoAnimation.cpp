@@ -10,12 +10,32 @@
 
 namespace
 {
-Matrix4x4f NodeMatrix(const kinemo::xform& x)
+// The node's world pose as a matrix: Matrix4x4f::SetTRS's products, in its
+// order, written in place (skinning builds one a bone a frame).
+void NodeMatrix(const kinemo::xform& x, Matrix4x4f& out)
 {
     const kinemo::float4 q = kinemo::QuatNormalize(x.q);
-    Matrix4x4f m;
-    m.SetTRS(Vector3f(x.t.x, x.t.y, x.t.z), Quaternionf(q.x, q.y, q.z, q.w), Vector3f(x.s.x, x.s.y, x.s.z));
-    return m;
+    const float x2 = q.x * 2.0f, y2 = q.y * 2.0f, z2 = q.z * 2.0f;
+    const float xx = q.x * x2, yy = q.y * y2, zz = q.z * z2;
+    const float xy = q.x * y2, xz = q.x * z2, yz = q.y * z2;
+    const float wx = q.w * x2, wy = q.w * y2, wz = q.w * z2;
+    float* m = out.m_Data;
+    m[0] = (1.0f - (yy + zz)) * x.s.x;
+    m[1] = (xy + wz) * x.s.x;
+    m[2] = (xz - wy) * x.s.x;
+    m[3] = 0.0f;
+    m[4] = (xy - wz) * x.s.y;
+    m[5] = (1.0f - (xx + zz)) * x.s.y;
+    m[6] = (yz + wx) * x.s.y;
+    m[7] = 0.0f;
+    m[8] = (xz + wy) * x.s.z;
+    m[9] = (yz - wx) * x.s.z;
+    m[10] = (1.0f - (xx + yy)) * x.s.z;
+    m[11] = 0.0f;
+    m[12] = x.t.x;
+    m[13] = x.t.y;
+    m[14] = x.t.z;
+    m[15] = 1.0f;
 }
 
 // A node the pose lacks gets the identity rather than a read past the pose.
@@ -24,7 +44,7 @@ void NodeMatrices(const kinemo::SkeletonPose& pose, const uint16_t* nodes, uint3
     for (uint32_t i = 0; i < count; ++i)
     {
         if (nodes[i] < pose.m_X.size)
-            out[i] = NodeMatrix(pose.m_X[nodes[i]]);
+            NodeMatrix(pose.m_X[nodes[i]], out[i]);
         else
             out[i].SetIdentity();
     }

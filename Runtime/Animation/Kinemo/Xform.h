@@ -6,6 +6,9 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kinemo
 {
@@ -66,7 +69,12 @@ inline float4 Lerp4(const float4& x, const float4& y, const float4& t) { return 
 inline float4 Splat4(float v) { return float4{v, v, v, v}; }
 inline float Length3(const float4& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 // The vector part of q × (v, 0) × conj(q); the w lane of the result is 0.
-float4 QuatRotate(const float4& q, const float4& v);
+// Inline with the composition below: pose chains call them once a node.
+inline float4 QuatRotate(const float4& q, const float4& v)
+{
+    const float4 r = QuatMul(QuatMul(q, float4{v.x, v.y, v.z, 0.0f}), QuatConj(q));
+    return {r.x, r.y, r.z, 0.0f};
+}
 
 // Translation (w 0), rotation quaternion, scale (w 1).
 struct alignas(16) xform
@@ -85,8 +93,69 @@ struct alignas(16) xform
     }
 };
 
+#if defined(__SSE2__)
+namespace simd
+{
+inline __m128 Load(const float4& v) { return _mm_load_ps(&v.x); }
+inline float4 Store(__m128 v)
+{
+    float4 r;
+    _mm_store_ps(&r.x, v);
+    return r;
+}
+template<int lane>
+inline __m128 Splat(__m128 v)
+{
+    return _mm_shuffle_ps(v, v, _MM_SHUFFLE(lane, lane, lane, lane));
+}
+inline __m128 Signs(float x, float y, float z, float w) { return _mm_setr_ps(x, y, z, w); }
+
+// QuatMul lane by lane: each lane sums its four products in QuatMul's order,
+// a subtraction being the addition of the negated product.
+inline __m128 QuatMul(__m128 a, __m128 b)
+{
+    const __m128 negate2 = Signs(0.0f, -0.0f, 0.0f, -0.0f);
+    const __m128 negate3 = Signs(0.0f, 0.0f, -0.0f, -0.0f);
+    const __m128 negate4 = Signs(-0.0f, 0.0f, 0.0f, -0.0f);
+    __m128 r = _mm_mul_ps(Splat<3>(a), b);
+    r = _mm_add_ps(r, _mm_xor_ps(negate2, _mm_mul_ps(Splat<0>(a), _mm_shuffle_ps(b, b, _MM_SHUFFLE(0, 1, 2, 3)))));
+    r = _mm_add_ps(r, _mm_xor_ps(negate3, _mm_mul_ps(Splat<1>(a), _mm_shuffle_ps(b, b, _MM_SHUFFLE(1, 0, 3, 2)))));
+    r = _mm_add_ps(r, _mm_xor_ps(negate4, _mm_mul_ps(Splat<2>(a), _mm_shuffle_ps(b, b, _MM_SHUFFLE(2, 3, 0, 1)))));
+    return r;
+}
+}
+
+// a ∘ b: b given in a's frame, the result in a's parent frame. The same
+// products and sums as the portable form below, four lanes at a time.
+inline xform XformMul(const xform& a, const xform& b)
+{
+    const __m128 aq = simd::Load(a.q);
+    const __m128 as = simd::Load(a.s);
+    const __m128 bt = simd::Load(b.t);
+    // q × (v, 0) × conj(q), v = a.s × b.t.
+    const __m128 keepXyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+    const __m128 v = _mm_and_ps(_mm_mul_ps(as, bt), keepXyz);
+    const __m128 conj = _mm_xor_ps(aq, simd::Signs(-0.0f, -0.0f, -0.0f, 0.0f));
+    const float4 moved = simd::Store(simd::QuatMul(simd::QuatMul(aq, v), conj));
+    xform result;
+    result.t = float4{a.t.x + moved.x, a.t.y + moved.y, a.t.z + moved.z, a.t.w + a.s.w * b.t.w};
+    result.q = QuatNormalize(simd::Store(simd::QuatMul(aq, simd::Load(b.q))));
+    result.s = simd::Store(_mm_mul_ps(as, simd::Load(b.s)));
+    return result;
+}
+#else
 // a ∘ b: b given in a's frame, the result in a's parent frame.
-xform XformMul(const xform& a, const xform& b);
+inline xform XformMul(const xform& a, const xform& b)
+{
+    xform result;
+    const float4 moved = QuatRotate(a.q, a.s * b.t);
+    result.t = float4{a.t.x + moved.x, a.t.y + moved.y, a.t.z + moved.z, a.t.w + a.s.w * b.t.w};
+    result.q = QuatNormalize(QuatMul(a.q, b.q));
+    result.s = a.s * b.s;
+    return result;
+}
+#endif
+
 // a⁻¹ ∘ b: b's frame relative to a.
 xform XformInvMul(const xform& a, const xform& b);
 // The inverse transform.

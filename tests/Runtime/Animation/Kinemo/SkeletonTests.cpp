@@ -4,6 +4,8 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <vector>
 #include "Runtime/Animation/Kinemo/DampedFloat.h"
 #include "Runtime/Animation/Kinemo/EvaluationRecords.h"
@@ -65,6 +67,46 @@ TEST(Transforms, CompositionsMatchNumpy)
     EXPECT_EQ(Reciprocal(0.0f), FLT_MAX);
     EXPECT_EQ(Reciprocal(-0.0f), -FLT_MAX);
     EXPECT_EQ(Reciprocal(4.0f), 0.25f);
+}
+
+// The composition runs four lanes at a time where the processor has them; it
+// must give exactly the bits of its definition in the four-float helpers:
+// the rotated, scaled child offset added to the parent's, the normalised
+// product of the rotations and the product of the scales.
+TEST(Transforms, CompositionEqualsItsDefinitionBitForBit)
+{
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> any(-3.0f, 3.0f);
+    auto four = [&](float w) { return float4{any(random), any(random), any(random), w}; };
+    std::vector<std::pair<xform, xform>> cases;
+    for (int i = 0; i < 200; ++i)
+    {
+        xform a, b;
+        a.t = four(0.0f);
+        a.q = four(any(random));
+        a.s = four(1.0f);
+        b.t = four(0.0f);
+        b.q = four(any(random));
+        b.s = four(1.0f);
+        cases.push_back({a, b});
+    }
+    // Signed zeros, a zero rotation (the identity) and a zero scale.
+    xform zeros;
+    zeros.t = float4{-0.0f, 0.0f, -0.0f, 0.0f};
+    zeros.q = float4{-0.0f, -0.0f, 0.0f, 0.0f};
+    zeros.s = float4{0.0f, -1.0f, 2.0f, 1.0f};
+    cases.push_back({zeros, cases[0].second});
+    cases.push_back({cases[1].first, zeros});
+    auto same = [](const float4& x, const float4& y) { return std::memcmp(&x, &y, sizeof(float4)) == 0; };
+    for (const auto& [a, b] : cases)
+    {
+        const float4 moved = QuatRotate(a.q, a.s * b.t);
+        const float4 t{a.t.x + moved.x, a.t.y + moved.y, a.t.z + moved.z, a.t.w + a.s.w * b.t.w};
+        const xform composed = XformMul(a, b);
+        EXPECT_TRUE(same(composed.t, t));
+        EXPECT_TRUE(same(composed.q, QuatNormalize(QuatMul(a.q, b.q))));
+        EXPECT_TRUE(same(composed.s, a.s * b.s));
+    }
 }
 
 TEST(Skeletons, BuildersMakeRootsIdentitiesAndIDMaps)
