@@ -3,9 +3,14 @@
 // its own Speed, then every pet's skin matrices from its skeleton through the
 // animation interface; against a plain glm loop that samples the same cubic
 // segments, blends the same weights, normalises, and makes the local, global
-// and skin matrices. Each iteration runs both sides in turn; the counters give
-// their medians and the ratio, the label the machine's load and LP_NUM_THREADS.
-// Run with no job scheduler (the caller evaluates) and with the default one.
+// and skin matrices. The clips loop and the pets keep running from turn to
+// turn, as in a game's frames; between turns the anchor takes the time the
+// animators reached, so both sides sample the same moment (a jump back by Play
+// before each turn would make every timed update a transition that samples
+// both sides and seeks every clip from its start). Each iteration runs both
+// sides in turn; the counters give their medians and the ratio, the label the
+// machine's load and LP_NUM_THREADS. Run with no job scheduler (the caller
+// evaluates) and with the default one.
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -153,6 +158,7 @@ struct Scene
             std::string error;
             if (!FillMuscleClipCurves(clip, curves, error))
                 std::abort();
+            clip.MuscleClipIfPresent()->m_LoopTime = true;
             plain.push_back(ReadBack(*clip.MuscleClipIfPresent(), kBones * 4));
             clips.push_back(PPtr<AnimationClip>(&clip));
         }
@@ -220,18 +226,19 @@ struct Scene
             animator.SetFloat(int32_t(kinemo_test::NameID("Speed")), speeds.back());
             animators.push_back(&animator);
         }
-        Rewind();
-        Own();
-        AnimatorStateInfo info;
-        animators[0]->GetAnimatorStateInfo(0, true, info);
-        sampleTime = info.normalizedTime; // every clip lasts 1 s
-    }
-
-    // Every pet back to the same moment of "Move".
-    void Rewind()
-    {
         for (Animator* animator : animators)
             animator->Play(move, 0, kStartTime);
+        Own();
+        ReadTime();
+    }
+
+    // The looping clips' time the pets reached (they all run alike; every clip lasts 1 s).
+    void ReadTime()
+    {
+        AnimatorStateInfo info;
+        animators[0]->GetAnimatorStateInfo(0, true, info);
+        float cycles;
+        sampleTime = std::modf(info.normalizedTime, &cycles);
     }
 
     void Own()
@@ -311,8 +318,11 @@ void RunPets(benchmark::State& state, bool scheduler)
         CreateJobScheduler();
     const std::string workers = scheduler ? std::to_string(GetJobScheduler()->GetWorkerCount()) : "0";
     TakeTurns(
-        state, [&] { scene.Rewind(); }, "animator_us", [&] { scene.Own(); }, "glm_us", [&] { scene.Anchor(); },
+        state, [&] { scene.ReadTime(); }, "animator_us", [&] { scene.Own(); }, "glm_us", [&] { scene.Anchor(); },
         LoadAndThreadsLabel() + ", workers " + workers);
+    // The last turn may have been ours: the anchor again at the time it left.
+    scene.ReadTime();
+    scene.Anchor();
     const float difference = scene.LargestDifference();
     if (scheduler)
         DestroyJobScheduler();
