@@ -563,8 +563,9 @@ void Animator::EvaluateController()
     kinemo::BlendAvatarLayers(*data.boundSet->evaluationData, *data.input, *data.output, *data.memory, *data.workspace,
                               *data.setMemory);
     const kinemo::AvatarConstant& avatar = *data.avatarConstant;
-    Avatar* owner = m_Avatar.Resolve();
-    const float scale = avatar.IsHuman() && owner != nullptr ? owner->GetHumanScale() : 1.0f;
+    // Only a human avatar has a scale; a generic one needs no lookup of its asset.
+    Avatar* owner = avatar.IsHuman() ? m_Avatar.Resolve() : nullptr;
+    const float scale = owner != nullptr ? owner->GetHumanScale() : 1.0f;
     if (avatar.IsHuman())
     {
         data.output->m_MotionOutput->m_TargetX.t = data.output->m_MotionOutput->m_TargetX.t * scale;
