@@ -14,6 +14,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -36,6 +39,7 @@
 #include "Runtime/Objects/ModuleInterfaces.h"
 #include "Runtime/Scene/AddComponent.h"
 #include "Runtime/Scene/Transform.h"
+#include "bench/Support/GodotRun.h"
 #include "bench/Support/TakingTurns.h"
 #include "tests/Runtime/Animation/Kinemo/KinemoTestSupport.h"
 #include "tools/DataWriter/ClipCurves.h"
@@ -122,6 +126,8 @@ struct Scene
     std::vector<glm::mat4> plainSkins;
     float sampleTime = 0.0f;
     int32_t move = 0;
+    // Per clip, bone and key the rotation's x, y, z, w, for Godot's tracks.
+    std::vector<float> keyValues = std::vector<float>(size_t(kClips) * kBones * kKeys * 4);
 
     Scene()
         : bind(kBones)
@@ -151,6 +157,7 @@ struct Scene
                     for (int k = 0; k < kKeys; ++k)
                     {
                         const float value = axis == 3 ? 1.0f + 0.1f * small(random) : small(random);
+                        keyValues[((size_t(c) * kBones + size_t(b)) * kKeys + size_t(k)) * 4 + size_t(axis)] = value;
                         curves[size_t(b) * 4 + size_t(axis)].keys.push_back(
                             DescribedCurveKey{float(k) / float(kKeys - 1), value, small(random), small(random)});
                     }
@@ -334,6 +341,163 @@ void BM_PetsNoWorkers(benchmark::State& state) { RunPets(state, false); }
 void BM_PetsDefaultWorkers(benchmark::State& state) { RunPets(state, true); }
 BENCHMARK(BM_PetsNoWorkers)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PetsDefaultWorkers)->Unit(benchmark::kMicrosecond);
+
+// ---- Godot 3 ----
+
+const int kGodotRounds = 5;
+const int kUpdatesPerRound = 60;
+std::string s_Scratch;
+std::string s_GodotDisplay;
+
+// Godot's side: the same 100 pets of 12 bones (parents, rest offsets and the
+// rotation keys of Idle, Walk, Run and Jump, looping over 1 s) under one
+// AnimationTree each: a state machine whose "Move" is a 1D blend space of
+// Idle, Walk and Run at 0, 1, 2 at the pet's Speed, with "Jump" behind a
+// 0.25 s fade. The script advances every tree by hand by 1/30 s and reads
+// every bone's global pose; the median of those updates after 10 is printed.
+bool WriteGodotProject(const std::string& folder, const Scene& scene)
+{
+    std::filesystem::create_directories(folder);
+    WriteGodotProjectFiles(folder, 64, 64, "Spatial");
+    std::ostringstream gd;
+    gd.precision(9);
+    gd << "extends Spatial\nconst PARENT = [";
+    for (int b = 0; b < kBones; ++b)
+        gd << (b ? ", " : "") << kParent[b];
+    gd << "]\nconst OFFSET = [";
+    for (int b = 0; b < kBones; ++b)
+        gd << (b ? ", " : "") << "Vector3(" << kOffset[b][0] << ", " << kOffset[b][1] << ", " << kOffset[b][2] << ")";
+    gd << "]\nconst KEYS = [";
+    for (size_t i = 0; i < scene.keyValues.size(); ++i)
+        gd << (i ? ", " : "") << scene.keyValues[i];
+    gd << "]\nconst SPEEDS = [";
+    for (int p = 0; p < kPets; ++p)
+        gd << (p ? ", " : "") << scene.speeds[size_t(p)];
+    gd << "]\n"
+          "var trees = []\nvar skeletons = []\nvar times = []\nvar frames = 0\n"
+          "func clip(c):\n"
+          "\tvar a = Animation.new()\n\ta.length = 1.0\n\ta.loop = true\n"
+          "\tfor b in range("
+       << kBones
+       << "):\n"
+          "\t\tvar t = a.add_track(Animation.TYPE_TRANSFORM)\n"
+          "\t\ta.track_set_path(t, NodePath(\"Skeleton:B%d\" % b))\n"
+          "\t\tfor k in range("
+       << kKeys
+       << "):\n"
+          "\t\t\tvar i = ((c * "
+       << kBones << " + b) * " << kKeys
+       << " + k) * 4\n"
+          "\t\t\tvar q = Quat(KEYS[i], KEYS[i + 1], KEYS[i + 2], KEYS[i + 3]).normalized()\n"
+          "\t\t\ta.transform_track_insert_key(t, k / "
+       << float(kKeys - 1)
+       << ", Vector3(), q, Vector3(1, 1, 1))\n"
+          "\treturn a\n"
+          "func _ready():\n"
+          "\tvar machine = AnimationNodeStateMachine.new()\n"
+          "\tvar space = AnimationNodeBlendSpace1D.new()\n\tspace.min_space = 0\n\tspace.max_space = 2\n"
+          "\tvar names = [\"Idle\", \"Walk\", \"Run\", \"Jump\"]\n"
+          "\tfor i in range(3):\n"
+          "\t\tvar n = AnimationNodeAnimation.new()\n\t\tn.animation = names[i]\n\t\tspace.add_blend_point(n, float(i))\n"
+          "\tmachine.add_node(\"Move\", space)\n"
+          "\tvar jump = AnimationNodeAnimation.new()\n\tjump.animation = \"Jump\"\n\tmachine.add_node(\"Jump\", jump)\n"
+          "\tvar go = AnimationNodeStateMachineTransition.new()\n\tgo.xfade_time = 0.25\n"
+          "\tmachine.add_transition(\"Move\", \"Jump\", go)\n"
+          "\tmachine.set_start_node(\"Move\")\n"
+          "\tvar clips = []\n\tfor c in range(4):\n\t\tclips.append(clip(c))\n"
+          "\tfor p in range("
+       << kPets
+       << "):\n"
+          "\t\tvar pet = Spatial.new()\n\t\tpet.translation = Vector3(p % 10, 0, p / 10)\n\t\tadd_child(pet)\n"
+          "\t\tvar skeleton = Skeleton.new()\n\t\tskeleton.name = \"Skeleton\"\n\t\tpet.add_child(skeleton)\n"
+          "\t\tfor b in range("
+       << kBones
+       << "):\n"
+          "\t\t\tskeleton.add_bone(\"B%d\" % b)\n"
+          "\t\t\tif PARENT[b] >= 0:\n\t\t\t\tskeleton.set_bone_parent(b, PARENT[b])\n"
+          "\t\t\tskeleton.set_bone_rest(b, Transform(Basis(), OFFSET[b]))\n"
+          "\t\tvar player = AnimationPlayer.new()\n\t\tplayer.name = \"Player\"\n\t\tpet.add_child(player)\n"
+          "\t\tfor c in range(4):\n\t\t\tplayer.add_animation(names[c], clips[c])\n"
+          "\t\tvar tree = AnimationTree.new()\n\t\tpet.add_child(tree)\n\t\ttree.tree_root = machine\n"
+          "\t\ttree.anim_player = tree.get_path_to(player)\n"
+          "\t\ttree.process_mode = AnimationTree.ANIMATION_PROCESS_MANUAL\n\t\ttree.active = true\n"
+          "\t\ttree.set(\"parameters/Move/blend_position\", SPEEDS[p])\n"
+          "\t\ttrees.append(tree)\n\t\tskeletons.append(skeleton)\n"
+          "func _process(_delta):\n"
+          "\tvar start = OS.get_ticks_usec()\n"
+          "\tfor tree in trees:\n\t\ttree.advance("
+       << kStep
+       << ")\n"
+          "\tvar sum = Vector3()\n"
+          "\tfor skeleton in skeletons:\n\t\tfor b in range("
+       << kBones
+       << "):\n\t\t\tsum += skeleton.get_bone_global_pose(b).origin\n"
+          "\tvar spent = OS.get_ticks_usec() - start\n"
+          "\tframes += 1\n\tif frames > 10:\n\t\ttimes.append(spent)\n"
+          "\tif times.size() >= "
+       << kUpdatesPerRound << ":\n\t\ttimes.sort()\n\t\tprint(\"MEDIAN_US \", times[times.size() / 2])\n\t\tget_tree().quit()\n";
+    std::ofstream(folder + "/main.gd") << gd.str();
+    return std::filesystem::exists(folder + "/main.gd");
 }
 
-BENCHMARK_MAIN();
+// Our updates and Godot's runs in turns (the order alternating by round): a
+// block of our batch updates on no workers, each timed, then one Godot run.
+// The figures are the median of all our updates against the median of
+// Godot's run medians.
+void BM_PetsAgainstGodot(benchmark::State& state)
+{
+    Scene& scene = TheScene();
+    const std::string project = s_Scratch + "/godot-pets";
+    if (!WriteGodotProject(project, scene))
+    {
+        state.SkipWithError("cannot write Godot's project");
+        return;
+    }
+    std::vector<double> updates, godotRounds;
+    int round = 0;
+    for (auto _ : state)
+    {
+        auto ours = [&] {
+            std::vector<double> block;
+            for (int i = 0; i < kUpdatesPerRound; ++i)
+            {
+                const auto start = std::chrono::steady_clock::now();
+                scene.Own();
+                block.push_back(MicrosecondsSince(start));
+            }
+            updates.insert(updates.end(), block.begin(), block.end());
+            return Median(block);
+        };
+        auto godot = [&] {
+            const double ms = GodotMedianMs(project, s_GodotDisplay, s_Scratch, "64x64");
+            if (ms > 0.0)
+                godotRounds.push_back(1000.0 * ms);
+        };
+        const double median = TakeGodotTurns(round, ours, godot);
+        state.SetIterationTime(median / 1e6);
+    }
+    const double median = Median(updates);
+    state.counters["animator_us"] = median;
+    if (godotRounds.empty())
+    {
+        state.SetLabel("no Godot 3 figure, " + LoadAndThreadsLabel());
+        return;
+    }
+    const double godot = Median(godotRounds);
+    state.counters["godot3_us"] = godot;
+    state.counters["ratio_to_godot3"] = median / godot;
+    state.SetLabel(LoadAndThreadsLabel() + ", workers 0");
+}
+BENCHMARK(BM_PetsAgainstGodot)->Unit(benchmark::kMicrosecond)->Iterations(kGodotRounds)->UseManualTime();
+
+struct GodotStart
+{
+    bool Start() { return true; }
+};
+GodotStart* s_Started = nullptr;
+}
+
+int main(int argc, char** argv)
+{
+    return RunGodotAnchoredBenchmarks(argc, argv, "norva-animator-pets-bench", s_Scratch, s_GodotDisplay, s_Started);
+}
