@@ -62,3 +62,5 @@ TEST(EngineUI, RebuildRegistryAndLayout) { ExpectFixturePasses("RegistryLayoutTe
 TEST(EngineUI, GraphicsAndMasks) { ExpectFixturePasses("GraphicMaskTests"); }
 TEST(EngineUI, Images) { ExpectFixturePasses("ImageTests"); }
 TEST(EngineUI, Texts) { ExpectFixturePasses("TextTests"); }
+TEST(EngineUI, LayoutGroupsFittersAndKeeper) { ExpectFixturePasses("LayoutTests"); }
+TEST(EngineUI, CanvasScaleAdapter) { ExpectFixturePasses("ScaleAdapterTests"); }
