@@ -64,3 +64,4 @@ TEST(EngineUI, Images) { ExpectFixturePasses("ImageTests"); }
 TEST(EngineUI, Texts) { ExpectFixturePasses("TextTests"); }
 TEST(EngineUI, LayoutGroupsFittersAndKeeper) { ExpectFixturePasses("LayoutTests"); }
 TEST(EngineUI, CanvasScaleAdapter) { ExpectFixturePasses("ScaleAdapterTests"); }
+TEST(EngineUI, VertexEffectsAndTextureImage) { ExpectFixturePasses("EffectTests"); }
