@@ -65,3 +65,5 @@ TEST(EngineUI, Texts) { ExpectFixturePasses("TextTests"); }
 TEST(EngineUI, LayoutGroupsFittersAndKeeper) { ExpectFixturePasses("LayoutTests"); }
 TEST(EngineUI, CanvasScaleAdapter) { ExpectFixturePasses("ScaleAdapterTests"); }
 TEST(EngineUI, VertexEffectsAndTextureImage) { ExpectFixturePasses("EffectTests"); }
+TEST(EngineUI, SelectableButtonAndToggles) { ExpectFixturePasses("ControlTests"); }
+TEST(EngineUI, EventRelay) { ExpectFixturePasses("RelayTests"); }
