@@ -67,3 +67,5 @@ TEST(EngineUI, CanvasScaleAdapter) { ExpectFixturePasses("ScaleAdapterTests"); }
 TEST(EngineUI, VertexEffectsAndTextureImage) { ExpectFixturePasses("EffectTests"); }
 TEST(EngineUI, SelectableButtonAndToggles) { ExpectFixturePasses("ControlTests"); }
 TEST(EngineUI, EventRelay) { ExpectFixturePasses("RelayTests"); }
+TEST(EngineUI, Scrollbar) { ExpectFixturePasses("ScrollbarTests"); }
+TEST(EngineUI, Slider) { ExpectFixturePasses("SliderTests"); }
