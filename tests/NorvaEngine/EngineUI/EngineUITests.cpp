@@ -69,3 +69,4 @@ TEST(EngineUI, SelectableButtonAndToggles) { ExpectFixturePasses("ControlTests")
 TEST(EngineUI, EventRelay) { ExpectFixturePasses("RelayTests"); }
 TEST(EngineUI, Scrollbar) { ExpectFixturePasses("ScrollbarTests"); }
 TEST(EngineUI, Slider) { ExpectFixturePasses("SliderTests"); }
+TEST(EngineUI, ScrollView) { ExpectFixturePasses("ScrollViewTests"); }
