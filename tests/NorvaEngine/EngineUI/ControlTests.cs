@@ -185,6 +185,25 @@ namespace NorvaEngine.Tests
         }
 
         [Test]
+        public void TheNearestNonInteractableGroupTurnsInputOff()
+        {
+            SelectableControl control = Control<SelectableControl>("Control", Vector2.zero);
+            GameObject grandparent = made.Keep(new GameObject("Grandparent"));
+            grandparent.AddComponent<RectTransform>().SetParent(canvas, false);
+            GameObject parent = made.Keep(new GameObject("Parent"));
+            parent.AddComponent<RectTransform>().SetParent(grandparent.transform, false);
+            control.transform.SetParent(parent.transform, false);
+            grandparent.AddComponent<CanvasGroup>().interactable = true;
+            CanvasGroup group = parent.AddComponent<CanvasGroup>();
+            group.interactable = false;
+            Assert.IsFalse(control.AcceptsInput());
+            Steps(2);
+            Assert.AreEqual(ColorBlock.defaults.disabledTint, Shown(control));
+            group.interactable = true;
+            Assert.IsTrue(control.AcceptsInput());
+        }
+
+        [Test]
         public void DefaultsAreTheEightBitColoursAndSettingsCopyByValue()
         {
             ColorBlock colors = ColorBlock.defaults;
