@@ -204,6 +204,46 @@ namespace NorvaEngine.Tests
         }
 
         [Test]
+        public void ASpriteSwapShowsTheStatesSpriteAndTheOwnOneWhenNormal()
+        {
+            SelectableControl control = Control<SelectableControl>("Control", Vector2.zero);
+            Texture2D texture = made.Keep(new Texture2D(4, 4));
+            Sprite own = made.Keep(Sprite.Create(texture, new Rect(0f, 0f, 4f, 4f), new Vector2(0.5f, 0.5f), 100f));
+            Sprite highlighted = made.Keep(Sprite.Create(texture, new Rect(0f, 0f, 2f, 2f), new Vector2(0.5f, 0.5f), 100f));
+            Sprite pressed = made.Keep(Sprite.Create(texture, new Rect(2f, 2f, 2f, 2f), new Vector2(0.5f, 0.5f), 100f));
+            control.image.sprite = own;
+            SpriteSwapSet sprites = new SpriteSwapSet();
+            sprites.highlightedSprite = highlighted;
+            sprites.pressedSprite = pressed;
+            control.spriteSwap = sprites;
+            control.transition = TransitionKind.SpriteSwap;
+            PointerEventData pointer = Pointer(PointerButton.Left);
+            EventDispatch.Execute(control.gameObject, pointer, EventDispatch.pointerEnterHandler);
+            Assert.AreEqual(highlighted, control.image.overrideSprite);
+            pointer.pressTarget = control.gameObject;
+            EventDispatch.Execute(control.gameObject, pointer, EventDispatch.pointerDownHandler);
+            Assert.AreEqual(pressed, control.image.overrideSprite);
+            control.enabled = false;
+            Assert.AreEqual(own, control.image.overrideSprite, "disabling resets the look at once");
+            Assert.IsFalse(control.pointerInside || control.pointerDown || control.isSelected);
+        }
+
+        [Test]
+        public void ReenablingInTheSameSetSwitchesNobodyOff()
+        {
+            ToggleSet set = made.Keep(new GameObject("Set")).AddComponent<ToggleSet>();
+            set.allowNoneOn = true;
+            Toggle a = LoggedToggle("A", set, false);
+            Toggle b = LoggedToggle("B", set, true);
+            a.enabled = false;
+            a.isChecked = true;
+            Assert.IsTrue(b.isChecked, "a disabled toggle is no member");
+            a.enabled = true;
+            Assert.IsTrue(a.isChecked);
+            Assert.IsTrue(b.isChecked, "a plain re-enable joins no new set");
+        }
+
+        [Test]
         public void DefaultsAreTheEightBitColoursAndSettingsCopyByValue()
         {
             ColorBlock colors = ColorBlock.defaults;
