@@ -8,8 +8,11 @@ namespace NorvaEngine.Tests
     {
         // The stepped clock's nominal frame, exact in binary.
         public const float kFrame = 0.125f;
+        // The world's screen, in pixels.
+        public const float kScreenWidth = 640f, kScreenHeight = 960f;
 
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void Step(float deltaTime);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetScreen(float width, float height);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetMouse(float x, float y);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetKey(int key, int down);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetMouseButton(int button, int down);

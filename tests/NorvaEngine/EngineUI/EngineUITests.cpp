@@ -62,3 +62,11 @@ TEST(EngineUI, RebuildRegistryAndLayout) { ExpectFixturePasses("RegistryLayoutTe
 TEST(EngineUI, GraphicsAndMasks) { ExpectFixturePasses("GraphicMaskTests"); }
 TEST(EngineUI, Images) { ExpectFixturePasses("ImageTests"); }
 TEST(EngineUI, Texts) { ExpectFixturePasses("TextTests"); }
+TEST(EngineUI, LayoutGroupsFittersAndKeeper) { ExpectFixturePasses("LayoutTests"); }
+TEST(EngineUI, CanvasScaleAdapter) { ExpectFixturePasses("ScaleAdapterTests"); }
+TEST(EngineUI, VertexEffectsAndTextureImage) { ExpectFixturePasses("EffectTests"); }
+TEST(EngineUI, SelectableButtonAndToggles) { ExpectFixturePasses("ControlTests"); }
+TEST(EngineUI, EventRelay) { ExpectFixturePasses("RelayTests"); }
+TEST(EngineUI, Scrollbar) { ExpectFixturePasses("ScrollbarTests"); }
+TEST(EngineUI, Slider) { ExpectFixturePasses("SliderTests"); }
+TEST(EngineUI, ScrollView) { ExpectFixturePasses("ScrollViewTests"); }

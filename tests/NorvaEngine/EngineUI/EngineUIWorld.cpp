@@ -44,6 +44,9 @@ void EngineUIHost_Step(float deltaTime)
     StepFrame(deltaTime);
 }
 
+// The scale adapter's fixtures try other screen shapes; the next reset brings the world's back.
+void EngineUIHost_SetScreen(float width, float height) { GetScreenManager().SetSizeFromFloats(width, height); }
+
 void EngineUIHost_SetMouse(float x, float y) { GetInputManager().SetMousePosition(Vector2f(x, y)); }
 
 // Mouse buttons and keys: 1 down, 0 up, as the window's events set them.
@@ -121,6 +124,7 @@ ScriptingObjectPtr EngineUIHost_DynamicFont()
 const InternalCallEntry kHostCalls[] = {
     NORVA_BINDING("NorvaEngine.Tests.EngineUIHost::DynamicFont", EngineUIHost_DynamicFont),
     NORVA_BINDING("NorvaEngine.Tests.EngineUIHost::Step", EngineUIHost_Step),
+    NORVA_BINDING("NorvaEngine.Tests.EngineUIHost::SetScreen", EngineUIHost_SetScreen),
     NORVA_BINDING("NorvaEngine.Tests.EngineUIHost::SetMouse", EngineUIHost_SetMouse),
     NORVA_BINDING("NorvaEngine.Tests.EngineUIHost::SetKey", EngineUIHost_SetKey),
     NORVA_BINDING("NorvaEngine.Tests.EngineUIHost::SetMouseButton", EngineUIHost_SetMouseButton),

@@ -1,7 +1,8 @@
 // Builds the engine UI scene on the overlay canvas (scale factor 2, 320 x 480
 // units, every element anchored at the lower left): a sliced image, a Radial90
 // image at a third, a DejaVu Sans 16 text and a mask with a child past it, an
-// event system with the touch module, and the handlers on the image and text.
+// event system with the touch module, and the handlers on the image and text;
+// two texture images, one with a drop shadow and one with an outline.
 using NorvaEngine;
 using NorvaEngine.EventSystems;
 using NorvaEngine.UI;
@@ -68,6 +69,29 @@ public class EngineUISceneBuilder : MonoBehaviour
         Image clipped = Element("Clipped", mask.transform, new Vector2(40f, 40f), new Vector2(80f, 80f)).AddComponent<Image>();
         clipped.sprite = plain;
         clipped.color = new Color(1f, 0f, 0f, 1f);
+
+        // A red | green texture showing its right half, over a half-transparent
+        // yellow drop shadow; and a blue quad in a magenta outline.
+        Texture2D halves = new Texture2D(4, 2);
+        halves.filterMode = FilterMode.Point;
+        Color32[] halfTexels = new Color32[8];
+        for (int i = 0; i < 8; i++)
+            halfTexels[i] = i % 4 < 2 ? new Color32(255, 0, 0, 255) : new Color32(0, 255, 0, 255);
+        halves.SetPixels32(halfTexels);
+        halves.Apply();
+        TextureImage shadowed = Element("Shadowed", root, new Vector2(190f, 380f), new Vector2(50f, 50f)).AddComponent<TextureImage>();
+        shadowed.texture = halves;
+        shadowed.uvArea = new Rect(0.5f, 0f, 0.5f, 1f);
+        DropShadowEffect shadow = shadowed.gameObject.AddComponent<DropShadowEffect>();
+        shadow.shadowColor = new Color(1f, 1f, 0f, 0.5f);
+        shadow.shadowOffset = new Vector2(6f, -6f);
+
+        TextureImage outlined = Element("Outlined", root, new Vector2(190f, 220f), new Vector2(60f, 60f)).AddComponent<TextureImage>();
+        outlined.texture = white;
+        outlined.color = new Color(0f, 0f, 1f, 1f);
+        OutlineEffect outline = outlined.gameObject.AddComponent<OutlineEffect>();
+        outline.shadowColor = new Color(1f, 0f, 1f, 1f);
+        outline.shadowOffset = new Vector2(4f, 4f);
     }
 
     static GameObject Element(string name, Transform parent, Vector2 position, Vector2 size)

@@ -7,7 +7,9 @@ image's border texels stay 4 canvas units (8 pixels) wide whatever its size,
 and it is faded red by the tap; the Radial90 fill's edge runs on the 30-degree
 line from its lower left corner within 1 pixel; the text's pixels equal
 FreeType's coverage of DejaVu Sans at 16 x 2 pixels times its colour within 2;
-the mask's child shows only inside the mask.
+the mask's child shows only inside the mask; the texture image shows the
+half of its texture its UV area selects over a drop shadow blended at the
+shadow's alpha, and the outlined one sits in a ring as wide as the offset.
 
 Usage: test_engine_ui_scene.py PLAYER DATA SCRATCH INPUT
 """
@@ -89,6 +91,29 @@ def check_mask(frame, api):
             fail("OpenGL ES %d: the child draws outside its mask in %s" % (api, rect))
 
 
+def check_effects(frame, api):
+    # Right half of a red | green texture, over a (1, 1, 0, 0.5) shadow 6 units
+    # right and down: the shadow copies the quad's texture coordinates, so it is
+    # the green texel tinted yellow, at the shadow's alpha truncated to 8 bits,
+    # over black.
+    x0, y0, x1, y1 = rect_of((190, 380), (50, 50))
+    expect_uniform(frame, (x0, y0, x1, y1), (0, 255, 0), "OpenGL ES %d texture image" % api)
+    dx, dy = 6 * SCALE, -6 * SCALE
+    alpha = int(0.5 * 255) / 255.0
+    texel, tint = numpy.array([0, 255, 0]), numpy.array([1.0, 1.0, 0.0])
+    shade = tuple(numpy.round(texel * tint * alpha).astype(int))
+    expect_uniform(frame, (x1, y0 + dy, x1 + dx, y1 + dy), shade, "OpenGL ES %d shadow right of the image" % api)
+    expect_uniform(frame, (x0 + dx, y0 + dy, x1, y0), shade, "OpenGL ES %d shadow below the image" % api)
+    expect_uniform(frame, (x1 + dx, y0 + dy, x1 + dx + 6, y1), (0, 0, 0), "OpenGL ES %d past the shadow" % api, 0)
+    # Four magenta copies 4 units off on each diagonal make a ring 8 pixels wide.
+    x0, y0, x1, y1 = rect_of((190, 220), (60, 60))
+    d = 4 * SCALE
+    expect_uniform(frame, (x0, y0, x1, y1), (0, 0, 255), "OpenGL ES %d outlined image" % api)
+    for rect in ((x0 - d, y0 - d, x0, y1 + d), (x1, y0 - d, x1 + d, y1 + d), (x0, y0 - d, x1, y0), (x0, y1, x1, y1 + d)):
+        expect_uniform(frame, rect, (255, 0, 255), "OpenGL ES %d outline" % api)
+    expect_uniform(frame, (x0 - d - 6, y0, x0 - d, y1), (0, 0, 0), "OpenGL ES %d left of the outline" % api, 0)
+
+
 def main(player, data, scratch, script):
     for api in (2, 3):
         rows, lines = screenshot_run(player, data, os.path.join(scratch, "es%d" % api), api, WIDTH, HEIGHT, 30,
@@ -99,7 +124,8 @@ def main(player, data, scratch, script):
         check_radial(frame, api)
         check_text(frame, api)
         check_mask(frame, api)
-    print("engine UI scene: events in order, sliced, radial, text and mask drawn where computed on OpenGL ES 2 and 3")
+        check_effects(frame, api)
+    print("engine UI scene: events in order, sliced, radial, text, mask, shadow and outline drawn where computed on OpenGL ES 2 and 3")
 
 
 if __name__ == "__main__":
