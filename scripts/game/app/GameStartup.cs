@@ -72,9 +72,11 @@ public class GameStartup : MonoBehaviour
     void OnSignedIn(object argument)
     {
         Debug.Log(Label + "signed in");
+        // The login record is a kind of its own (the typed account request takes its
+        // base type only), so it is posted directly with the account request's texts.
         var login = manager.CreateDto<LoginDto>();
         login.ModuleName = GameProtocolTable.M15;
-        login.ActionName = GameProtocolTable.C1;
+        login.ActionName = GameProtocolTable.A1;
         login.Callback = OnLoggedIn;
         manager.PostRequest(login);
     }
