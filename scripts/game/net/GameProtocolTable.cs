@@ -201,6 +201,8 @@ public static class GameProtocolTable
     // server as "host:port" and the voice upload address.
     public const string ConfigGameServerKey = "GameServer";
     public const string ConfigUploadUrlKey = "UploadUrl";
+    // The form field of every file upload, voice messages and photos alike.
+    public const string UploadFieldName = "file";
 
     // Content files: the version separator is VersionSeparator; a JSON reply whose
     // status is this text is a refused download.
