@@ -23,6 +23,18 @@ public partial class UserService : BaseService
         SendFeature(visit, GameProtocolTable.M30, GameProtocolTable.A3);
     }
 
+    // A user's record, asked for by id; with the cache flag a user already
+    // registered is not asked for again.
+    public void RequestA6(int userId, bool useCache, DtoCallback callback)
+    {
+        if (useCache && UserDataManager.Instance.GetUser(userId) != null)
+            return;
+        var record = Dtos.Create<FeatureRequest38>();
+        record.UserId = userId;
+        record.Callback = callback;
+        SendFeature(record, GameProtocolTable.M30, GameProtocolTable.A6);
+    }
+
     // The own user's photo and the second upload kind: a record of the own user for
     // the local file, which goes to the content server; the photo counts as progress.
     public void UploadA2(string path, DtoCallback callback)

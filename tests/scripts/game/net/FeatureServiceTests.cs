@@ -261,6 +261,31 @@ namespace NorvaEngine.Tests
             Assert.IsTrue(Call(Service("PetPairService"), "RequestA1", new BaseDto()));
         }
 
+        // cache flag, user already registered, whether the user's record is asked for.
+        [TestCase(true, true, false)]
+        [TestCase(true, false, true)]
+        [TestCase(false, true, true)]
+        [TestCase(false, false, true)]
+        public void AUsersRecordIsAskedForUnlessTheCacheHoldsIt(bool useCache, bool known, bool asked)
+        {
+            UserDataManager.Instance.Clear();
+            if (known)
+                UserDataManager.Instance.ParseUser(new Hashtable { { GameProtocolTable.UserIdKey, "77" } }, true);
+            DtoCallback callback = r => { };
+            manager.GetService<UserService>().RequestA6(77, useCache, callback);
+            BaseDto sent = manager.Requests.Find(FirstId);
+            Assert.AreEqual(asked, sent != null);
+            if (sent != null)
+            {
+                Assert.IsInstanceOf<FeatureRequest38>(sent);
+                Assert.AreEqual(GameProtocolTable.M30, sent.ModuleName);
+                Assert.AreEqual(GameProtocolTable.A6, sent.ActionName);
+                Assert.AreEqual(77, sent.UserId);
+                Assert.AreSame(callback, sent.Callback);
+            }
+            UserDataManager.Instance.Clear();
+        }
+
         // The two uploads of the user service: a record of the own user goes with the
         // file to the content server as one multipart file; the photo counts event 35.
         [TestCase("UploadA2", "A2", 1)]
