@@ -60,8 +60,11 @@ public class ConfigHolder
             if (CommonUtil.IsNullOrEmpty(key) || !element.HasAttribute(GameProtocolTable.ConfigValueAttribute))
                 continue;
             int number;
+            string value = element.GetAttribute(GameProtocolTable.ConfigValueAttribute);
             if (KeyTable().TryGetValue(key, out number))
-                Apply(number, element.GetAttribute(GameProtocolTable.ConfigValueAttribute));
+                Apply(number, value);
+            else
+                config.SetExtra(key, value); // the addresses of the game and upload servers, among others
         }
     }
 

@@ -1,7 +1,8 @@
 // The start-up component on "Global": it reads the build-time configuration and
 // the text table from the data folder's raw files, starts the application
 // manager with every feature handler, signs in, logs in, loads the own user and
-// the progress, and logs what each step got. The manager is updated every frame.
+// the progress, downloads the data files, then opens the multiplayer session, and
+// logs what each step got. The manager is updated every frame.
 using System.IO;
 using NorvaEngine;
 
@@ -71,9 +72,11 @@ public class GameStartup : MonoBehaviour
     void OnSignedIn(object argument)
     {
         Debug.Log(Label + "signed in");
+        // The login record is a kind of its own (the typed account request takes its
+        // base type only), so it is posted directly with the account request's texts.
         var login = manager.CreateDto<LoginDto>();
         login.ModuleName = GameProtocolTable.M15;
-        login.ActionName = GameProtocolTable.C1;
+        login.ActionName = GameProtocolTable.A1;
         login.Callback = OnLoggedIn;
         manager.PostRequest(login);
     }
@@ -101,8 +104,47 @@ public class GameStartup : MonoBehaviour
     {
         Debug.Log(Label + "progress " + Status(record) + ", " + ProgressTracker.Instance.State.own.Count + " entries");
         manager.AddEventListener(DvEventType.LoadCached, file => Debug.Log(Label + "content file " + ((LoadTask)file).path + " " + ((LoadTask)file).Text));
-        manager.AddEventListener(DvEventType.LoadDone, file => Debug.Log(Label + "data files loaded"));
+        manager.AddEventListener(DvEventType.LoadDone, file =>
+        {
+            Debug.Log(Label + "data files loaded");
+            StartSession();
+        });
         manager.LoadTasks.LoadIndex(IndexFile, IndexFile, null);
+    }
+
+    // The multiplayer step: connect to the configured game server, log in as the own
+    // user and load the own user once more, as an extension request.
+    void StartSession()
+    {
+        ConnectionService connection = manager.GetService<ConnectionService>();
+        string address = ConfigHolder.Instance.Config.GetExtra(GameProtocolTable.ConfigGameServerKey);
+        int colon = address == null ? -1 : address.LastIndexOf(':');
+        int port;
+        if (colon > 0 && int.TryParse(address.Substring(colon + 1), out port))
+        {
+            connection.Settings.Host = address.Substring(0, colon);
+            connection.Settings.Port = port;
+        }
+        connection.Settings.LoginName = UserDataManager.Instance.SelfUserIdText;
+        manager.AddEventListener(DvEventType.Connection, OnSocketEvent);
+        Debug.Log(Label + "connecting to the game server");
+        connection.StartConnection();
+    }
+
+    void OnSocketEvent(object payload)
+    {
+        var state = (SocketState)((object[])payload)[0];
+        Debug.Log(Label + "socket " + state);
+        if (state == SocketState.Connected)
+            manager.GetService<ConnectionService>().LogIn("");
+        else if (state == SocketState.LoggedIn)
+        {
+            var user = manager.CreateDto<FeatureRequest38>();
+            user.ModuleName = GameProtocolTable.M30;
+            user.ActionName = GameProtocolTable.A1;
+            user.Callback = record => Debug.Log(Label + "extension reply " + Status(record) + " " + record.ModuleName);
+            manager.GetService<UserService>().SendSocketRequest(user);
+        }
     }
 
     // Every engine line but a plain one keeps its stack trace in the session log.

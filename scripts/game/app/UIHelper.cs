@@ -7,6 +7,8 @@ using NorvaEngine;
 public static class UIHelper
 {
     const string LoadLevelLine = "loading level ";
+    const string NoUploadLine = "no upload address for ";
+    public const string UploadContentType = "application/octet-stream";
 
     public static readonly float baseFixedDeltaTime;
 
@@ -28,6 +30,26 @@ public static class UIHelper
     {
         LogUtil.LogError(LoadLevelLine, levelName);
         return Application.LoadLevelAsync(levelName);
+    }
+
+    // Sends a recorded or picked file to the content server's upload address; the
+    // record's callbacks fire when the upload ends, also when it could not start.
+    public static void UploadFile(string uploadName, string path, BaseDto record)
+    {
+        AppManager manager = AppContext.GetManager();
+        AppConfig config = ConfigHolder.Instance.Config;
+        string address = config == null ? null : config.GetExtra(GameProtocolTable.ConfigUploadUrlKey);
+        if (manager == null || string.IsNullOrEmpty(address))
+        {
+            LogUtil.LogWarning(NoUploadLine, uploadName);
+            if (record.Owner != null)
+            {
+                record.FireServiceCallback();
+                record.FireCallback();
+            }
+            return;
+        }
+        manager.Http.UploadFile(address, uploadName, path, UploadContentType, record);
     }
 
     public static void KillProcess() { KillAction(); }

@@ -62,6 +62,13 @@ public class PetPairManager
         }
     }
 
+    // A pairing reply has been taken in and left at least one pair.
+    public bool HasCurrentPairs()
+    {
+        lock (pairs)
+            return Stamp != default(DateTime) && pairs.Count > 0;
+    }
+
     public PetPairData GetPair(int firstPetId)
     {
         lock (pairs)

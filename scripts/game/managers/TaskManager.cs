@@ -9,6 +9,7 @@ public class TaskManager
     const string ListLine = "task list of ";
 
     readonly List<int> reported = new List<int>();
+    System.Collections.Hashtable tasks;
 
     public static TaskManager Instance { get { return ManagerSingleton<TaskManager>.Instance; } }
 
@@ -30,11 +31,21 @@ public class TaskManager
         LogUtil.Log(ReplyLine, record.ActionName, " ", record.finishedIds);
     }
 
-    // The reply's task table, logged.
+    // The reply's task table, kept and logged.
     public void ApplyTaskList(System.Collections.Hashtable table)
     {
-        if (table != null)
-            LogUtil.Log(ListLine, table.Count);
+        if (table == null)
+            return;
+        lock (reported)
+            tasks = table;
+        LogUtil.Log(ListLine, table.Count);
+    }
+
+    // Whether a task list has come in that holds at least one task.
+    public bool HasTasks()
+    {
+        lock (reported)
+            return tasks != null && tasks.Count > 0;
     }
 
     // A reward's wallet entry becomes the own user's balances.
@@ -57,6 +68,9 @@ public class TaskManager
     public void Clear()
     {
         lock (reported)
+        {
             reported.Clear();
+            tasks = null;
+        }
     }
 }

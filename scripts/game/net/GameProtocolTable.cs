@@ -197,6 +197,12 @@ public static class GameProtocolTable
     public const string RoomGroup = "pets";
     public const string DefaultGameHost = "127.0.0.1";
     public const int DefaultGamePort = 9933;
+    // Settings of the configuration XML beside the numbered keys: the game
+    // server as "host:port" and the voice upload address.
+    public const string ConfigGameServerKey = "GameServer";
+    public const string ConfigUploadUrlKey = "UploadUrl";
+    // The form field of every file upload, voice messages and photos alike.
+    public const string UploadFieldName = "file";
 
     // Content files: the version separator is VersionSeparator; a JSON reply whose
     // status is this text is a refused download.

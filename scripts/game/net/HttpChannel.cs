@@ -288,6 +288,11 @@ public class HttpChannel
             appManager.DispatchEvent(DvEventType.ServerRefused, q);
             return false;
         }
+        // The ordinary outcomes belong to the handler alone: raising the refusal for
+        // them would report every normal reply as refused by the server.
+        if (status == GameProtocolTable.SuccessStatus || status == GameProtocolTable.ErrorStatus ||
+            status == GameProtocolTable.SendFailedStatus)
+            return false;
         int kind;
         if (!statusCases.TryGetValue(status, out kind))
         {

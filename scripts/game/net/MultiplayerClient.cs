@@ -136,6 +136,8 @@ public class MultiplayerClient
         GetClient().Send(new MpLoginRequest(userName, password, zone, data));
     }
 
+    public void Logout() { GetClient().Send(new MpLogoutRequest()); }
+
     public void JoinRoom(object room) { GetClient().Send(new MpJoinRoomRequest(room)); }
     public void JoinRoom(object room, string password) { GetClient().Send(new MpJoinRoomRequest(room, password)); }
 

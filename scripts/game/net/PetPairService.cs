@@ -2,6 +2,20 @@
 // whether the two pets share a gender.
 public partial class PetPairService : BaseService
 {
+    // The pairs already held answer at once, as a success, while the manager's list
+    // is stamped and not empty; otherwise they are asked for.
+    public void RequestA1(BaseDto record)
+    {
+        if (PetPairManager.Instance.HasCurrentPairs())
+        {
+            record.SetSuccess(true);
+            if (record.Callback != null)
+                record.Callback(record);
+            return;
+        }
+        SendFeature(record, GameProtocolTable.M13, GameProtocolTable.A1);
+    }
+
     public void RequestA16OrA3(BaseDto record)
     {
         PetPairData pair = RequireType<FeatureRequest15>(record).par2;

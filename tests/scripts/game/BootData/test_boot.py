@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """The game's boot in norva-player against the loopback game server: it reads
 its configuration, text table and progress definitions, signs in, logs in,
-loads the own user and progress, and logs each result. The session token the
+loads the own user and progress, downloads the data files, then connects to the
+loopback multiplayer server, logs in there and gets one extension reply, and
+logs each result. The session token the
 server hands out never reaches the player's output or its files. Then one run
 per fault of the server's sign-in reply: each ends in its completion or event,
 the player exits cleanly and nothing is thrown.
@@ -42,13 +44,28 @@ def start_server(table, content):
     return server, int(first[1])
 
 
-def lay_out_bundle(bundle, port):
+def start_multiplayer(table):
+    """The loopback multiplayer server answering as a game server; its TCP port."""
+    mp_table = os.path.join(os.path.dirname(table), "..", "..", "netclient", "MpProtocolTable.cs")
+    server = subprocess.Popen([sys.executable, os.path.join(HERE, "..", "..", "netclient", "loopback_server.py"),
+                               mp_table, table], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+    first = server.stdout.readline().split()
+    if len(first) != 4 or first[0] != "ports":
+        fail("the multiplayer server did not start: %r" % first)
+    server.stdin.write("game on\n")
+    server.stdin.flush()
+    if server.stdout.readline().strip() != "done game":
+        fail("the multiplayer server did not take the game answers")
+    return server, int(first[1])
+
+
+def lay_out_bundle(bundle, port, game_port):
     """The player's raw files, under the bundle folder it is pointed at."""
     raw = os.path.join(bundle, "Data", "Raw")
     shutil.rmtree(bundle, ignore_errors=True)
     shutil.copytree(os.path.join(HERE, "Raw"), raw)
     with open(os.path.join(HERE, "config.xml.in")) as f:
-        text = f.read().replace("PORT", str(port))
+        text = f.read().replace("GAMEPORT", str(game_port)).replace("PORT", str(port))
     with open(os.path.join(raw, "config.xml"), "w") as f:
         f.write(text)
     os.environ["NORVA_BUNDLE_PATH"] = bundle
@@ -81,7 +98,7 @@ def write_content(content):
         f.write("hello from the content server")
 
 
-def boot(player, data, scratch, table, fault, frames):
+def boot(player, data, scratch, table, fault, frames, game_port):
     content = os.path.join(os.path.dirname(scratch), "boot-content")
     write_content(content)
     server, port = start_server(table, content)
@@ -90,25 +107,42 @@ def boot(player, data, scratch, table, fault, frames):
             server.stdin.write("fault %s\n" % fault)
             server.stdin.flush()
             server.stdout.readline()
-        lay_out_bundle(scratch + "-bundle", port)
+        lay_out_bundle(scratch + "-bundle", port, game_port)
         return run_headless(player, data, scratch, frames, "64x48")
     finally:
         server.stdin.close()
         server.wait(timeout=120)
 
 
+def boot_with_multiplayer(player, data, scratch, table):
+    """The boot's lines and what the multiplayer server saw."""
+    mp, game_port = start_multiplayer(table)
+    try:
+        lines = boot(player, data, scratch, table, None, FRAMES, game_port)
+    finally:
+        mp.stdin.close()
+        seen = mp.stdout.read().splitlines()
+        mp.wait(timeout=60)
+    return lines, seen
+
+
 def main(player, data, scratch, table):
-    lines = boot(player, data, scratch, table, None, FRAMES)
+    lines, seen = boot_with_multiplayer(player, data, scratch, table)
     expect(lines, ["boot: configuration 2.0, 2 progress definitions", "boot: sign-in completed ok", "boot: signed in",
                    "boot: login ok as 31", "boot: own user ok 31 level 7", "boot: progress ok",
-                   "boot: content file hello.txt hello from the content server", "boot: data files loaded"])
-    if any(TOKEN in line for line in lines):
+                   "boot: content file hello.txt hello from the content server", "boot: data files loaded",
+                   "boot: connecting to the game server", "boot: socket Connected", "boot: socket LoggedIn",
+                   "boot: extension reply ok user"])
+    for wanted in ["game handshake new", "game login 31 ", "game extension user"]:
+        if not any(line.startswith(wanted) or line == wanted.strip() for line in seen):
+            fail("the multiplayer server saw no %r: %s" % (wanted, seen))
+    if any(TOKEN in line for line in lines + seen):
         fail("the session token reached the output")
     leaked = files_holding(scratch, TOKEN)
     if leaked:
         fail("the session token is stored in %s" % leaked)
     for fault, frames, wanted in FAULTS:
-        lines = boot(player, data, scratch, table, fault, frames)
+        lines = boot(player, data, scratch, table, fault, frames, 1)
         expect(lines, ["boot: configuration 2.0"] + wanted)
         if any("Exception" in line for line in lines) or "boot: signed in" in lines:
             fail("fault %s: thrown or signed in:\n%s" % (fault, "\n".join(lines)))

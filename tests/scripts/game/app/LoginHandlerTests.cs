@@ -61,6 +61,22 @@ namespace NorvaEngine.Tests
                 { GameProtocolTable.LoginValueKey, "5" } };
         }
 
+        // The login window's record goes out as the account request: the texts it sends
+        // are the ones a sign-in reply to it keeps.
+        [Test]
+        public void TheLoginRecordSendsItsAccountTextsAsTheAccountRequest()
+        {
+            var login = new LoginDto { ModuleName = GameProtocolTable.M15, ActionName = GameProtocolTable.A1, first = Account, second = Secret };
+            var plain = new FeatureRequest18 { ModuleName = GameProtocolTable.M15, ActionName = GameProtocolTable.A1, par1 = Account, par2 = Secret };
+            ParamObject sent = login.BuildParams();
+            ParamObject expected = plain.BuildParams();
+            CollectionAssert.AreEquivalent(expected.Params.Keys, sent.Params.Keys);
+            foreach (object key in expected.Params.Keys)
+                Assert.AreEqual(expected.Params[key], sent.Params[key], key.ToString());
+            CollectionAssert.Contains(sent.Params.Values, Account);
+            CollectionAssert.Contains(sent.Params.Values, Secret);
+        }
+
         [Test]
         public void ASignInSetsUpTheSessionAndSealsTheAccountTexts()
         {

@@ -203,5 +203,135 @@ namespace NorvaEngine.Tests
             ProgressTracker.Reset();
             Assert.IsTrue(Call(Service("ProgressService"), "FetchProgress", new FeatureRequest01()));
         }
+
+        // service, method, whether the client holds what the request asks for, the
+        // module and action sent (null: answered at once), the success flag after.
+        public static readonly object[] LocalAnswerCases = {
+            new object[] { "PetPairService", "RequestA1", true, null, null, true },
+            new object[] { "PetPairService", "RequestA1", false, "M13", "A1", false },
+            new object[] { "TaskService", "RequestA1", true, null, null, false },
+            new object[] { "TaskService", "RequestA1", false, "M27", "A1", false },
+        };
+
+        void Hold(string service, bool held)
+        {
+            PetPairManager.Instance.Clear();
+            TaskManager.Instance.Clear();
+            if (!held)
+                return;
+            if (service == "PetPairService")
+                PairReply(new Hashtable { { GameProtocolTable.PetPairFirstKey, "7" }, { GameProtocolTable.PetPairSecondKey, "8" } });
+            else
+                TaskManager.Instance.ApplyTaskList(new Hashtable { { "200001", new Hashtable() } });
+        }
+
+        // A pairing list reply through the pairing handler, stamped with the server's time.
+        void PairReply(params object[] pairs)
+        {
+            RecordBase.ServerTime = new DateTime(2026, 5, 1, 12, 0, 0);
+            manager.Handlers.Register(GameProtocolTable.M13, typeof(PetPairResponseHandler));
+            Replies.Deliver(manager, Replies.Make<BaseDto>(GameProtocolTable.M13, GameProtocolTable.A1, GameProtocolTable.SuccessStatus, 0,
+                                                           GameProtocolTable.PetPairTableKey, new ArrayList(pairs)));
+        }
+
+        [TestCaseSource("LocalAnswerCases")]
+        public void HeldDataAnswerAtOnceAndOtherwiseTheRequestGoesOut(string service, string method, bool held, string module, string action,
+                                                                      bool success)
+        {
+            Hold(service, held);
+            int answered = 0;
+            var record = new BaseDto { ModuleName = Carried, ActionName = Carried };
+            record.Callback = r => answered++;
+            bool sent = Call(Service(service), method, record);
+            string name = service + (held ? " holding" : " empty");
+            Assert.AreEqual(module != null, sent, name);
+            Assert.AreEqual(module == null ? 1 : 0, answered, name + ": the callback runs at once only when answered locally");
+            Assert.AreEqual(module == null ? Carried : Text(module), record.ModuleName);
+            Assert.AreEqual(action == null ? Carried : Text(action), record.ActionName);
+            if (!sent)
+                Assert.AreEqual(success, record.IsSuccess(), name);
+            Hold(service, false);
+        }
+
+        [Test]
+        public void AnEmptyPairingReplyStillAsksTheServer()
+        {
+            PetPairManager.Instance.Clear();
+            PairReply();
+            Assert.IsTrue(Call(Service("PetPairService"), "RequestA1", new BaseDto()));
+        }
+
+        // cache flag, user already registered, whether the user's record is asked for.
+        [TestCase(true, true, false)]
+        [TestCase(true, false, true)]
+        [TestCase(false, true, true)]
+        [TestCase(false, false, true)]
+        public void AUsersRecordIsAskedForUnlessTheCacheHoldsIt(bool useCache, bool known, bool asked)
+        {
+            UserDataManager.Instance.Clear();
+            if (known)
+                UserDataManager.Instance.ParseUser(new Hashtable { { GameProtocolTable.UserIdKey, "77" } }, true);
+            DtoCallback callback = r => { };
+            manager.GetService<UserService>().RequestA6(77, useCache, callback);
+            BaseDto sent = manager.Requests.Find(FirstId);
+            Assert.AreEqual(asked, sent != null);
+            if (sent != null)
+            {
+                Assert.IsInstanceOf<FeatureRequest38>(sent);
+                Assert.AreEqual(GameProtocolTable.M30, sent.ModuleName);
+                Assert.AreEqual(GameProtocolTable.A6, sent.ActionName);
+                Assert.AreEqual(77, sent.UserId);
+                Assert.AreSame(callback, sent.Callback);
+            }
+            UserDataManager.Instance.Clear();
+        }
+
+        // The two uploads of the user service: a record of the own user goes with the
+        // file to the content server as one multipart file; the photo counts event 35.
+        [TestCase("UploadA2", "A2", 1)]
+        [TestCase("UploadA4", "A4", 0)]
+        public void AnUploadSendsTheFileForTheOwnUser(string method, string action, int counted)
+        {
+            GameWorld.Close(manager);
+            using (var server = new GameServerPeer())
+            {
+                manager = GameWorld.NewManager(server);
+                ConfigHolder.Instance.Config.SetExtra(GameProtocolTable.ConfigUploadUrlKey, server.UploadAddress);
+                ProgressTracker.Reset();
+                ProgressTracker.Instance.LoadDefinitions("<progress><p id=\"1001\" name=\"photos\" event=\"35\" target=\"5\"/></progress>");
+                manager.GetService<ProgressService>().BuildTaskList("1");
+                Directory.CreateDirectory(DeviceService.contentBasePath);
+                string path = DeviceService.contentBasePath + "photo-" + method + ".jpg";
+                var bytes = new byte[3000];
+                for (int i = 0; i < bytes.Length; i++)
+                    bytes[i] = (byte)(i * 13);
+                File.WriteAllBytes(path, bytes);
+                BaseDto done = null;
+                var users = manager.GetService<UserService>();
+                users.GetType().GetMethod(method).Invoke(users, new object[] { path, (DtoCallback)(r => done = r) });
+                string[] line = GameFrames.Expect(server, "upload ", manager).Split(' ');
+                CollectionAssert.AreEqual(new[] { GameProtocolTable.UploadFieldName, "/photo-" + method + ".jpg", "3000", CommonUtil.FileMd5(path) },
+                                          new[] { line[1], line[2], line[3], line[4] });
+                Assert.IsTrue(GameFrames.Until(() => done != null, 300, manager));
+                Assert.AreEqual(GameProtocolTable.M04, done.ModuleName);
+                Assert.AreEqual(Text(action), done.ActionName);
+                Assert.AreEqual(500, done.UserId);
+                ProgressRecord photos;
+                int count = ProgressTracker.Instance.State.own.TryGetValue(1001, out photos) ? photos.count : 0;
+                Assert.AreEqual(counted, count);
+                ProgressTracker.Reset();
+                ConfigHolder.Instance.Config.SetExtra(GameProtocolTable.ConfigUploadUrlKey, null);
+            }
+        }
+
+        [Test]
+        public void WithoutAnUploadAddressTheRecordEndsAndNothingGoesOut()
+        {
+            ConfigHolder.Instance.Config.SetExtra(GameProtocolTable.ConfigUploadUrlKey, null);
+            BaseDto done = null;
+            var lines = GameWorld.LoggedFully(() => manager.GetService<UserService>().UploadA4("/nowhere/photo.jpg", r => done = r));
+            Assert.IsTrue(GameFrames.Until(() => done != null, 10, manager));
+            Assert.IsTrue(lines.Exists(l => l.message.Contains("no upload address for " + GameProtocolTable.UploadFieldName)));
+        }
     }
 }

@@ -181,6 +181,26 @@ namespace NorvaEngine.Tests
             Assert.AreEqual(reset ? "" : "42", manager.Http.GetCommonParam(GameProtocolTable.CommonKeyUserId));
         }
 
+        // status text, the handler's hook; only a text that is no status of a reply is refused.
+        public static readonly object[] OrdinaryStatusCases = {
+            new object[] { GameProtocolTable.SuccessStatus, "success", false },
+            new object[] { GameProtocolTable.ErrorStatus, "error", false },
+            new object[] { "unheard", null, true },
+        };
+
+        [TestCaseSource("OrdinaryStatusCases")]
+        public void AnOrdinaryStatusReachesTheHandlerWithoutARefusal(string status, string hook, bool refused)
+        {
+            var events = new List<object>();
+            manager.AddEventListener(DvEventType.ServerRefused, events.Add);
+            server.Command("fault status:" + status);
+            BaseDto record = Post("plain");
+            Assert.IsTrue(GameFrames.Until(() => calls.Count == 2, 200, manager));
+            CollectionAssert.AreEqual(hook == null ? new string[0] : new[] { hook + " plain" }, RecordingHandler.Calls);
+            Assert.AreEqual(refused ? 1 : 0, events.Count);
+            Assert.IsNull(manager.Requests.Find(record.Id));
+        }
+
         [Test]
         public void AResendStatusSendsAgainWithoutTheHandler()
         {

@@ -65,6 +65,28 @@ namespace NorvaEngine.Tests
             Assert.IsTrue(Frames(() => socketEvents.Count >= 2 && (SocketState)socketEvents[socketEvents.Count - 1][0] == SocketState.LoggedIn));
         }
 
+        int Count(SocketState state) { return socketEvents.FindAll(e => (SocketState)e[0] == state).Count; }
+
+        // The connection service's steps: a first start connects to its settings' address,
+        // the log-in goes as the settings' user, and a start while a session is open
+        // closes that session before connecting anew.
+        [Test]
+        public void TheConnectionServiceConnectsLogsInAndStartsAgain()
+        {
+            var connection = manager.GetService<ConnectionService>();
+            connection.Settings.Host = "127.0.0.1";
+            connection.Settings.Port = peer.TcpPort;
+            connection.Settings.LoginName = "31";
+            connection.StartConnection();
+            Assert.IsTrue(Frames(() => Count(SocketState.Connected) == 1));
+            connection.LogIn("");
+            Assert.IsTrue(Frames(() => Count(SocketState.LoggedIn) == 1));
+            StringAssert.StartsWith("game login 31 ", peer.Expect("game login "));
+            connection.StartConnection();
+            Assert.IsTrue(Frames(() => Count(SocketState.Connected) == 2, 600));
+            Assert.IsTrue(manager.Client.IsConnected());
+        }
+
         [Test]
         public void DrainingFirstMakesNoClient()
         {
