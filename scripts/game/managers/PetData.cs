@@ -18,9 +18,15 @@ public class PetData : RecordBase
     public int gender;
     public DateTime timerEnd;
     public object attribute;
+    // Where the pet is kept (which home scene shows it) and its condition, which an
+    // action at home needs full.
+    public int place;
+    public int condition;
     // Who holds the pet as a street entry, and until when.
     public int holderId;
     public DateTime holdUntil;
+
+    public int Condition { get { return condition; } }
 
     public bool HasTimeLeft() { return timerEnd > CommonUtil.LocalClock(); }
 

@@ -157,6 +157,9 @@ TEST(GameRoads, CatalogReplies) { ExpectEngineFixturePasses("CatalogHandlerTests
 TEST(GameRoads, RecordCacheReplies) { ExpectEngineFixturePasses("RecordCacheHandlerTests"); }
 TEST(GameRoads, HostileRecordInput) { ExpectEngineFixturePasses("HostileInputTests"); }
 TEST(GameRoads, UserRecords) { ExpectEngineFixturePasses("UserRecordTests"); }
+TEST(GameRoads, UserRegistry) { ExpectEngineFixturePasses("UserRegistryTests"); }
+TEST(GameRoads, UserVisits) { ExpectEngineFixturePasses("UserVisitTests"); }
+TEST(GameRoads, SmallTables) { ExpectEngineFixturePasses("SmallTableTests"); }
 TEST(GameRoads, Progress) { ExpectEngineFixturePasses("ProgressTrackerTests"); }
 TEST(GameRoads, WorldReplies) { ExpectEngineFixturePasses("WorldHandlerTests"); }
 TEST(GameRoads, SocialReplies) { ExpectEngineFixturePasses("SocialHandlerTests"); }

@@ -177,6 +177,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         module = fields.get(T["ModuleKey"], "")
         action = fields.get(T["ActionKey"], "")
         say("%s %s %s %s" % ("post" if compressed else "get", module, action, fields.get(T["RequestIdKey"], "")))
+        if module == T["M30"] and action == T["A3"]:
+            # A visit names a user or a pet; "-" where it names none.
+            say("visit user %s pet %s" % (fields.get("p1", "-"), fields.get("p52", "-")))
         kind = take_fault()
         if kind == "drop":
             self.close_connection = True

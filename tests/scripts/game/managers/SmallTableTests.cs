@@ -1,0 +1,209 @@
+// The small tables beside the user registry: growth stages by level, the two
+// privileges against the server time with the callback left for the next user
+// update, the saved sign-in pair in the sealed store, and the three-state texts.
+using System;
+using System.Collections.Generic;
+using System.IO;
+using NUnit.Framework;
+
+namespace NorvaEngine.Tests
+{
+    [TestFixture]
+    public class SmallTableTests
+    {
+        const int Self = 500;
+        const string Module = "small-table-tests";
+        static readonly DateTime Now = new DateTime(2026, 5, 1, 12, 0, 0);
+        DateTime savedServerTime;
+
+        static UserDataManager Users { get { return UserDataManager.Instance; } }
+
+        [SetUp]
+        public void Open()
+        {
+            savedServerTime = RecordBase.ServerTime;
+            RecordBase.ServerTime = Now;
+            Users.Clear();
+            Users.SelfUserId = Self;
+            PrivilegeManager.Instance.PendingCallback = null;
+            PrivilegeManager.Instance.PendingTarget = null;
+            MainHudWindow.Instance = null;
+            MainHudWindow.Mode = 0;
+        }
+
+        [TearDown]
+        public void Shut()
+        {
+            RecordBase.ServerTime = savedServerTime;
+            Users.Clear();
+            Users.SelfUserId = 0;
+            PrivilegeManager.Instance.PendingCallback = null;
+            MainHudWindow.Instance = null;
+            MainHudWindow.Mode = 0;
+            GrowthStageTable.Release();
+        }
+
+        [TestCase(-3, 1)]
+        [TestCase(10, 1)]
+        [TestCase(11, 2)]
+        [TestCase(15, 2)]
+        [TestCase(16, 3)]
+        [TestCase(20, 3)]
+        [TestCase(21, 4)]
+        [TestCase(24, 4)]
+        [TestCase(25, 5)]
+        [TestCase(99, 5)]
+        public void LevelsMapToGrowthStages(int level, int stage) { Assert.AreEqual(stage, GrowthStageTable.StageForLevel(level)); }
+
+        [Test]
+        public void TheGrowthStageTableLoadsItsRecords()
+        {
+            GrowthStageTable.Load("<stages><!-- the first two -->\n<s stage=\"1\" param1=\"7\" param2=\"8\" limit1=\"10\" limit2=\"20\" "
+                + "limit3=\"30\" limit4=\"40\" other=\"x\"/><s stage=\"2\" limit4=\"\"/><s param1=\"3\"/></stages>");
+            GrowthStageTable table = GrowthStageTable.Instance;
+            GrowthStageRecord first = table.GetRecordForLevel(10);
+            Assert.AreEqual(new[] { 1, 7, 8, 10, 20, 30, 40 },
+                new[] { first.stage, first.param1, first.param2, first.limit1, first.limit2, first.limit3, first.limit4 });
+            Assert.AreEqual(0, table.GetRecord(2).limit4);
+            Assert.AreEqual(3, table.GetRecord(0).param1, "no stage attribute files under stage 0");
+            List<ScriptLog.Line> lines = GameWorld.LoggedFully(() => Assert.IsNull(table.GetRecordForLevel(30)));
+            Assert.IsTrue(GameWorld.Contains(lines, LogType.Log, "stage 5"));
+            Assert.Throws<ArgumentException>(() => GrowthStageTable.Load("<stages><s stage=\"1\"/><s stage=\"1\"/></stages>"));
+            GrowthStageTable.Release();
+            Assert.IsFalse(GrowthStageTable.Instance.Contains(1));
+        }
+
+        static UserData OwnUserWithPrivileges(byte kindA, DateTime expiryA, byte kindB, DateTime expiryB)
+        {
+            var self = new UserData { detailByte1 = kindA, detailDate3 = expiryA, detailByte2 = kindB, detailDate4 = expiryB };
+            self.SetIdText(Self.ToString());
+            Users.AddUser(Self, self);
+            return self;
+        }
+
+        // kind A, A's expiry from now in seconds, kind B, B's; then A expired, B
+        // expired, A flag 2, B flag 2, B flag 1.
+        [TestCase(3, 60, 3, 60, false, false, true, true, true)]
+        [TestCase(1, 0, 2, 0, false, false, false, true, false)]
+        [TestCase(2, -1, 1, 60, true, false, false, false, true)]
+        [TestCase(3, 60, 3, -1, false, true, true, false, false)]
+        [TestCase(0, 60, 0, 60, false, false, false, false, false)]
+        public void PrivilegesHoldUntilTheServerTimePassesTheirExpiry(int kindA, int secondsA, int kindB, int secondsB, bool aExpired,
+            bool bExpired, bool aFlag2, bool bFlag2, bool bFlag1)
+        {
+            OwnUserWithPrivileges((byte)kindA, Now.AddSeconds(secondsA), (byte)kindB, Now.AddSeconds(secondsB));
+            Assert.AreEqual(new[] { aExpired, bExpired, aExpired || bExpired, aFlag2, bFlag2, bFlag1 },
+                new[] { PrivilegeManager.IsPrivilegeAExpired(), PrivilegeManager.IsPrivilegeBExpired(),
+                    PrivilegeManager.IsAnyPrivilegeExpired(), PrivilegeManager.HasPrivilegeAFlag2(), PrivilegeManager.HasPrivilegeBFlag2(),
+                    PrivilegeManager.HasPrivilegeBFlag1() });
+        }
+
+        [Test]
+        public void WithoutAnOwnUserNoPrivilegeTestHolds()
+        {
+            Assert.IsFalse(PrivilegeManager.IsPrivilegeAExpired() || PrivilegeManager.IsPrivilegeBExpired()
+                || PrivilegeManager.IsAnyPrivilegeExpired() || PrivilegeManager.HasPrivilegeAFlag2() || PrivilegeManager.HasPrivilegeBFlag2()
+                || PrivilegeManager.HasPrivilegeBFlag1());
+        }
+
+        [Test]
+        public void ThePendingCallbackRunsOnceAfterTheNextUserUpdate()
+        {
+            AppManager manager = GameWorld.NewManager(null);
+            try
+            {
+                manager.Handlers.Register(Module, typeof(UserResponseHandler));
+                IResponseHandler handler = manager.Handlers.GetHandler(Module);
+                var window = new object();
+                var runs = new List<object>();
+                PrivilegeManager.Instance.SetPending(window, argument => runs.Add(PrivilegeManager.Instance.PendingTarget));
+                Assert.AreEqual(3, MainHudWindow.Mode);
+                for (int update = 0; update < 2; update++)
+                {
+                    var record = new BaseDto { ModuleName = Module, ActionName = GameProtocolTable.A3, Param = new ParamObject() };
+                    record.Param.SetResult(GameProtocolTable.StatusKey, GameProtocolTable.SuccessStatus);
+                    handler.HandleResponse(record);
+                }
+                CollectionAssert.AreEqual(new[] { window }, runs);
+                Assert.IsNull(PrivilegeManager.Instance.PendingCallback);
+            }
+            finally
+            {
+                GameWorld.Close(manager);
+            }
+        }
+
+        [Test]
+        public void RefreshingTheMainScreenNeedsItOpen()
+        {
+            PrivilegeManager.RefreshMainHud();
+            MainHudWindow.Instance = new MainHudWindow();
+            PrivilegeManager.RefreshMainHud();
+            Assert.AreEqual(1, MainHudWindow.Instance.Refreshes);
+        }
+
+        static int GrepExitCode(string text, string folder)
+        {
+            var grep = new System.Diagnostics.ProcessStartInfo("grep", "-rqF -- \"" + text + "\" \"" + folder + "\"") { UseShellExecute = false };
+            using (var process = System.Diagnostics.Process.Start(grep))
+            {
+                process.WaitForExit();
+                return process.ExitCode;
+            }
+        }
+
+        [Test]
+        public void TheSavedSignInPairLivesSealed()
+        {
+            const string Credential = "pw-7f3a";
+            // The manager sets up the device folders the sealed store lives in.
+            AppManager manager = GameWorld.NewManager(null);
+            try
+            {
+                SignInPairRoundTrip(Credential);
+            }
+            finally
+            {
+                GameWorld.Close(manager);
+            }
+        }
+
+        static void SignInPairRoundTrip(string credentialText)
+        {
+            SavedSignIn saved = SavedSignIn.Instance;
+            string account = null, credential = null;
+            List<ScriptLog.Line> lines = GameWorld.LoggedFully(() => {
+                saved.Save(null, credentialText);
+                saved.Read(out account, out credential);
+            });
+            Assert.AreEqual("", account);
+            Assert.AreEqual(credentialText, credential);
+            Assert.IsTrue(saved.HasSavedSignIn(null));
+            foreach (ScriptLog.Line line in lines)
+                StringAssert.DoesNotContain(credentialText, line.message);
+            Assert.AreEqual(1, GrepExitCode(credentialText, DeviceService.contentBasePath), "grep finds it in no file");
+            Assert.IsFalse(UserDataManager.HasStoredLoginTexts(), "the account text is empty");
+            saved.Clear();
+            saved.Read(out account, out credential);
+            Assert.AreEqual(new[] { "", "" }, new[] { account, credential });
+            Assert.IsFalse(saved.HasSavedSignIn(null));
+        }
+
+        [TestCase(0, "", "")]
+        [TestCase(1, "StreetUI.0334|Street.0341", "StreetUI.0333")]
+        [TestCase(2, "StreetUI.0336|Street.0341", "StreetUI.0335")]
+        [TestCase(3, "", "")]
+        [TestCase(-1, "", "")]
+        public void StatesHaveTheirLabelAndName(int state, string labelKeys, string nameKey)
+        {
+            string label = "";
+            if (labelKeys != "")
+            {
+                string[] keys = labelKeys.Split('|');
+                label = LocalizedText.LookupText(keys[0]) + StateTextHelper.LabelSeparator + LocalizedText.LookupText(keys[1]);
+            }
+            Assert.AreEqual(label, StateTextHelper.Instance.GetStateLabel(state));
+            Assert.AreEqual(nameKey == "" ? "" : LocalizedText.LookupText(nameKey), StateTextHelper.Instance.GetStateName(state));
+        }
+    }
+}
