@@ -1,6 +1,7 @@
 // The small tables beside the user registry: growth stages by level, the two
 // privileges against the server time with the callback left for the next user
-// update, the saved sign-in pair in the sealed store, and the three-state texts.
+// update, the saved sign-in pair in the sealed store, the two reward tiers, and
+// the three-state texts.
 using System;
 using System.Collections.Generic;
 using System.IO;
@@ -187,6 +188,70 @@ namespace NorvaEngine.Tests
             saved.Read(out account, out credential);
             Assert.AreEqual(new[] { "", "" }, new[] { account, credential });
             Assert.IsFalse(saved.HasSavedSignIn(null));
+        }
+
+        static void ResetTiers()
+        {
+            TierRewardManager tiers = TierRewardManager.Instance;
+            tiers.TierOneEntries.Clear();
+            tiers.TierTwoEntries.Clear();
+            tiers.TierOneTaken = false;
+            tiers.TierTwoTaken = false;
+        }
+
+        [Test]
+        public void TierRowsFileByTierAndMergeAcrossLoads()
+        {
+            ResetTiers();
+            TierRewardManager tiers = TierRewardManager.Instance;
+            tiers.LoadTableText("<rows><r tier=\"1\" id=\"4\" text=\"two\\nlines\"/><r id=\"5\" text=\"no tier\"/>"
+                + "<r tier=\"2\" id=\"6\" other=\"x\"/></rows>");
+            tiers.LoadTable("<rows><r tier=\"1\" id=\"4\" text=\"again\"/><r tier=\"1\" id=\"7\"/></rows>");
+            tiers.LoadTable(42);
+            CollectionAssert.AreEquivalent(new[] { 4, 7 }, tiers.TierOneEntries.Keys);
+            CollectionAssert.AreEquivalent(new[] { 5, 6 }, tiers.TierTwoEntries.Keys);
+            Assert.AreEqual("again", tiers.TierOneEntries[4].Text, "a later row of an id replaces the earlier");
+            Assert.AreEqual("", tiers.TierOneEntries[7].Text);
+            Assert.AreEqual(0, tiers.TierTwoEntries[5].Tier);
+            tiers.LoadTableText("<rows><r tier=\"1\" id=\"8\" text=\"two\\nlines\"/></rows>");
+            Assert.AreEqual("two\nlines", tiers.TierOneEntries[8].Text);
+            ResetTiers();
+        }
+
+        // the claimed flag, the own user's values (none: no own user), then the answers.
+        [TestCase(false, -1, -1, false, false)]
+        [TestCase(false, 1, 0, true, false)]
+        [TestCase(false, 2, 1, false, true)]
+        [TestCase(true, 0, 0, true, true)]
+        public void ATierIsTakenByItsClaimOrByTheOwnRecord(bool claimed, int valueOne, int valueTwo, bool oneTaken, bool twoTaken)
+        {
+            ResetTiers();
+            if (valueOne >= 0)
+            {
+                var self = new UserData { detailValue5 = valueOne, detailValue6 = valueTwo };
+                self.SetIdText(Self.ToString());
+                Users.AddUser(Self, self);
+            }
+            TierRewardManager tiers = TierRewardManager.Instance;
+            tiers.TierOneTaken = claimed;
+            tiers.TierTwoTaken = claimed;
+            Assert.AreEqual(new[] { oneTaken, twoTaken }, new[] { tiers.IsTierOneTaken(), tiers.IsTierTwoTaken() });
+            ResetTiers();
+        }
+
+        [Test]
+        public void TheClaimsItemsJoinTheOwnBag()
+        {
+            BagManager.Instance.Clear();
+            var p = new ParamObject();
+            p.SetResult(GameProtocolTable.ItemListKey, new System.Collections.ArrayList {
+                new System.Collections.Hashtable { { GameProtocolTable.ItemIdKey, "2A100005" } }, "not an item" });
+            TierRewardManager.Instance.ParseRewardItems(p);
+            TierRewardManager.Instance.ParseRewardItems(null);
+            BagItem[] items = BagManager.Instance.Items();
+            Assert.AreEqual(1, items.Length);
+            Assert.AreEqual(Self.ToString(), items[0].ownerIdText);
+            BagManager.Instance.Clear();
         }
 
         [TestCase(0, "", "")]
