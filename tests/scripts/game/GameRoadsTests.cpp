@@ -160,6 +160,7 @@ TEST(GameRoads, UserRecords) { ExpectEngineFixturePasses("UserRecordTests"); }
 TEST(GameRoads, UserRegistry) { ExpectEngineFixturePasses("UserRegistryTests"); }
 TEST(GameRoads, UserVisits) { ExpectEngineFixturePasses("UserVisitTests"); }
 TEST(GameRoads, SmallTables) { ExpectEngineFixturePasses("SmallTableTests"); }
+TEST(GameRoads, ItemConfiguration) { ExpectEngineFixturePasses("ItemConfigTests"); }
 TEST(GameRoads, Progress) { ExpectEngineFixturePasses("ProgressTrackerTests"); }
 TEST(GameRoads, WorldReplies) { ExpectEngineFixturePasses("WorldHandlerTests"); }
 TEST(GameRoads, SocialReplies) { ExpectEngineFixturePasses("SocialHandlerTests"); }
