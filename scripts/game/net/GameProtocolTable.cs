@@ -566,6 +566,23 @@ public static class GameProtocolTable
     public const string ItemNameKey = "iname";
     public const string ItemKindKey = "ikind";
     public const string ItemExpiryKey = "iexp";
+    public const string ItemOwnerKey = "iown";
+    public const string ItemPetKey = "ipet";
+    public const string ItemStackStateKey = "istack";
+    public const string ItemCountKey = "inum";
+    public const string ItemUseCountKey = "iuse";
+    public const string ItemDate1Key = "idate1";
+    public const string ItemDate2Key = "idate2";
+    public const string ItemPlacedKey = "iscene";
+    public const string ItemValue1Key = "ival1";
+    public const string ItemDate3Key = "idate3";
+    public const string ItemInfoKey = "iinfo";
+    public const string ItemBase64Key = "itext";
+    public const string ItemUrlKey = "iurl";
+    public const string ItemValue2Key = "ival2";
+    public const string ItemDate4Key = "idate4";
+    // The bag pages' capacities: "tab_subtab" -> slots.
+    public const string BagCapacityKey = "cap";
     // The wallet's three balances in a reply.
     public const string WalletCoinsKey = "coins";
     public const string WalletBonusCoinsKey = "bcoins";

@@ -161,6 +161,7 @@ TEST(GameRoads, UserRegistry) { ExpectEngineFixturePasses("UserRegistryTests"); 
 TEST(GameRoads, UserVisits) { ExpectEngineFixturePasses("UserVisitTests"); }
 TEST(GameRoads, SmallTables) { ExpectEngineFixturePasses("SmallTableTests"); }
 TEST(GameRoads, ItemConfiguration) { ExpectEngineFixturePasses("ItemConfigTests"); }
+TEST(GameRoads, Bag) { ExpectEngineFixturePasses("BagManagerTests"); }
 TEST(GameRoads, Progress) { ExpectEngineFixturePasses("ProgressTrackerTests"); }
 TEST(GameRoads, WorldReplies) { ExpectEngineFixturePasses("WorldHandlerTests"); }
 TEST(GameRoads, SocialReplies) { ExpectEngineFixturePasses("SocialHandlerTests"); }

@@ -30,6 +30,7 @@ namespace NorvaEngine.Tests
             PrivilegeManager.Instance.PendingTarget = null;
             MainHudWindow.Instance = null;
             MainHudWindow.Mode = 0;
+            TestItems.Configure("i1", "i7", "a", "b", "c", "x", "bed", "bed0", "bed1", "bed2", "old", "2A100005");
         }
 
         [TearDown]

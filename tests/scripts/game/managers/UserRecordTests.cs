@@ -23,6 +23,7 @@ namespace NorvaEngine.Tests
             UserDataManager.Instance.VisitedUserId = 0;
             ProgressTracker.Reset();
             GameSceneRoot.SceneKind = 0;
+            TestItems.Configure("i1", "i7", "a", "b", "c", "x", "bed", "bed0", "bed1", "bed2", "old", "2A100005");
         }
 
         [TearDown]
