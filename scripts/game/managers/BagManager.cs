@@ -148,9 +148,30 @@ public class BagManager
         return FillItemFromServer(new BagItem(), table, ownerIdText);
     }
 
+    // The typed reads of an item object, one probe per key: a missing key gives
+    // the empty text or 0, as the keyed reads of replies do.
+    static string TextOf(Hashtable o, string key)
+    {
+        object value = o[key];
+        return value == null ? "" : value as string ?? value.ToString();
+    }
+
+    static int IntOf(Hashtable o, string key)
+    {
+        object value = o[key];
+        return value == null ? 0 : CommonUtil.ParseInt(value as string ?? value.ToString());
+    }
+
+    static DateTime DateOf(Hashtable o, string key) { return CommonUtil.ParseDateTime(o[key] as string); }
+
     static BagItem FillItemFromServer(BagItem item, Hashtable o, string defaultOwner)
     {
-        item.id = CommonUtil.GetValue(o, GameProtocolTable.ItemIdKey, "");
+        return FillItemFromServer(item, o, defaultOwner, SelfIdText);
+    }
+
+    static BagItem FillItemFromServer(BagItem item, Hashtable o, string defaultOwner, string selfIdText)
+    {
+        item.id = TextOf(o, GameProtocolTable.ItemIdKey);
         StdItem config = ItemConfigManager.Instance.GetItemConfig(item.id);
         if (config == null)
             return null;
@@ -159,27 +180,28 @@ public class BagManager
         item.kind = config.kind;
         item.name = config.name;
         item.durationDays = (uint)config.timeLimit;
-        string owner = CommonUtil.GetValue(o, GameProtocolTable.ItemOwnerKey, "");
-        item.ownerIdText = string.IsNullOrEmpty(owner) ? defaultOwner : owner;
-        item.isOwn = IsOwner(item.ownerIdText);
-        item.SetPetId(CommonUtil.GetValue(o, GameProtocolTable.ItemPetKey, 0));
-        item.uniqueNumber = CommonUtil.GetValue(o, GameProtocolTable.ItemNumberKey, 0UL);
-        item.expiry = CommonUtil.ParseDateTime(CommonUtil.GetValue(o, GameProtocolTable.ItemExpiryKey, ""));
-        item.stackState = CommonUtil.GetValue(o, GameProtocolTable.ItemStackStateKey, 0);
-        item.SetCount(CommonUtil.GetValue(o, GameProtocolTable.ItemCountKey, 0));
-        item.useCount = CommonUtil.GetValue(o, GameProtocolTable.ItemUseCountKey, 0);
-        item.extraDate1 = CommonUtil.GetValue(o, GameProtocolTable.ItemDate1Key, default(DateTime));
-        item.extraDate2 = CommonUtil.GetValue(o, GameProtocolTable.ItemDate2Key, default(DateTime));
-        item.SetPlacedScene(CommonUtil.GetValue(o, GameProtocolTable.ItemPlacedKey, 0));
+        string owner = TextOf(o, GameProtocolTable.ItemOwnerKey);
+        item.ownerIdText = owner.Length == 0 ? defaultOwner : owner;
+        item.isOwn = string.CompareOrdinal(item.ownerIdText, selfIdText) == 0;
+        item.SetPetId(IntOf(o, GameProtocolTable.ItemPetKey));
+        object uid = o[GameProtocolTable.ItemNumberKey];
+        item.uniqueNumber = uid == null ? 0UL : CommonUtil.ParseULong(uid as string ?? uid.ToString());
+        item.expiry = DateOf(o, GameProtocolTable.ItemExpiryKey);
+        item.stackState = IntOf(o, GameProtocolTable.ItemStackStateKey);
+        item.SetCount(IntOf(o, GameProtocolTable.ItemCountKey));
+        item.useCount = IntOf(o, GameProtocolTable.ItemUseCountKey);
+        item.extraDate1 = DateOf(o, GameProtocolTable.ItemDate1Key);
+        item.extraDate2 = DateOf(o, GameProtocolTable.ItemDate2Key);
+        item.SetPlacedScene(IntOf(o, GameProtocolTable.ItemPlacedKey));
         if (item.isOwn && item.placementState == 4)
             item.SetPlacedScene(0);
-        item.extraValue1 = CommonUtil.GetValue(o, GameProtocolTable.ItemValue1Key, 0);
-        item.extraDate3 = CommonUtil.ParseDateTime(CommonUtil.GetValue(o, GameProtocolTable.ItemDate3Key, ""));
-        item.infoText = CommonUtil.GetValue(o, GameProtocolTable.ItemInfoKey, "");
-        item.decodedText = CommonUtil.DecodeBase64(CommonUtil.GetValue(o, GameProtocolTable.ItemBase64Key, ""));
-        item.urlText = CommonUtil.UrlDecode(CommonUtil.GetValue(o, GameProtocolTable.ItemUrlKey, ""));
-        item.extraValue2 = CommonUtil.GetValue(o, GameProtocolTable.ItemValue2Key, 0);
-        item.extraDate4 = CommonUtil.GetValue(o, GameProtocolTable.ItemDate4Key, default(DateTime));
+        item.extraValue1 = IntOf(o, GameProtocolTable.ItemValue1Key);
+        item.extraDate3 = DateOf(o, GameProtocolTable.ItemDate3Key);
+        item.infoText = TextOf(o, GameProtocolTable.ItemInfoKey);
+        item.decodedText = CommonUtil.DecodeBase64(TextOf(o, GameProtocolTable.ItemBase64Key));
+        item.urlText = CommonUtil.UrlDecode(TextOf(o, GameProtocolTable.ItemUrlKey));
+        item.extraValue2 = IntOf(o, GameProtocolTable.ItemValue2Key);
+        item.extraDate4 = DateOf(o, GameProtocolTable.ItemDate4Key);
         item.key = BagItem.KeyOf(item.id, item.uniqueNumber);
         float days = (float)((item.expiry - RecordBase.ServerTime).Ticks / TicksPerDay);
         switch (config.category)
@@ -226,14 +248,6 @@ public class BagManager
         return inner;
     }
 
-    static BagItem FindSame(List<BagItem> list, BagItem item)
-    {
-        foreach (BagItem held in list)
-            if (held.uniqueNumber == item.uniqueNumber && held.id == item.id)
-                return held;
-        return null;
-    }
-
     // The stored object of a repeated arrival takes the newer fields; it is the
     // object returned.
     public BagItem AddItem(BagItem item)
@@ -241,18 +255,23 @@ public class BagManager
         if (item == null)
             return null;
         BagItem stored;
+        bool fresh;
         if (item.isOwn || IsOwner(item.ownerIdText))
-            stored = AddOwnItem(item);
+            stored = AddOwnItem(item, out fresh);
         else
-            stored = AddOtherItem(item);
-        GroupUnderPet(stored);
+            stored = AddOtherItem(item, out fresh);
+        // Only a repeated arrival can already be in its pet's group.
+        GroupUnderPet(stored, fresh);
         return stored;
     }
 
-    BagItem AddOwnItem(BagItem item)
+    // The key is the item id and its instance number, so the key table finds
+    // a repeated arrival at once.
+    BagItem AddOwnItem(BagItem item, out bool fresh)
     {
-        BagItem held = FindSame(OwnItems, item);
-        if (held != null)
+        BagItem held;
+        fresh = !OwnByKey.TryGetValue(item.key, out held);
+        if (!fresh)
         {
             if (held != item)
                 held.CopyFrom(item);
@@ -268,13 +287,14 @@ public class BagManager
         return item;
     }
 
-    BagItem AddOtherItem(BagItem item)
+    BagItem AddOtherItem(BagItem item, out bool fresh)
     {
         OtherUserBag bag;
         if (!OtherBags.TryGetValue(item.ownerIdText, out bag))
             bag = NewOtherBag(item.ownerIdText);
-        BagItem held = FindSame(bag.Items, item);
-        if (held != null)
+        BagItem held;
+        fresh = !bag.ByKey.TryGetValue(item.key, out held);
+        if (!fresh)
         {
             if (held != item)
                 held.CopyFrom(item);
@@ -307,14 +327,16 @@ public class BagManager
         return bag;
     }
 
-    static IEnumerable<IntPair> Pages(BagItem item)
+    static readonly List<IntPair> NoPages = new List<IntPair>();
+
+    static List<IntPair> Pages(BagItem item)
     {
         if (item.config != null && item.config.kindRefs != null)
             return item.config.kindRefs;
-        return new IntPair[0];
+        return NoPages;
     }
 
-    void GroupUnderPet(BagItem item)
+    void GroupUnderPet(BagItem item, bool fresh)
     {
         if (item.Category != 1 || !item.UpdateUsable())
             return;
@@ -330,7 +352,11 @@ public class BagManager
             group = new PetItemGroup { PetId = item.petId };
             pets[item.petId] = group;
         }
-        if (!item.IsExpired())
+        if (item.IsExpired())
+            return;
+        if (fresh)
+            group.Items.Add(item);
+        else
             group.Add(item);
     }
 
@@ -434,14 +460,16 @@ public class BagManager
                 pets.Clear();
             OtherBags.Remove(ownerIdText);
         }
-        var table = list as IDictionary;
-        if (table != null)
-            LogUtil.Log(ParseKeysLine, CommonUtil.Concat(new ArrayList(table.Keys).ToArray()));
+        var keyed = list as IDictionary;
+        if (keyed != null)
+            LogUtil.Log(ParseKeysLine, CommonUtil.Concat(new ArrayList(keyed.Keys).ToArray()));
         bool atHome = UserDataManager.Instance.IsAtHome();
         int read = 0;
+        string selfIdText = SelfIdText;
         foreach (object value in values)
         {
-            BagItem item = AddItemFromServer(value, ownerIdText);
+            var table = value as Hashtable;
+            BagItem item = table == null ? null : FillItemFromServer(new BagItem(), table, ownerIdText, selfIdText);
             if (item == null)
                 continue;
             read++;

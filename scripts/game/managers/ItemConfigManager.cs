@@ -269,6 +269,7 @@ public class ItemConfigManager
         string[] values = pieces[0].Split('_');
         if (values.Length != 4)
             return;
+        item.category1Values = new int[4];
         for (int i = 0; i < 4; i++)
             item.category1Values[i] = CommonUtil.ParseInt(values[i]);
     }

@@ -27,7 +27,7 @@ public partial class StdItem
     public IntPair singlePair;
     public string category7Text;
     public string paramText;
-    public string[] paramList = new string[0];
+    public string[] paramList = NoTexts;
     public string[] category1Names;
     public ItemExtraInfo[] extras;
     public string category6Text;
@@ -41,7 +41,8 @@ public partial class StdItem
     public int category2First;
     public int category2Second;
     public int category2Value;
-    public readonly int[] category1Values = new int[4];
+    // Shared until the loader gives an entry values of its own.
+    public int[] category1Values = NoValues;
     public bool category4Flag;
     public int useLimit = -1;
     public bool category4Switch;
@@ -61,6 +62,9 @@ public partial class StdItem
     public bool linkFlag2;
     public int category6Value;
     public float ratio;
+
+    static readonly string[] NoTexts = new string[0];
+    static readonly int[] NoValues = new int[4];
 
     public static int CategoryOf(int code) { return (code >> 28) & 7; }
     public static int KindOf(int code) { return (code >> 20) & 0xFF; }
