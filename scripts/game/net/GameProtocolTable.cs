@@ -525,6 +525,14 @@ public static class GameProtocolTable
     public const string PetNameKey = "pname";
     public const string PetCounterKey = "pcount";
     public const string PetLevelKey = "plevel";
+    public const string PetTypeKey = "ptype";
+    public const string PetGenderKey = "pgender";
+    public const string PetText2Key = "ptext";
+    public const string PetCopiedKey = "pval";
+    public const string PetOneKey = "pone";
+    public const string PetDetailKey = "pdetail";
+    public const string PetKeeperKey = "keeper";
+    public const string PetKeeperUntilKey = "kuntil";
 
     // The rest of the server's user object, beside the keys the requests share.
     public const string UserValue1Key = "uv1";

@@ -162,6 +162,7 @@ TEST(GameRoads, UserVisits) { ExpectEngineFixturePasses("UserVisitTests"); }
 TEST(GameRoads, SmallTables) { ExpectEngineFixturePasses("SmallTableTests"); }
 TEST(GameRoads, ItemConfiguration) { ExpectEngineFixturePasses("ItemConfigTests"); }
 TEST(GameRoads, Bag) { ExpectEngineFixturePasses("BagManagerTests"); }
+TEST(GameRoads, PetRegistry) { ExpectEngineFixturePasses("PetRegistryTests"); }
 TEST(GameRoads, Progress) { ExpectEngineFixturePasses("ProgressTrackerTests"); }
 TEST(GameRoads, WorldReplies) { ExpectEngineFixturePasses("WorldHandlerTests"); }
 TEST(GameRoads, SocialReplies) { ExpectEngineFixturePasses("SocialHandlerTests"); }

@@ -57,7 +57,7 @@ namespace NorvaEngine.Tests
 
         static Hashtable Pet(int id, int counter)
         {
-            return new Hashtable { { G.PetIdKey, id.ToString() }, { G.PetCounterKey, counter.ToString() }, { G.PetNameKey, "p" + id } };
+            return new Hashtable { { G.PetIdKey, id.ToString() }, { G.PetCounterKey, counter.ToString() }, { G.PetNameKey, CommonUtil.EncodeBase64("p" + id) } };
         }
 
         [Test]
