@@ -1,7 +1,7 @@
 // The small tables beside the user registry: growth stages by level, the two
 // privileges against the server time with the callback left for the next user
-// update, the saved sign-in pair in the sealed store, the two reward tiers, and
-// the three-state texts.
+// update, the saved sign-in pair in the sealed store, the two reward tiers, the
+// item-linked tables, and the three-state texts.
 using System;
 using System.Collections.Generic;
 using System.IO;
@@ -253,6 +253,60 @@ namespace NorvaEngine.Tests
             Assert.AreEqual(1, items.Length);
             Assert.AreEqual(Self.ToString(), items[0].ownerIdText);
             BagManager.Instance.Clear();
+        }
+
+        [Test]
+        public void ItemLinkedTablesLoadAndLookUp()
+        {
+            ItemTableManager.Release();
+            ItemTableManager tables = ItemTableManager.Instance;
+            tables.LoadTableA("<t><r rid=\"1\" id=\"2A100005\" value=\"4000000000\" num=\"3\" month=\"5\" x=\"y\"/></t>");
+            tables.LoadTableB("<t><r rid=\"1\" id=\"a,b\" num=\"2\" month=\"1\"/><r rid=\"2\" id=\"c\" num=\"2\" month=\"3\"/>"
+                + "<r rid=\"3\" id=\"d\" num=\"2\" month=\"12\"/><r rid=\"4\" id=\"e\" num=\"7\" month=\"12\"/></t>");
+            tables.LoadRangeRows("<t><r rid=\"5\" p5=\"6\" id=\"r\" value=\"7\"/></t>");
+            tables.LoadTripleRows("<t><r rid=\"6\" p5=\"1\" extra=\"2\" id=\"t\" value=\"3\"/></t>");
+            tables.LoadDetailRows("<t><r rid=\"7\" id=\"d\" value=\"9\" dnum=\"4\" costs=\"x_2,,y,z_3\" name=\"Detail\"/></t>");
+            Assert.AreEqual(4000000000u, tables.GetTableARow(1).Value);
+            Assert.AreEqual("a", tables.GetTableBRow(1).ItemId, "a list names its first item");
+            Assert.AreEqual(7, tables.GetRangeRow(5).Value);
+            Assert.AreEqual(2, tables.GetTripleRow(6).ExtraNumber);
+            ItemDetailRow detail = tables.GetDetailRow(7);
+            CollectionAssert.AreEquivalent(new Dictionary<string, int> { { "x", 2 }, { "z", 3 } }, detail.Costs);
+            Assert.AreSame(detail, tables.GetDetailList()[0]);
+            Assert.IsNull(tables.GetTableARow(2));
+            Assert.Throws<FormatException>(() => tables.LoadRangeRows("<t><r rid=\"8\" value=\"x\"/></t>"));
+
+            Func<DateTime> clock = CommonUtil.LocalClock;
+            try
+            {
+                CommonUtil.LocalClock = () => new DateTime(2026, 5, 10);
+                Assert.AreEqual("d", tables.GetRowOfMonth(2).ItemId, "no list of May: the latest month's");
+                Assert.IsNull(tables.GetRowOfMonth(9));
+                CommonUtil.LocalClock = () => new DateTime(2026, 3, 10);
+                Assert.AreEqual("c", tables.GetRowOfMonth(2).ItemId);
+            }
+            finally
+            {
+                CommonUtil.LocalClock = clock;
+            }
+
+            RecordBase.ServerTime = new DateTime(2026, 5, 31);
+            tables.Marks.DayFlags = new int[30];
+            Assert.IsFalse(tables.IsTodayMarked());
+            tables.Marks.DayFlags = new int[31];
+            tables.Marks.DayFlags[30] = 1;
+            Assert.IsTrue(tables.IsTodayMarked());
+
+            Assert.AreEqual(0, tables.GetLevelValue(), "no own user");
+            var self = new UserData();
+            self.SetIdText(Self.ToString());
+            Users.AddUser(Self, self);
+            self.Level = 12;
+            Assert.AreEqual(tables.LevelValues[6], tables.GetLevelValue());
+            self.Level = 3;
+            Assert.AreEqual(tables.LevelValues[2], tables.GetLevelValue());
+            ItemTableManager.Release();
+            Assert.IsNull(ItemTableManager.Instance.GetDetailRow(7));
         }
 
         [TestCase(0, "", "")]
