@@ -1,7 +1,7 @@
 // The small tables beside the user registry: growth stages by level, the two
 // privileges against the server time with the callback left for the next user
 // update, the saved sign-in pair in the sealed store, the two reward tiers, the
-// item-linked tables, and the three-state texts.
+// item-linked and auxiliary tables, and the three-state texts.
 using System;
 using System.Collections.Generic;
 using System.IO;
@@ -307,6 +307,46 @@ namespace NorvaEngine.Tests
             Assert.AreEqual(tables.LevelValues[2], tables.GetLevelValue());
             ItemTableManager.Release();
             Assert.IsNull(ItemTableManager.Instance.GetDetailRow(7));
+        }
+
+        [Test]
+        public void AuxiliaryTablesReplaceTheirRowsOnEachLoad()
+        {
+            TableConfigManager tables = TableConfigManager.Instance;
+            tables.LoadRateTable("<t><r id=\"1\" a2=\"old\" a3=\"5\"/><r id=\"9\" a3=\"1\"/></t>");
+            tables.LoadRateTable("<t><r id=\"1\" a2=\"one\" a3=\"5\"/><!-- note --><r id=\"2\" a3=\"-10\"/><r/></t>");
+            tables.LoadRateTable(null);
+            Assert.AreEqual("one", tables.GetRate(1).name);
+            Assert.AreEqual(new[] { 0.05f, -0.1f }, new[] { tables.GetRate(1).rate, tables.GetRate(2).rate });
+            Assert.IsNull(tables.GetRate(9), "only the second text's rows stay");
+            Assert.IsNotNull(tables.GetRate(0), "a row without an id goes under 0");
+            tables.LoadTextTable("<t><r id=\"3\" a2=\"first\" a3=\"second\"/></t>");
+            RateTextPair pair = tables.GetRateTextPair(3, 1);
+            Assert.AreEqual(new object[] { "second", "one" }, new object[] { pair.Text.secondText, pair.Rate.name });
+            RateTextPair none = tables.GetRateTextPair(77, 78);
+            Assert.IsNotNull(none);
+            Assert.IsNull(none.Rate ?? (object)none.Text);
+            tables.LoadIdListTable("<t><r id=\"1\" a2=\"3,1,2\"/><r id=\"2\" a2=\"\"/></t>");
+            Assert.AreEqual(new[] { 3, 1, 2 }, tables.GetIdList(1).values);
+            Assert.IsNull(tables.GetIdList(2).values);
+            tables.LoadValueMapTable("<t><r id=\"1\" a2=\"m\" a3=\"a_1,b_2_9\"/></t>");
+            CollectionAssert.AreEquivalent(new Dictionary<string, int> { { "a", 1 }, { "b", 2 } }, tables.GetValueMap(1).values);
+            Assert.Throws<FormatException>(() => tables.LoadValueMapTable("<t><r id=\"4\"/><r id=\"5\" a3=\"a\"/><r id=\"6\"/></t>"));
+            Assert.IsNotNull(tables.GetValueMap(4));
+            Assert.IsNull(tables.GetValueMap(6));
+            tables.LoadGradePriceTable("<t><r id=\"4\" a2=\"1\" a3=\"300\"/></t>");
+            Assert.AreEqual(300, tables.GetGradePrice(4).price);
+            Assert.Throws<FormatException>(() => tables.LoadGradePriceTable("<t><r id=\"x\"/></t>"));
+        }
+
+        [TestCase(0x21203005, "21204005")]
+        [TestCase(0x31a02105, "21203005")]
+        [TestCase(0x212FE001, "212ff001")]
+        [TestCase(0x212FF001, null)]
+        public void TheNextGradesCode(int code, string next)
+        {
+            List<ScriptLog.Line> lines = GameWorld.LoggedFully(() => Assert.AreEqual(next, TableConfigManager.NextGradeCode(code)));
+            Assert.AreEqual(next == null, GameWorld.Contains(lines, LogType.Warning, "top grade"));
         }
 
         [TestCase(0, "", "")]
