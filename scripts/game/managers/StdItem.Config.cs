@@ -62,6 +62,12 @@ public partial class StdItem
     public bool linkFlag2;
     public int category6Value;
     public float ratio;
+    // Where the shop sells the item (tab, sub-tab), the distributions it is sold
+    // in, and the threshold index and level a buyer needs.
+    public IntPair shopPlacement;
+    public string distributionTags = "";
+    public int minThresholdIndex;
+    public int minThresholdLevel;
 
     static readonly string[] NoTexts = new string[0];
     static readonly int[] NoValues = new int[4];

@@ -102,6 +102,8 @@ public partial class UserData
     }
 
     public int GetEffectiveTier() { return IsMembershipLapsed() ? 0 : GetThresholdIndex(); }
+    // The threshold level: the index while the membership holds, else 0.
+    public int GetThresholdLevel() { return GetEffectiveTier(); }
     public bool HasMemberTier() { return GetThresholdIndex() > 0; }
 
     // Tier 6 lies past both six-entry tables: it reads their last entries.
