@@ -526,6 +526,19 @@ public static class GameProtocolTable
     public const string PetCounterKey = "pcount";
     public const string PetLevelKey = "plevel";
     public const string PetTypeKey = "ptype";
+    // The market's listings.
+    public const string TradeListKey = "tlist";
+    public const string TradeListingKey = "tentry";
+    public const string TradeIdKey = "tid";
+    public const string TradeTimeKey = "ttime";
+    public const string TradeKindKey = "tkind";
+    public const string TradeQuantityKey = "tqty";
+    public const string TradePriceKey = "tprice";
+    public const string TradeDetailKey = "tdetail";
+    public const string TradeMessageKey = "tmsg";
+    public const string TradeItemsKey = "titems";
+    public const string TradeUserKey = "tuser";
+    public const string TradePetKey = "tpet";
     public const string PetGenderKey = "pgender";
     public const string PetText2Key = "ptext";
     public const string PetCopiedKey = "pval";

@@ -164,6 +164,7 @@ TEST(GameRoads, ItemConfiguration) { ExpectEngineFixturePasses("ItemConfigTests"
 TEST(GameRoads, Bag) { ExpectEngineFixturePasses("BagManagerTests"); }
 TEST(GameRoads, PetRegistry) { ExpectEngineFixturePasses("PetRegistryTests"); }
 TEST(GameRoads, Goods) { ExpectEngineFixturePasses("GoodsTests"); }
+TEST(GameRoads, TradeMarket) { ExpectEngineFixturePasses("TradeTests"); }
 TEST(GameRoads, Progress) { ExpectEngineFixturePasses("ProgressTrackerTests"); }
 TEST(GameRoads, WorldReplies) { ExpectEngineFixturePasses("WorldHandlerTests"); }
 TEST(GameRoads, SocialReplies) { ExpectEngineFixturePasses("SocialHandlerTests"); }

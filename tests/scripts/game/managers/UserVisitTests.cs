@@ -55,6 +55,14 @@ namespace NorvaEngine.Tests
             server.Dispose();
         }
 
+        // The peer's visit line; a loaded machine may take a while to carry it.
+        string VisitLine()
+        {
+            string line = null;
+            Assert.IsTrue(GameFrames.UntilWithin(() => (line = server.Take("visit ")) != null, 20000, manager), "no visit reached the peer");
+            return line;
+        }
+
         [Test]
         public void AnOwnPetGetsAToastAndAnotherUsersPetAVisit()
         {
@@ -63,7 +71,7 @@ namespace NorvaEngine.Tests
             CollectionAssert.AreEqual(new[] { LocalLang.MainUI.Text0456 }, ToastTip.Shown);
             Assert.AreEqual(pending, manager.Requests.PendingCount, "nothing sent");
             Users.RequestVisitWithToast(4242);
-            Assert.AreEqual("visit user - pet 4242", GameFrames.Expect(server, "visit ", manager));
+            Assert.AreEqual("visit user - pet 4242", VisitLine());
         }
 
         [Test]
@@ -71,7 +79,7 @@ namespace NorvaEngine.Tests
         {
             Assert.IsFalse(Users.RequestVisit(Self), "not oneself");
             Assert.IsTrue(Users.RequestVisit(Other));
-            Assert.AreEqual("visit user " + Other + " pet -", GameFrames.Expect(server, "visit ", manager));
+            Assert.AreEqual("visit user " + Other + " pet -", VisitLine());
         }
 
         [Test]
