@@ -165,6 +165,7 @@ TEST(GameRoads, Bag) { ExpectEngineFixturePasses("BagManagerTests"); }
 TEST(GameRoads, PetRegistry) { ExpectEngineFixturePasses("PetRegistryTests"); }
 TEST(GameRoads, Goods) { ExpectEngineFixturePasses("GoodsTests"); }
 TEST(GameRoads, TradeMarket) { ExpectEngineFixturePasses("TradeTests"); }
+TEST(GameRoads, HostileRegistryInput) { ExpectEngineFixturePasses("RegistryFuzzTests"); }
 TEST(GameRoads, Progress) { ExpectEngineFixturePasses("ProgressTrackerTests"); }
 TEST(GameRoads, WorldReplies) { ExpectEngineFixturePasses("WorldHandlerTests"); }
 TEST(GameRoads, SocialReplies) { ExpectEngineFixturePasses("SocialHandlerTests"); }
