@@ -166,6 +166,7 @@ TEST(GameRoads, PetRegistry) { ExpectEngineFixturePasses("PetRegistryTests"); }
 TEST(GameRoads, Goods) { ExpectEngineFixturePasses("GoodsTests"); }
 TEST(GameRoads, TradeMarket) { ExpectEngineFixturePasses("TradeTests"); }
 TEST(GameRoads, HostileRegistryInput) { ExpectEngineFixturePasses("RegistryFuzzTests"); }
+TEST(GameRoads, RegistriesFromThePeer) { ExpectEngineFixturePasses("RegistryPeerTests"); }
 TEST(GameRoads, Progress) { ExpectEngineFixturePasses("ProgressTrackerTests"); }
 TEST(GameRoads, WorldReplies) { ExpectEngineFixturePasses("WorldHandlerTests"); }
 TEST(GameRoads, SocialReplies) { ExpectEngineFixturePasses("SocialHandlerTests"); }
