@@ -38,7 +38,13 @@ int CallLoopOf(const char* className, const char* name, int which, int count)
     MonoObject* exception = nullptr;
     MonoObject* result = mono_runtime_invoke(loop, nullptr, arguments, &exception);
     if (exception != nullptr)
+    {
+        MonoObject* inner = nullptr;
+        MonoString* text = mono_object_to_string(exception, &inner);
+        char* message = text != nullptr && inner == nullptr ? mono_string_to_utf8(text) : nullptr;
+        std::fprintf(stderr, "%s.%s raised: %s\n", className, name, message != nullptr ? message : "(no text)");
         std::abort();
+    }
     return *static_cast<int*>(mono_object_unbox(result));
 }
 
@@ -130,6 +136,19 @@ static void BM_UserListReply500(benchmark::State& state)
     TakeTurnsOf(state, "UsersBench", "Game", "Anchor", 0, 2);
 }
 
+// 1,000 users of 20 items each into the user registry, and 2,000 items into the
+// bag's indexes, against plain loops into dictionaries of plain records.
+static void BM_UserRegistry1000x20(benchmark::State& state)
+{
+    CallLoopOf("RegistryBench", "Setup", 0, 0);
+    TakeTurnsOf(state, "RegistryBench", "GameUsers", "AnchorUsers", 0, 1);
+}
+static void BM_BagItemList2000(benchmark::State& state)
+{
+    CallLoopOf("RegistryBench", "Setup", 0, 0);
+    TakeTurnsOf(state, "RegistryBench", "GameItemList", "AnchorItemList", 0, 2);
+}
+
 BENCHMARK(BM_JsonDecode10KB)->Unit(benchmark::kMillisecond)->Iterations(60);
 BENCHMARK(BM_JsonDecode100KB)->Unit(benchmark::kMillisecond)->Iterations(60);
 BENCHMARK(BM_JsonEncode10KB)->Unit(benchmark::kMillisecond)->Iterations(60);
@@ -137,5 +156,7 @@ BENCHMARK(BM_JsonEncode100KB)->Unit(benchmark::kMillisecond)->Iterations(60);
 BENCHMARK(BM_TextTable1079)->Unit(benchmark::kMillisecond)->Iterations(60);
 BENCHMARK(BM_RepliesToRecords1000x4KB)->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_UserListReply500)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_UserRegistry1000x20)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_BagItemList2000)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 BENCHMARK_MAIN();

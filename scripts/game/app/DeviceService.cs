@@ -318,6 +318,8 @@ public static class DeviceService
     public static int GetResourceVersion() { return AppManager.Config.resourceVersion; }
     public static string GetCurrencyPrefix() { return AppManager.Config.pricePrefix; }
     public static string GetChannel() { return AppManager.Config.channel; }
+    // The build's distribution, which goods restricted to distributions name.
+    public static string GetDistributionTag() { return AppManager.Config == null ? "" : AppManager.Config.channel ?? ""; }
     public static bool IsChannelInGroup() { return Array.IndexOf(ChannelGroup, GetChannel()) >= 0; }
     public static bool IsNotChannel(string channel) { return string.CompareOrdinal(channel, GetChannel()) != 0; }
     public static bool IsNotConfigNumber(int number) { return number != AppManager.Config.configNumber; }

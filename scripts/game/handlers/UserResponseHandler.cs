@@ -12,7 +12,6 @@ public class UserResponseHandler : ResponseHandlerBase
     const int OwnUserLoadedCode = 6;
     const int VisitEvent = 53;
     const int RelatedVisitEvent = 62;
-    const int GainNoticeKind = 3;
 
     static readonly ActionTable successCases = new ActionTable(GameProtocolTable.A1, 0, GameProtocolTable.A4, 1, GameProtocolTable.A3, 2,
         GameProtocolTable.A9, 3, GameProtocolTable.C14, 4, GameProtocolTable.C15, 5, GameProtocolTable.C21, 6, GameProtocolTable.A8, 7,
@@ -39,6 +38,7 @@ public class UserResponseHandler : ResponseHandlerBase
             case 2:
                 users.UpdateSelfFromResponse(record.Param);
                 record.FireCallback();
+                PrivilegeManager.Instance.FirePendingCallback();
                 break;
             case 4:
                 ApplyPetStats(record.Param);
@@ -159,7 +159,7 @@ public class UserResponseHandler : ResponseHandlerBase
         }
         if (record.ActionName == GameProtocolTable.A4)
         {
-            users.LastVisitedUserId = user.id;
+            users.LastVisitedOtherUserId = user.id;
             users.SetVisitedUserId(user.id);
             record.UserId = user.id;
             var visit = record as VisitDto;
@@ -185,28 +185,7 @@ public class UserResponseHandler : ResponseHandlerBase
     // The new balances replace the old; with show gains each balance that rose is shown.
     public void ApplyWallet(ParamObject p, UserData user, bool showGains)
     {
-        if (user == null || user.id != UserDataManager.Instance.SelfUserId)
-            return;
-        WalletData wallet = WalletData.FromEntry(p.GetResult<Hashtable>(GameProtocolTable.UserWalletKey));
-        if (wallet == null)
-            return;
-        WalletData old = user.wallet ?? new WalletData();
-        if (showGains)
-        {
-            ShowGain(GameProtocolTable.WalletSecondCurrencyKey, old.secondCurrency, wallet.secondCurrency);
-            ShowGain(GameProtocolTable.WalletCoinsKey, old.coins, wallet.coins);
-            ShowGain(GameProtocolTable.WalletBonusCoinsKey, old.bonusCoins, wallet.bonusCoins);
-        }
-        user.wallet = wallet;
-    }
-
-    void ShowGain(string currency, int before, int after)
-    {
-        if (after <= before)
-            return;
-        int gain = after - before;
-        var item = new StdItem { id = currency };
-        App.RunOnMainThreadDto(delegate { ItemNoticeWindow.Show(GainNoticeKind, item, "", gain); }, null);
+        UserDataManager.Instance.ParseWallet(p, user, showGains);
     }
 
     public override void OnError(BaseDto record)

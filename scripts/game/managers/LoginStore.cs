@@ -72,6 +72,8 @@ public static class LoginStore
             var key = new byte[2 * KeyBytes];
             using (var random = RandomNumberGenerator.Create())
                 random.GetBytes(key);
+            // The first save on a fresh device comes before anything made the folder.
+            Directory.CreateDirectory(Folder);
             using (File.Create(path))
             {
             }

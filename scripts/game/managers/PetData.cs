@@ -18,18 +18,53 @@ public class PetData : RecordBase
     public int gender;
     public DateTime timerEnd;
     public object attribute;
+    // Where the pet is kept (which home scene shows it) and its condition, which an
+    // action at home needs full.
+    public int place;
+    public int condition;
     // Who holds the pet as a street entry, and until when.
     public int holderId;
     public DateTime holdUntil;
 
+    public string ownerIdText = "";
+    public string text2 = "";
+    public int copiedValue;
+    public int valueOne = 1;
+
+    public int Condition { get { return condition; } }
+
     public bool HasTimeLeft() { return timerEnd > CommonUtil.LocalClock(); }
+
+    // Kept by someone else until the deadline.
+    public bool IsKept() { return holderId != 0 && holdUntil > CommonUtil.LocalClock(); }
+
+    public void SetOwnerIdText(string text)
+    {
+        ownerIdText = text ?? "";
+        ownerId = CommonUtil.ParseInt(text);
+    }
+
+    public void SetTypeId(int value) { typeId = value; }
+
+    // The nested detail: the keeper and deadline and the growth stage.
+    public void ParseDetail(Hashtable detail)
+    {
+        if (detail == null)
+        {
+            LogUtil.Log("pet ", petId, ": no detail");
+            return;
+        }
+        holderId = CommonUtil.GetValue(detail, GameProtocolTable.PetKeeperKey, 0);
+        holdUntil = CommonUtil.GetValue(detail, GameProtocolTable.PetKeeperUntilKey, default(DateTime));
+        SetGrowthStage(CommonUtil.GetValue(detail, GameProtocolTable.PetGrowthKey, 0));
+    }
 
     // Available to the user unless busy elsewhere; state 300 only when asked for.
     public bool IsAvailableFor(int userId, bool includeState300) { return includeState300 || state != 300; }
 
     public string GetActorKey() { return "pet" + petId; }
-    public void SetLevel(int value) { level = value; }
-    public void SetCounter(int value) { counter = value; }
+    public void SetLevel(int value) { level = value <= 0 ? 1 : value; }
+    public void SetCounter(int value) { counter = value < 0 ? 0 : value; }
     public void SetGrowthStage(int value) { growthStage = value; }
     public int ComputeGrade() { return grade = level / 10 + 1; }
     public int CountByCode(string code) { return code == GameProtocolTable.A1 ? counter : 0; }

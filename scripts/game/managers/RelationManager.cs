@@ -12,6 +12,9 @@ public class RelationManager
     public readonly List<int> RelationIds = new List<int>();
     public readonly List<int> SecondIds = new List<int>();
     public readonly List<int> PendingIds = new List<int>();
+    // The lists of relation kinds 3 and 4, which refuse actions on their users.
+    public readonly List<int> Kind3Ids = new List<int>();
+    public readonly List<int> Kind4Ids = new List<int>();
     public int Refreshes;
 
     public static RelationManager Instance { get { return ManagerSingleton<RelationManager>.Instance; } }
@@ -69,6 +72,18 @@ public class RelationManager
     {
         lock (RelationIds)
             return RelationIds.Contains(id);
+    }
+
+    public bool HasRelation3(int id)
+    {
+        lock (Kind3Ids)
+            return Kind3Ids.Contains(id);
+    }
+
+    public bool HasRelation4(int id)
+    {
+        lock (Kind4Ids)
+            return Kind4Ids.Contains(id);
     }
 
     public void Accept(int id)

@@ -2,7 +2,7 @@
 // runs out, what the user record's timed slots and the requests read of it.
 using System;
 
-public class StdItem
+public partial class StdItem
 {
     public string id = "";
     public string name = "";

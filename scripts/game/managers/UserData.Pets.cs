@@ -72,6 +72,7 @@ public partial class UserData
     static bool IsBusy(PetData pet) { return pet.state == 100 || pet.state == 200; }
     bool IsOwn(PetData pet) { return pet.ownerId == id; }
 
+    public List<PetData> FindPetsByPlace(int place) { return Where(pet => pet.place == place); }
     public List<PetData> FindEntries(bool includeState300) { return Where(pet => pet.IsAvailableFor(id, includeState300)); }
 
     public List<PetData> FindEntriesForSceneKind(bool includeState300)

@@ -102,6 +102,8 @@ public partial class UserData
     }
 
     public int GetEffectiveTier() { return IsMembershipLapsed() ? 0 : GetThresholdIndex(); }
+    // The threshold level: the index while the membership holds, else 0.
+    public int GetThresholdLevel() { return GetEffectiveTier(); }
     public bool HasMemberTier() { return GetThresholdIndex() > 0; }
 
     // Tier 6 lies past both six-entry tables: it reads their last entries.
@@ -117,6 +119,12 @@ public partial class UserData
     public bool HasAllowanceLeft() { return memberAllowances[GetEffectiveTier()] - memberUsed > 0; }
 
     public bool IsDate4Passed() { return ServerTime.Ticks > detailDate4.Ticks; }
+
+    // The two time-limited privileges ride in the detail's two nested objects.
+    public byte PrivilegeAKind { get { return detailByte1; } }
+    public DateTime PrivilegeAExpiry { get { return detailDate3; } }
+    public byte PrivilegeBKind { get { return detailByte2; } }
+    public DateTime PrivilegeBExpiry { get { return detailDate4; } }
     public bool IsUnlocked() { return detailValue9 != 0; }
     public bool IsSharedSwitchOn() { return detailValue26 == 0 && SharedSwitch; }
 }

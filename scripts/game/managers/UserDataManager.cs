@@ -10,13 +10,17 @@ public class UserDataManager
     public const string LevelKey = GameProtocolTable.UserLevelKey;
     // The event the progress tracker counts the own user's fourth value under.
     public const int OwnValueProgressEvent = 58;
+    // The kind of notice a balance gain queues.
+    const int GainNoticeKind = 3;
+    // The condition a pet needs before an action at home.
+    const int FullCondition = 100;
 
     static UserDataManager instance;
     static readonly object instanceLock = new object();
 
     public int SelfUserId;
     public int VisitedUserId;
-    public int LastVisitedUserId;
+    public int LastVisitedOtherUserId;
     public int LoginField1;
     public int LoginField2;
     public int SessionValue;
@@ -39,7 +43,30 @@ public class UserDataManager
 
     public void SetOwnUserIdText(string text) { SelfUserId = CommonUtil.ParseInt(text); }
 
-    public void SetVisitedUserId(int id) { VisitedUserId = id; }
+    // The last other home stays known while the player is back at home.
+    public void SetVisitedUserId(int id)
+    {
+        VisitedUserId = id;
+        if (id != SelfUserId)
+            LastVisitedOtherUserId = id;
+    }
+
+    public bool IsAtHome() { return VisitedUserId == SelfUserId; }
+    public bool IsNotSelf(int id) { return id != SelfUserId; }
+    public UserData GetVisitedUser() { return GetUser(VisitedUserId); }
+    public void SetSelfUser(UserData user) { AddUser(SelfUserId, user); }
+
+    public bool HasUser(int id)
+    {
+        lock (users)
+            return users.ContainsKey(id);
+    }
+
+    public void AddUser(int id, UserData user)
+    {
+        lock (users)
+            users[id] = user;
+    }
 
     // The reply's user entry, into the registered record of that user.
     public UserData UpdateSelfFromResponse(ParamObject p)
@@ -76,6 +103,201 @@ public class UserDataManager
         UpdateSelfFromResponse(p);
     }
 
+    // Only the own user's balances come from replies. With announce, each gain
+    // becomes a notice of its currency on the main thread; the record then holds
+    // the reply's wallet, not the old one updated.
+    public void ParseWallet(ParamObject p, UserData user, bool announce)
+    {
+        if (p == null || user == null || user.id != SelfUserId)
+            return;
+        WalletData wallet = WalletData.FromEntry(p.GetResult<Hashtable>(GameProtocolTable.UserWalletKey));
+        if (wallet == null)
+            return;
+        if (announce)
+        {
+            WalletData old = user.wallet ?? new WalletData();
+            AnnounceGain(GameProtocolTable.WalletSecondCurrencyKey, old.secondCurrency, wallet.secondCurrency);
+            AnnounceGain(GameProtocolTable.WalletCoinsKey, old.coins, wallet.coins);
+            AnnounceGain(GameProtocolTable.WalletBonusCoinsKey, old.bonusCoins, wallet.bonusCoins);
+        }
+        user.wallet = wallet;
+    }
+
+    static void AnnounceGain(string currency, int before, int after)
+    {
+        if (after <= before)
+            return;
+        int gain = after - before;
+        var item = new StdItem { id = currency };
+        DtoCallback show = delegate { ItemNoticeWindow.Show(GainNoticeKind, item, "", gain); };
+        AppManager app = AppContext.GetManager();
+        if (app == null)
+            show(null);
+        else
+            app.RunOnMainThreadDto(show, null);
+    }
+
+    // The bonus coins pay first; what they cannot cover comes off the coins.
+    // Callers check CanAfford before.
+    public static void SpendCoins(int amount)
+    {
+        UserData self = Instance.GetSelfUser();
+        if (self == null || self.wallet == null)
+            return;
+        WalletData wallet = self.wallet;
+        if (wallet.bonusCoins <= 0)
+        {
+            wallet.SetCoins(wallet.coins - amount);
+            return;
+        }
+        wallet.SetBonusCoins(wallet.bonusCoins - amount);
+        if (wallet.bonusCoins < 0)
+        {
+            wallet.SetCoins(wallet.coins + wallet.bonusCoins);
+            wallet.SetBonusCoins(0);
+        }
+    }
+
+    // Whether the own user may act on the target; a refusal may come with the text
+    // the player sees. Acting on oneself away from home is refused silently.
+    public bool GetRefusalText(int target, out string text)
+    {
+        text = null;
+        if (RelationManager.Instance.HasRelation3(target))
+            text = LocalLang.Shop.Text0241;
+        else if (RelationManager.Instance.HasRelation4(target))
+            text = LocalLang.Shop.Text0242;
+        else if (IsAtHome() && target == SelfUserId)
+            text = LocalLang.MainUI.Text0456;
+        else if (SceneStage.Instance != null && target == VisitedUserId)
+            text = LocalLang.MainUI.Text0457;
+        else
+            return target != SelfUserId;
+        return false;
+    }
+
+    public bool CanInteractWith(int target)
+    {
+        string unused;
+        return GetRefusalText(target, out unused);
+    }
+
+    public bool TryInteractWith(int target)
+    {
+        if (CheckBusy())
+            return false;
+        string text;
+        bool allowed = GetRefusalText(target, out text);
+        if (!allowed && text != null)
+            PopupMsgManager.Instance.ShowMessage(text);
+        return allowed;
+    }
+
+    static bool IsHomeSceneKind(int kind) { return kind == 1 || kind == 256 || kind == 2 || kind == 4 || kind == 8; }
+
+    // An action at home needs a chosen pet in full condition.
+    public bool CheckBusy()
+    {
+        if (!IsAtHome() || !IsHomeSceneKind(GameSceneRoot.SceneKind))
+            return false;
+        UserData self = GetSelfUser();
+        if (self == null)
+            return false;
+        if (self.SelectedPet == null)
+        {
+            PetData chosen = FirstPetAtPlace(self, GameSceneRoot.SceneKind);
+            if (chosen == null)
+            {
+                PopupMsgManager.Instance.ShowMessage(string.Format(LocalLang.Street.Text0375));
+                return true;
+            }
+            self.SelectedPet = chosen;
+        }
+        PetData pet = self.SelectedPet;
+        if (pet.Condition != FullCondition)
+        {
+            PopupMsgManager.Instance.ShowMessage(string.Format(LocalLang.StreetUI.Text0297, pet.name));
+            return true;
+        }
+        return false;
+    }
+
+    // The home scene decides where the pet must be: kind 1 the pets of place 2,
+    // kind 256 those of place 1.
+    static PetData FirstPetAtPlace(UserData self, int sceneKind)
+    {
+        int place = sceneKind == 1 ? 2 : sceneKind == 256 ? 1 : 0;
+        if (place == 0)
+            return null;
+        List<PetData> pets = self.FindPetsByPlace(place);
+        return pets.Count == 0 ? null : pets[0];
+    }
+
+    public bool RequestVisit(int userId)
+    {
+        if (!TryInteractWith(userId))
+            return false;
+        AppManager app = VisitManager();
+        if (app == null)
+            return false;
+        FeatureRequest38 visit = app.CreateDto<FeatureRequest38>();
+        visit.UserId = userId;
+        visit.par12 = userId;
+        visit.par14 = true;
+        app.GetService<UserService>().RequestVisit(visit);
+        return true;
+    }
+
+    // A visit to the home of whoever has the pet; a pet of the home shown now only
+    // gets a toast.
+    public void RequestVisitWithToast(int petId)
+    {
+        if (SceneStage.Instance != null)
+        {
+            if (IsAtHome())
+            {
+                UserData self = GetSelfUser();
+                if (self != null && self.HasPet(petId))
+                {
+                    ToastTip.Show(LocalLang.MainUI.Text0456);
+                    return;
+                }
+                if (CheckBusy())
+                    return;
+            }
+            else
+            {
+                UserData visited = GetVisitedUser();
+                if (visited != null && visited.HasPet(petId))
+                {
+                    ToastTip.Show(LocalLang.MainUI.Text0457);
+                    return;
+                }
+            }
+        }
+        AppManager app = VisitManager();
+        if (app == null)
+            return;
+        FeatureRequest38 visit = app.CreateDto<FeatureRequest38>();
+        visit.par13 = petId;
+        visit.par14 = false;
+        app.GetService<UserService>().RequestVisit(visit);
+    }
+
+    static AppManager VisitManager()
+    {
+        AppManager app = AppContext.GetManager();
+        if (app == null)
+            LogUtil.LogWarning("visit without a manager");
+        return app;
+    }
+
+    // The account texts live only in the login store's sealed keychain.
+    public static bool HasStoredLoginTexts()
+    {
+        return !string.IsNullOrEmpty(LoginStore.RecallFirst()) && !string.IsNullOrEmpty(LoginStore.RecallSecond());
+    }
+
     public UserData GetUser(int id)
     {
         lock (users)
@@ -109,8 +331,7 @@ public class UserDataManager
         if (detail != null)
             FillFromDetail(user, detail);
         if (register)
-            lock (users)
-                users[id] = user;
+            AddUser(id, user);
         return user;
     }
 

@@ -20,5 +20,6 @@ public class WalletData
         return wallet;
     }
 
-    public bool CanAfford(int amount) { return coins >= amount; }
+    // The bonus coins pay as coins do.
+    public bool CanAfford(int amount) { return coins + bonusCoins >= amount; }
 }

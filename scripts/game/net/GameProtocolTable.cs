@@ -531,6 +531,27 @@ public static class GameProtocolTable
     public const string PetNameKey = "pname";
     public const string PetCounterKey = "pcount";
     public const string PetLevelKey = "plevel";
+    public const string PetTypeKey = "ptype";
+    // The market's listings.
+    public const string TradeListKey = "tlist";
+    public const string TradeListingKey = "tentry";
+    public const string TradeIdKey = "tid";
+    public const string TradeTimeKey = "ttime";
+    public const string TradeKindKey = "tkind";
+    public const string TradeQuantityKey = "tqty";
+    public const string TradePriceKey = "tprice";
+    public const string TradeDetailKey = "tdetail";
+    public const string TradeMessageKey = "tmsg";
+    public const string TradeItemsKey = "titems";
+    public const string TradeUserKey = "tuser";
+    public const string TradePetKey = "tpet";
+    public const string PetGenderKey = "pgender";
+    public const string PetText2Key = "ptext";
+    public const string PetCopiedKey = "pval";
+    public const string PetOneKey = "pone";
+    public const string PetDetailKey = "pdetail";
+    public const string PetKeeperKey = "keeper";
+    public const string PetKeeperUntilKey = "kuntil";
 
     // The rest of the server's user object, beside the keys the requests share.
     public const string UserValue1Key = "uv1";
@@ -572,6 +593,23 @@ public static class GameProtocolTable
     public const string ItemNameKey = "iname";
     public const string ItemKindKey = "ikind";
     public const string ItemExpiryKey = "iexp";
+    public const string ItemOwnerKey = "iown";
+    public const string ItemPetKey = "ipet";
+    public const string ItemStackStateKey = "istack";
+    public const string ItemCountKey = "inum";
+    public const string ItemUseCountKey = "iuse";
+    public const string ItemDate1Key = "idate1";
+    public const string ItemDate2Key = "idate2";
+    public const string ItemPlacedKey = "iscene";
+    public const string ItemValue1Key = "ival1";
+    public const string ItemDate3Key = "idate3";
+    public const string ItemInfoKey = "iinfo";
+    public const string ItemBase64Key = "itext";
+    public const string ItemUrlKey = "iurl";
+    public const string ItemValue2Key = "ival2";
+    public const string ItemDate4Key = "idate4";
+    // The bag pages' capacities: "tab_subtab" -> slots.
+    public const string BagCapacityKey = "cap";
     // The wallet's three balances in a reply.
     public const string WalletCoinsKey = "coins";
     public const string WalletBonusCoinsKey = "bcoins";

@@ -157,6 +157,16 @@ TEST(GameRoads, CatalogReplies) { ExpectEngineFixturePasses("CatalogHandlerTests
 TEST(GameRoads, RecordCacheReplies) { ExpectEngineFixturePasses("RecordCacheHandlerTests"); }
 TEST(GameRoads, HostileRecordInput) { ExpectEngineFixturePasses("HostileInputTests"); }
 TEST(GameRoads, UserRecords) { ExpectEngineFixturePasses("UserRecordTests"); }
+TEST(GameRoads, UserRegistry) { ExpectEngineFixturePasses("UserRegistryTests"); }
+TEST(GameRoads, UserVisits) { ExpectEngineFixturePasses("UserVisitTests"); }
+TEST(GameRoads, SmallTables) { ExpectEngineFixturePasses("SmallTableTests"); }
+TEST(GameRoads, ItemConfiguration) { ExpectEngineFixturePasses("ItemConfigTests"); }
+TEST(GameRoads, Bag) { ExpectEngineFixturePasses("BagManagerTests"); }
+TEST(GameRoads, PetRegistry) { ExpectEngineFixturePasses("PetRegistryTests"); }
+TEST(GameRoads, Goods) { ExpectEngineFixturePasses("GoodsTests"); }
+TEST(GameRoads, TradeMarket) { ExpectEngineFixturePasses("TradeTests"); }
+TEST(GameRoads, HostileRegistryInput) { ExpectEngineFixturePasses("RegistryFuzzTests"); }
+TEST(GameRoads, RegistriesFromThePeer) { ExpectEngineFixturePasses("RegistryPeerTests"); }
 TEST(GameRoads, Progress) { ExpectEngineFixturePasses("ProgressTrackerTests"); }
 TEST(GameRoads, WorldReplies) { ExpectEngineFixturePasses("WorldHandlerTests"); }
 TEST(GameRoads, SocialReplies) { ExpectEngineFixturePasses("SocialHandlerTests"); }

@@ -61,11 +61,46 @@ def take_fault():
         return kind
 
 
+# The registries' fixture: a test user (wallet, 3 pets, 40 items), 10 other
+# users and 45 market listings, made the same way every run. Each reply is
+# followed by "registry ACTION JSON", this server's own reading of it.
+REGISTRY_MODULE = "registry-tests"
+REGISTRY_SELF = "500"
+REGISTRY_ITEM = "10300001"
+
+
+def registry_fixture(action):
+    if action == "user":
+        pets = [{T["PetIdKey"]: str(70 + n), T["PetOwnerKey"]: REGISTRY_SELF, T["PetLevelKey"]: str(n + 2)} for n in range(3)]
+        items = [{T["ItemIdKey"]: REGISTRY_ITEM, T["ItemNumberKey"]: str(1000 + n), T["ItemCountKey"]: str(n % 4),
+                  T["ItemExpiryKey"]: "2030-01-01 00:00:00"} for n in range(40)]
+        user = {T["UserIdKey"]: REGISTRY_SELF, T["UserNameKey"]: "TWlh", T["UserLevelKey"]: "12", T["UserXKey"]: "17912345"}
+        wallet = {T["WalletCoinsKey"]: "300", T["WalletSecondCurrencyKey"]: "12", T["WalletBonusCoinsKey"]: "25"}
+        reply = {T["UserEntryKey"]: user, T["UserWalletKey"]: wallet, T["ReplyPetsKey"]: pets, T["ItemListKey"]: items}
+        reading = {"id": 500, "name": "Mia", "level": 12, "x": 179.12345, "coins": 300, "second": 12, "bonus": 25,
+                   "pets": sorted(int(p[T["PetIdKey"]]) for p in pets),
+                   "items": sorted("%s_%s" % (i[T["ItemIdKey"]], i[T["ItemNumberKey"]]) for i in items)}
+        return reply, reading
+    if action == "others":
+        users = [{T["UserIdKey"]: str(600 + n), T["UserLevelKey"]: str(n + 1)} for n in range(10)]
+        return {"users": users}, {"levels": {u[T["UserIdKey"]]: int(u[T["UserLevelKey"]]) for u in users}}
+    listings = [{T["TradeIdKey"]: str(n + 1), T["TradeKindKey"]: "1", T["TradePriceKey"]: str(10 + n),
+                 T["TradeTimeKey"]: "2030-01-01 00:00:00",
+                 T["TradeDetailKey"]: {T["TradeItemsKey"]: {T["ItemIdKey"]: REGISTRY_ITEM, T["ItemNumberKey"]: str(n)}}}
+                for n in range(45)]
+    ids = sorted((int(entry[T["TradeIdKey"]]) for entry in listings), reverse=True)
+    return {T["TradeListKey"]: listings}, {"pages": [ids[i:i + 20] for i in range(0, len(ids), 20)]}
+
+
 def answer(module, action, fields):
     """The reply table of one game request."""
     ok = T["SuccessStatus"]
     reply = {T["StatusKey"]: ok, T["ServerTimeKey"]: "2026-01-02 03:04:05"}
-    if module == T["SignInModule"]:
+    if module == REGISTRY_MODULE:
+        table, reading = registry_fixture(action)
+        reply.update(table)
+        say("registry %s %s" % (action, json.dumps(reading, sort_keys=True)))
+    elif module == T["SignInModule"]:
         with LOCK:
             version, folder = STATE["version"], STATE["content_folder"]
         reply[T["ConfigTableKey"]] = {
@@ -177,6 +212,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         module = fields.get(T["ModuleKey"], "")
         action = fields.get(T["ActionKey"], "")
         say("%s %s %s %s" % ("post" if compressed else "get", module, action, fields.get(T["RequestIdKey"], "")))
+        if module == T["M30"] and action == T["A3"]:
+            # A visit names a user or a pet; "-" where it names none.
+            say("visit user %s pet %s" % (fields.get("p1", "-"), fields.get("p52", "-")))
         kind = take_fault()
         if kind == "drop":
             self.close_connection = True

@@ -20,6 +20,7 @@ namespace NorvaEngine.Tests
             manager.Handlers.Register("petpair-tests", typeof(PetPairResponseHandler));
             ClearManagers();
             UserDataManager.Instance.SelfUserId = 500;
+            TestItems.Configure("i1", "i7", "a", "b", "c", "x", "bed", "bed0", "bed1", "bed2", "old", "2A100005");
         }
 
         [TearDown]
@@ -56,7 +57,7 @@ namespace NorvaEngine.Tests
 
         static Hashtable Pet(int id, int counter)
         {
-            return new Hashtable { { G.PetIdKey, id.ToString() }, { G.PetCounterKey, counter.ToString() }, { G.PetNameKey, "p" + id } };
+            return new Hashtable { { G.PetIdKey, id.ToString() }, { G.PetCounterKey, counter.ToString() }, { G.PetNameKey, CommonUtil.EncodeBase64("p" + id) } };
         }
 
         [Test]

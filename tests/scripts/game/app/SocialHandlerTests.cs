@@ -21,6 +21,7 @@ namespace NorvaEngine.Tests
             manager.Handlers.Register("purchase-tests", typeof(PurchaseResponseHandler));
             Clear();
             UserDataManager.Instance.SelfUserId = 500;
+            TestItems.Configure("i1", "i7", "a", "b", "c", "x", "bed", "bed0", "bed1", "bed2", "old", "2A100005");
         }
 
         [TearDown]
@@ -153,12 +154,13 @@ namespace NorvaEngine.Tests
 
         static Hashtable Wallet(int coins) { return new Hashtable { { G.UserIdKey, 500 }, { G.UserLevelKey, coins } }; }
 
-        // action, items bought, own user updated, purchase state kept, pet parsed.
+        // action, items bought, own user updated, purchase state kept, pet
+        // registered (the bought pet of c8 is parsed detached, so never).
         public static readonly object[] PurchaseCases = {
             new object[] { G.C1, 1, true, false, false }, new object[] { G.C3, 1, true, false, false },
             new object[] { G.C2, 0, false, true, false }, new object[] { G.C7, 0, false, true, false },
             new object[] { G.C5, 0, false, false, false }, new object[] { G.C4, 1, false, false, false },
-            new object[] { G.C9, 0, true, false, false }, new object[] { G.C8, 0, true, false, true },
+            new object[] { G.C9, 0, true, false, false }, new object[] { G.C8, 0, true, false, false },
         };
 
         [TestCaseSource("PurchaseCases")]

@@ -76,7 +76,7 @@ namespace NorvaEngine.Tests
                 GameProtocolTable.UserWalletKey, Wallet(1, 1, 1));
             handler.HandleResponse(record);
             Assert.AreEqual(31, record.targetUserId);
-            Assert.AreEqual(31, UserDataManager.Instance.LastVisitedUserId);
+            Assert.AreEqual(31, UserDataManager.Instance.LastVisitedOtherUserId);
             Assert.AreEqual(31, UserDataManager.Instance.VisitedUserId);
             Assert.IsNull(UserDataManager.Instance.GetUser(31).wallet, "only the own user's balances are kept");
         }

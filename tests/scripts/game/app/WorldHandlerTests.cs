@@ -25,6 +25,7 @@ namespace NorvaEngine.Tests
             manager.Handlers.Register("task-tests", typeof(TaskResponseHandler));
             Clear();
             UserDataManager.Instance.SelfUserId = 500;
+            TestItems.Configure("i1", "i7", "a", "b", "c", "x", "bed", "bed0", "bed1", "bed2", "old", "2A100005");
         }
 
         [TearDown]

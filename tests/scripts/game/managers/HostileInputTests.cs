@@ -24,6 +24,7 @@ namespace NorvaEngine.Tests
         {
             UserDataManager.Instance.Clear();
             ProgressTracker.Reset();
+            TestItems.Configure("i1", "i7", "a", "b", "c", "x", "bed", "bed0", "bed1", "bed2", "old", "2A100005");
         }
 
         [TearDown]

@@ -23,6 +23,7 @@ namespace NorvaEngine.Tests
             UserDataManager.Instance.VisitedUserId = 0;
             ProgressTracker.Reset();
             GameSceneRoot.SceneKind = 0;
+            TestItems.Configure("i1", "i7", "a", "b", "c", "x", "bed", "bed0", "bed1", "bed2", "old", "2A100005");
         }
 
         [TearDown]
@@ -90,6 +91,8 @@ namespace NorvaEngine.Tests
         public void CoordinatesScaleInDoublePrecision()
         {
             Assert.AreEqual(179.99999, UserData.CoordinateOf(17999999), 1e-12);
+            Assert.AreEqual(179.12345, UserData.CoordinateOf(17912345), 1e-12);
+            Assert.AreEqual(-74.12345, UserData.CoordinateOf(-7412345), 1e-12);
             Assert.AreEqual(1.0, UserData.CoordinateOf(100000));
             Assert.AreEqual(-2.5, UserData.CoordinateOf(-250000));
         }
@@ -120,6 +123,19 @@ namespace NorvaEngine.Tests
             Assert.AreEqual(2, user.detailByte2);
             Assert.AreEqual(1, user.detailValue7);
             Assert.AreEqual(11, user.GetExtraCapacity());
+        }
+
+        [Test]
+        public void ACapacityOfZeroRisesToTwoThenOnePerUnexpiredItem()
+        {
+            Hashtable u = UserObject(31);
+            var items = new ArrayList();
+            for (int i = 0; i < 3; i++)
+                items.Add(new Hashtable { { GameProtocolTable.ItemIdKey, "bed" + i }, { GameProtocolTable.ItemExpiryKey, "2026-06-01 00:00:00" } });
+            u[GameProtocolTable.UserDetailKey] = new Hashtable { { GameProtocolTable.DetailCapacityKey, "0" }, { GameProtocolTable.DetailCapacityItemsKey, items } };
+            UserData user = UserDataManager.Instance.ParseUser(u, true);
+            Assert.AreEqual(5, user.capacity);
+            Assert.AreEqual(0, user.baseCapacity, "the second read keeps the raw value");
         }
 
         [Test]
