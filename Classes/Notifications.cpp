@@ -716,41 +716,6 @@ const ModuleDescription kNotificationsModule = {
 };
 }
 
-RemoteNotificationData ParseRemoteNotification(const PlatformValue& payload)
-{
-    RemoteNotificationData data;
-    for (size_t i = 0; i < payload.keys.size(); ++i)
-    {
-        const PlatformValue& key = payload.keys[i];
-        const PlatformValue& value = payload.values[i];
-        if (key.kind == PlatformValue::kString && key.text == "aps")
-        {
-            if (const PlatformValue* alert = value.Find("alert"))
-            {
-                if (alert->kind == PlatformValue::kDictionary)
-                {
-                    if (const PlatformValue* body = alert->Find("body"); body && body->kind == PlatformValue::kString)
-                        data.alertBody = body->text;
-                    if (const PlatformValue* show = alert->Find("show-view"); show && show->kind == PlatformValue::kNumber)
-                        data.hasAction = show->integer != 0;
-                }
-                else if (alert->kind == PlatformValue::kString)
-                    data.alertBody = alert->text;
-            }
-            if (const PlatformValue* badge = value.Find("badge"); badge && badge->kind == PlatformValue::kNumber)
-                data.badge = int(badge->numberType == 'd' || badge->numberType == 'f' ? badge->real : badge->integer);
-            if (const PlatformValue* sound = value.Find("sound"); sound && sound->kind == PlatformValue::kString)
-                data.soundName = sound->text;
-            continue;
-        }
-        if (!data.userInfo)
-            data.userInfo = PlatformValue::Dictionary();
-        data.userInfo->keys.push_back(key);
-        data.userInfo->values.push_back(value);
-    }
-    return data;
-}
-
 int CalendarIndexOfIdentifier(const std::string& identifier)
 {
     for (int i = 0; i < kCalendarCount; ++i)

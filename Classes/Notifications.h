@@ -8,18 +8,6 @@
 #include <vector>
 #include "Platform/App/NotificationKit.h"
 
-// One received push notification as scripts read it.
-struct RemoteNotificationData
-{
-    std::string alertBody;
-    bool hasAction = true;
-    int badge = 0;
-    std::string soundName;
-    std::optional<PlatformValue> userInfo;
-};
-
-RemoteNotificationData ParseRemoteNotification(const PlatformValue& payload);
-
 // The calendar table's index of an identifier (0 when it has none), and the
 // identifier of an index (null beyond the table).
 int CalendarIndexOfIdentifier(const std::string& identifier);

@@ -60,6 +60,19 @@ enum
 // not a JSON object, larger or deeper than allowed.
 bool ParsePushPayload(const std::string& json, PlatformValue& out, std::string& error);
 
+// One received push notification as scripts read it: "aps" gives the alert,
+// badge and sound, every other member goes to the user info.
+struct RemoteNotificationData
+{
+    std::string alertBody;
+    bool hasAction = true;
+    int badge = 0;
+    std::string soundName;
+    std::optional<PlatformValue> userInfo;
+};
+
+RemoteNotificationData ParseRemoteNotification(const PlatformValue& payload);
+
 struct PlatformLocalNotification
 {
     // Copies keep the identity, so a listed copy cancels its original.
