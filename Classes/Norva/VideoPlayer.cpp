@@ -86,7 +86,11 @@ uintptr_t VideoPlayer::curFrameTexture()
 {
     if (!m_Reader)
         return 0;
+    // Without a texture cache the sampling record keeps no texture to answer, so
+    // the player keeps the last frame's own.
     uintptr_t texture = m_SamplingReady ? GetSampledTexture(&m_Sampling) : 0;
+    if (texture == 0)
+        texture = m_Texture;
     const double now = currentTime();
     if (now == m_CurTime || (!m_Next && m_Reader->status() != MovieReader::kStatusReading))
         return texture;
@@ -113,7 +117,7 @@ uintptr_t VideoPlayer::curFrameTexture()
         m_LastFrameTimestamp = m_CurFrameTimestamp;
         m_HasFrame = true;
         int width = 0, height = 0;
-        texture = SampleVideoBuffer(&m_Sampling, m_Sample, &width, &height);
+        texture = m_Texture = SampleVideoBuffer(&m_Sampling, m_Sample, &width, &height);
         m_VideoWidth = width;
         m_VideoHeight = height;
     }
@@ -163,6 +167,7 @@ void VideoPlayer::cleanupCVTextureCache()
     }
     if (m_SamplingReady)
         ReleaseVideoSampling(&m_Sampling);
+    m_Texture = 0;
     m_SamplingReady = false;
 }
 

@@ -68,6 +68,7 @@ private:
     VideoSampleBuffer* m_Next = nullptr;
     CMVideoSampling m_Sampling = {};
     bool m_SamplingReady = false;
+    uintptr_t m_Texture = 0;
     // Playback: the time at the last start, seek or pause, and the clock then.
     double m_Rate = 0.0;
     double m_AnchorTime = 0.0;

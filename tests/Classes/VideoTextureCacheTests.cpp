@@ -296,6 +296,27 @@ TEST_F(VideoTextureCacheTest, ThePlayersTextureHoldsTheFrameDueAtItsTime)
     EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
 }
 
+// The sampling record answers no texture of its own without a cache; the player
+// keeps answering the last frame's until the next is due.
+TEST_F(VideoTextureCacheTest, WithoutACacheThePlayerKeepsTheLastFramesTexture)
+{
+    InitializeAppEnvironment("4.3", "");
+    ASSERT_FALSE(IsVideoTextureCacheSupported());
+    s_PlayerClock = 0.0;
+    VideoPlayer player(&PlayerClock);
+    ASSERT_TRUE(player.loadVideo(NORVA_TEST_MOVIE));
+    ASSERT_TRUE(player.playToTexture());
+    const uintptr_t first = player.curFrameTexture();
+    ASSERT_NE(0u, first);
+    s_PlayerClock = 0.05;
+    EXPECT_EQ(first, player.curFrameTexture());
+    EXPECT_EQ(255, ReadTexture(unsigned(first), 64, 48)[0]);
+    s_PlayerClock = 0.1;
+    const uintptr_t second = player.curFrameTexture();
+    ASSERT_NE(0u, second);
+    EXPECT_EQ(255, ReadTexture(unsigned(second), 64, 48)[1]);
+}
+
 TEST_F(VideoTextureCacheTest, ThePlayerRefusesProtocolsOutsideTheWhitelist)
 {
     VideoPlayer player(&PlayerClock);
