@@ -1,6 +1,6 @@
 // Plays an animator controller's state machines on the object's hierarchy.
 // Nearly every member is one internal call; this side adds the name and hash
-// overloads and the defaults of Play and CrossFade.
+// overloads and the defaults of Play, CrossFade, SetLookAtWeight and MatchTarget.
 using System.Runtime.CompilerServices;
 
 namespace NorvaEngine
@@ -232,6 +232,137 @@ namespace NorvaEngine
 
         // Retired.
         public void ForceNormalizedTime(float normalizedTime) { Play(0, 0, normalizedTime); }
+
+        // IK goals, look-at and body of a human avatar.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern Vector3 GetIKPosition(AvatarIKGoal goal);
+        public void SetIKPosition(AvatarIKGoal goal, Vector3 goalPosition) { INTERNAL_CALL_SetIKPosition(this, goal, ref goalPosition); }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_SetIKPosition(Animator self, AvatarIKGoal goal, ref Vector3 goalPosition);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern Quaternion GetIKRotation(AvatarIKGoal goal);
+        public void SetIKRotation(AvatarIKGoal goal, Quaternion goalRotation) { INTERNAL_CALL_SetIKRotation(this, goal, ref goalRotation); }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_SetIKRotation(Animator self, AvatarIKGoal goal, ref Quaternion goalRotation);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern float GetIKPositionWeight(AvatarIKGoal goal);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SetIKPositionWeight(AvatarIKGoal goal, float value);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern float GetIKRotationWeight(AvatarIKGoal goal);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SetIKRotationWeight(AvatarIKGoal goal, float value);
+        public void SetLookAtPosition(Vector3 lookAtPosition) { INTERNAL_CALL_SetLookAtPosition(this, ref lookAtPosition); }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_SetLookAtPosition(Animator self, ref Vector3 lookAtPosition);
+        public void SetLookAtWeight(float weight) { SetLookAtWeight(weight, 0f, 1f, 0f, 0.5f); }
+        public void SetLookAtWeight(float weight, float bodyWeight) { SetLookAtWeight(weight, bodyWeight, 1f, 0f, 0.5f); }
+        public void SetLookAtWeight(float weight, float bodyWeight, float headWeight)
+        {
+            SetLookAtWeight(weight, bodyWeight, headWeight, 0f, 0.5f);
+        }
+        public void SetLookAtWeight(float weight, float bodyWeight, float headWeight, float eyesWeight)
+        {
+            SetLookAtWeight(weight, bodyWeight, headWeight, eyesWeight, 0.5f);
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SetLookAtWeight(float weight, float bodyWeight, float headWeight, float eyesWeight, float clampWeight);
+
+        public Vector3 bodyPosition
+        {
+            get { Vector3 value = Vector3.zero; INTERNAL_get_bodyPosition(out value); return value; }
+            set { INTERNAL_set_bodyPosition(ref value); }
+        }
+        public Quaternion bodyRotation
+        {
+            get { Quaternion value = new Quaternion(); INTERNAL_get_bodyRotation(out value); return value; }
+            set { INTERNAL_set_bodyRotation(ref value); }
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void INTERNAL_get_bodyPosition(out Vector3 value);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void INTERNAL_set_bodyPosition(ref Vector3 value);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void INTERNAL_get_bodyRotation(out Quaternion value);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void INTERNAL_set_bodyRotation(ref Quaternion value);
+        public extern bool stabilizeFeet
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+        public extern float feetPivotActive
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+        public extern float pivotWeight { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern Vector3 pivotPosition { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern bool layersAffectMassCenter
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        // Target matching.
+        public extern bool isMatchingTarget { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern Vector3 targetPosition { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern Quaternion targetRotation { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SetTarget(AvatarTarget targetIndex, float targetNormalizedTime);
+        public void MatchTarget(Vector3 matchPosition, Quaternion matchRotation, AvatarTarget targetBodyPart,
+                                MatchTargetWeightMask weightMask, float startNormalizedTime)
+        {
+            MatchTarget(matchPosition, matchRotation, targetBodyPart, weightMask, startNormalizedTime, 1f);
+        }
+        public void MatchTarget(Vector3 matchPosition, Quaternion matchRotation, AvatarTarget targetBodyPart,
+                                MatchTargetWeightMask weightMask, float startNormalizedTime, float targetNormalizedTime)
+        {
+            INTERNAL_CALL_MatchTarget(this, ref matchPosition, ref matchRotation, targetBodyPart, ref weightMask,
+                                      startNormalizedTime, targetNormalizedTime);
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_MatchTarget(Animator self, ref Vector3 matchPosition, ref Quaternion matchRotation,
+                                                     AvatarTarget targetBodyPart, ref MatchTargetWeightMask weightMask,
+                                                     float startNormalizedTime, float targetNormalizedTime);
+        public void InterruptMatchTarget() { InterruptMatchTarget(true); }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void InterruptMatchTarget(bool completeMatch);
+
+        // Bones.
+        public extern float leftFeetBottomHeight { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern float rightFeetBottomHeight { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern bool IsBoneTransform(Transform transform);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern Transform GetBoneTransform(HumanBodyBones humanBoneId);
+
+        // The recorder.
+        public extern float playbackTime
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+        public extern float recorderStartTime
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+        public extern float recorderStopTime
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void StartPlayback();
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void StopPlayback();
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void StartRecording(int frameCount);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void StopRecording();
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern string GetStats();
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern bool IsControlled(Transform transform);

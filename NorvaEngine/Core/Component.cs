@@ -45,9 +45,51 @@ namespace NorvaEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern void GetComponentsForListInternal(Type searchType, Type listElementType, bool recursive, bool includeInactive, object resultList);
 
-        public void GetComponents(Type type, List<Component> results)
+        // This component's last search by type into a list of components, kept while
+        // no component list of any game object and no script instance has changed
+        // (the engine moves both words on every such change): a graphic asks its own
+        // game object for the same interface every time it is rebuilt.
+        Type m_LastSearchType;
+        Component[] m_LastSearchAnswer;
+        uint m_LastSearchListEpoch, m_LastSearchUpdateEpoch;
+
+        static readonly unsafe uint* s_ComponentListEpoch = ComponentListEpochAddress();
+        static readonly unsafe uint* s_UpdatePassEpoch = UpdatePassEpochAddress();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern unsafe uint* ComponentListEpochAddress();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern unsafe uint* UpdatePassEpochAddress();
+
+        public unsafe void GetComponents(Type type, List<Component> results)
         {
+            uint listEpoch = *s_ComponentListEpoch, updateEpoch = *s_UpdatePassEpoch;
+            Component[] answer = m_LastSearchAnswer;
+            if ((object)answer != null && (object)results != null && (object)type == (object)m_LastSearchType &&
+                results.GetType() == typeof(List<Component>) &&
+                listEpoch == m_LastSearchListEpoch && updateEpoch == m_LastSearchUpdateEpoch)
+            {
+                // As the engine fills a list: a storage array of exactly the count when the old one is short.
+                results.Clear();
+                if (results.Capacity < answer.Length)
+                    results.Capacity = answer.Length;
+                for (int i = 0; i < answer.Length; i++)
+                    results.Add(answer[i]);
+                return;
+            }
             GetComponentsForListInternal(type, typeof(Component), false, true, results);
+            // (The engine leaves a list of a derived class alone.)
+            if (*s_ComponentListEpoch != listEpoch || *s_UpdatePassEpoch != updateEpoch ||
+                results.GetType() != typeof(List<Component>))
+                return;
+            if ((object)answer == null || answer.Length != results.Count)
+                answer = new Component[results.Count];
+            results.CopyTo(answer);
+            m_LastSearchAnswer = answer;
+            m_LastSearchType = type;
+            m_LastSearchListEpoch = listEpoch;
+            m_LastSearchUpdateEpoch = updateEpoch;
         }
 
         public void GetComponents<T>(List<T> results)

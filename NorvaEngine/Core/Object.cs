@@ -17,8 +17,22 @@ namespace NorvaEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern bool CompareBaseObjectsInternal(Object lhs, Object rhs);
 
+        // What the engine would answer, without entering it when the handles tell:
+        // a handle bound to its native object is live (the engine's own first test),
+        // two live handles are equal by instance ID, and two null references are equal.
+        // Unbound handles are the engine's to judge.
         static bool CompareBaseObjects(Object lhs, Object rhs)
         {
+            bool lhsNull = ReferenceEquals(lhs, null);
+            bool rhsNull = ReferenceEquals(rhs, null);
+            bool lhsBound = !lhsNull && lhs.m_CachedPtr != System.IntPtr.Zero;
+            bool rhsBound = !rhsNull && rhs.m_CachedPtr != System.IntPtr.Zero;
+            if (lhsBound && rhsBound)
+                return lhs.m_InstanceID == rhs.m_InstanceID;
+            if ((lhsBound && rhsNull) || (lhsNull && rhsBound))
+                return false;
+            if (lhsNull && rhsNull)
+                return true;
             return CompareBaseObjectsInternal(lhs, rhs);
         }
 

@@ -124,7 +124,7 @@ namespace NorvaEngine
             return ButtonGridCore(position, selected, contents, xCount, style, style, style, style);
         }
 
-        static void FindStyles(ref GUIStyle style, out GUIStyle first, out GUIStyle mid, out GUIStyle last)
+        internal static void FindStyles(ref GUIStyle style, out GUIStyle first, out GUIStyle mid, out GUIStyle last)
         {
             if (style == null)
                 style = skin.button;

@@ -156,8 +156,16 @@ namespace NorvaEngine
                 }
                 if (e.type == EventType.Repaint && background != GUIStyle.none)
                     background.Draw(position, GUIContent.none, position.Contains(e.mousePosition), false, needH && needV, false);
-                scrollPosition.x = BarScroll(needH, scrollPosition.x, viewRect.width, position.width, horizontalScrollbar);
-                scrollPosition.y = BarScroll(needV, scrollPosition.y, viewRect.height, position.height, verticalScrollbar);
+                if (needH && horizontalScrollbar != GUIStyle.none)
+                    scrollPosition.x = HorizontalScrollbar(new Rect(position.x, position.yMax - horizontalScrollbar.fixedHeight, clip.width, horizontalScrollbar.fixedHeight),
+                                                           scrollPosition.x, clip.width, 0, viewRect.width, horizontalScrollbar);
+                else
+                    scrollPosition.x = NoBarScroll(scrollPosition.x, viewRect.width, position.width, horizontalScrollbar);
+                if (needV && verticalScrollbar != GUIStyle.none)
+                    scrollPosition.y = VerticalScrollbar(new Rect(clip.xMax + verticalScrollbar.margin.left, clip.y, verticalScrollbar.fixedWidth, clip.height),
+                                                         scrollPosition.y, clip.height, 0, viewRect.height, verticalScrollbar);
+                else
+                    scrollPosition.y = NoBarScroll(scrollPosition.y, viewRect.height, position.height, verticalScrollbar);
             }
             GUIClip.Push(clip, new Vector2(Mathf.Round(-scrollPosition.x - viewRect.x), Mathf.Round(-scrollPosition.y - viewRect.y)), Vector2.zero, false);
             return scrollPosition;
@@ -177,13 +185,12 @@ namespace NorvaEngine
             GUIUtility.GetControlID(s_RepeatButtonHash, FocusType.Passive);
         }
 
-        // A shown bar would scroll the view (until the sliders come it keeps the
-        // offset within the view's extent); without a bar style the offset is
-        // kept within the extent too, and a bar style not needed resets it.
-        static float BarScroll(bool needed, float scroll, float viewSize, float size, GUIStyle bar)
+        // Without a bar style the offset stays within the view's extent; a bar
+        // style that is not needed resets it. Either way the bar's IDs are taken.
+        static float NoBarScroll(float scroll, float viewSize, float size, GUIStyle bar)
         {
             ScrollbarIDs();
-            if (needed || bar == GUIStyle.none)
+            if (bar == GUIStyle.none)
                 return Mathf.Clamp(scroll, 0, Math.Max(viewSize - size, 0));
             return 0;
         }

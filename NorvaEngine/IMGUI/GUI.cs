@@ -32,11 +32,24 @@ namespace NorvaEngine
         }
 
         // The engine's window pass runs each window's function through here, in the window's skin.
+        // On the layout event the window's own layout tree is begun (sized to the
+        // window when forceRect is set) and laid out after the function.
         static void CallWindowDelegate(WindowFunction func, int id, GUISkin _skin, int forceRect, float width, float height, GUIStyle style)
         {
+            GUILayoutUtility.SelectCache(id, true);
             GUISkin saved = skin;
+            bool layout = Event.current.type == EventType.Layout;
+            if (layout)
+            {
+                if (forceRect != 0)
+                    GUILayoutUtility.BeginWindow(id, style, new GUILayoutOption[] { GUILayout.Width(width), GUILayout.Height(height) });
+                else
+                    GUILayoutUtility.BeginWindow(id, style, null);
+            }
             skin = _skin;
             func(id);
+            if (layout)
+                GUILayoutUtility.Layout();
             skin = saved;
         }
 

@@ -12,8 +12,12 @@ namespace NorvaEngine
         RectOffset m_Padding;
         RectOffset m_Margin;
         GUIStyleState m_Normal;
+        GUIStyleState m_OnNormal;
 
         static GUIStyle s_None;
+
+        // Controls draw their keyboard focus while this is set.
+        internal static bool showKeyboardFocus = true;
 
         public GUIStyle()
         {
@@ -59,6 +63,9 @@ namespace NorvaEngine
         public extern int fontSize { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern bool wordWrap { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
 
+        // 0 image left of the text, 1 above it, 2 the image only, 3 the text only.
+        public extern int imagePosition { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+
         public extern float fixedWidth { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern float fixedHeight { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern bool stretchWidth { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
@@ -72,6 +79,17 @@ namespace NorvaEngine
                 if (m_Normal == null)
                     m_Normal = new GUIStyleState(this, 0);
                 return m_Normal;
+            }
+        }
+
+        // The look of the normal state when on (a toggle set, a focused window).
+        public GUIStyleState onNormal
+        {
+            get
+            {
+                if (m_OnNormal == null)
+                    m_OnNormal = new GUIStyleState(this, 4);
+                return m_OnNormal;
             }
         }
 
@@ -129,6 +147,102 @@ namespace NorvaEngine
             INTERNAL_CALL_Internal_Draw2(m_Ptr, ref position, content, controlID, on);
         }
 
+        // Moves the content inside the padding.
+        public Vector2 contentOffset
+        {
+            get { Vector2 v; INTERNAL_get_contentOffset(out v); return v; }
+            set { INTERNAL_set_contentOffset(ref value); }
+        }
+
+        // The text editor's scroll while it draws; cursor positions are taken less it.
+        internal Vector2 Internal_clipOffset
+        {
+            get { Vector2 v; INTERNAL_get_Internal_clipOffset(out v); return v; }
+            set { INTERNAL_set_Internal_clipOffset(ref value); }
+        }
+
+        // The skin's cursor colour in the blink's on half, transparent in the off half; always on at speed 0.
+        static Color CursorColorNow()
+        {
+            GUISettings settings = GUI.skin.settings;
+            float speed = settings.cursorFlashSpeed;
+            double phase = ((double)Time.realtimeSinceStartup - Internal_GetCursorFlashOffset()) % speed / speed;
+            if (speed == 0 || phase < 0.5)
+                return settings.cursorColor;
+            return new Color(0, 0, 0, 0);
+        }
+
+        public void DrawCursor(Rect position, GUIContent content, int controlID, int character)
+        {
+            if (Event.current.type != EventType.Repaint)
+                return;
+            Color cursorColor = CursorColorNow();
+            INTERNAL_CALL_Internal_DrawCursor(m_Ptr, ref position, content, character, ref cursorColor);
+        }
+
+        public void DrawWithTextSelection(Rect position, GUIContent content, int controlID, int firstSelectedCharacter, int lastSelectedCharacter)
+        {
+            DrawWithTextSelection(position, content, controlID, firstSelectedCharacter, lastSelectedCharacter, false);
+        }
+
+        // The text with its selection (or, for input being composed, its underline) and the cursor.
+        public void DrawWithTextSelection(Rect position, GUIContent content, int controlID, int firstSelectedCharacter, int lastSelectedCharacter,
+                                          bool drawSelectionAsComposition)
+        {
+            Internal_DrawWithTextSelectionArguments arguments = new Internal_DrawWithTextSelectionArguments();
+            arguments.target = m_Ptr;
+            arguments.position = position;
+            arguments.firstPos = firstSelectedCharacter;
+            arguments.lastPos = lastSelectedCharacter;
+            arguments.cursorColor = CursorColorNow();
+            arguments.selectionColor = GUI.skin.settings.selectionColor;
+            arguments.isHover = position.Contains(Event.current.mousePosition) ? 1 : 0;
+            arguments.isActive = controlID == GUIUtility.hotControl ? 1 : 0;
+            arguments.on = 0;
+            arguments.hasKeyboardFocus = controlID == GUIUtility.keyboardControl && showKeyboardFocus ? 1 : 0;
+            arguments.drawSelectionAsComposition = drawSelectionAsComposition ? 1 : 0;
+            Internal_DrawWithTextSelection(content, ref arguments);
+        }
+
+        // The content's natural size with this style, padding included.
+        public Vector2 CalcSize(GUIContent content)
+        {
+            Vector2 size;
+            Internal_CalcSize(m_Ptr, content, out size);
+            return size;
+        }
+
+        // The height of the content wrapped to that width, padding included.
+        public float CalcHeight(GUIContent content, float width)
+        {
+            return Internal_CalcHeight(m_Ptr, content, width);
+        }
+
+        public void CalcMinMaxWidth(GUIContent content, out float minWidth, out float maxWidth)
+        {
+            Internal_CalcMinMaxWidth(m_Ptr, content, out minWidth, out maxWidth);
+        }
+
+        // Where the cursor before that character sits when the content is drawn in position.
+        public Vector2 GetCursorPixelPosition(Rect position, GUIContent content, int cursorStringIndex)
+        {
+            Vector2 point;
+            INTERNAL_CALL_Internal_GetCursorPixelPosition(m_Ptr, ref position, content, cursorStringIndex, out point);
+            return point;
+        }
+
+        // The character index nearest to a point of the content drawn in position.
+        public int GetCursorStringIndex(Rect position, GUIContent content, Vector2 cursorPixelPosition)
+        {
+            return INTERNAL_CALL_Internal_GetCursorStringIndex(m_Ptr, ref position, content, ref cursorPixelPosition);
+        }
+
+        // Wrapped text grows taller as it gets narrower; the layout sizes such styles in two steps.
+        public bool isHeightDependentOnWidth
+        {
+            get { return fixedHeight == 0 && wordWrap && imagePosition != 2; }
+        }
+
         // How often the engine has called the hook below on this style.
         internal int afterDeserializeCount;
 
@@ -156,6 +270,42 @@ namespace NorvaEngine
         // Index 0 border, 1 margin, 2 padding, 3 overflow; valid as long as the style lives.
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern IntPtr GetRectOffsetPtr(int index);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_Internal_GetCursorPixelPosition(IntPtr target, ref Rect position, GUIContent content, int index, out Vector2 point);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern int INTERNAL_CALL_Internal_GetCursorStringIndex(IntPtr target, ref Rect position, GUIContent content, ref Vector2 point);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void INTERNAL_get_contentOffset(out Vector2 value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void INTERNAL_set_contentOffset(ref Vector2 value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void INTERNAL_get_Internal_clipOffset(out Vector2 value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void INTERNAL_set_Internal_clipOffset(ref Vector2 value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern float Internal_GetCursorFlashOffset();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_Internal_DrawCursor(IntPtr target, ref Rect position, GUIContent content, int position2, ref Color cursorColor);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_DrawWithTextSelection(GUIContent content, ref Internal_DrawWithTextSelectionArguments arguments);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_CalcSize(IntPtr target, GUIContent content, out Vector2 size);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern float Internal_CalcHeight(IntPtr target, GUIContent content, float width);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_CalcMinMaxWidth(IntPtr target, GUIContent content, out float minWidth, out float maxWidth);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void Internal_Draw(GUIContent content, ref Internal_DrawArguments arguments);

@@ -42,6 +42,19 @@ namespace NorvaEngine
             set { Resolve(); INTERNAL_set_textColor(ref value); }
         }
 
+        // The state's background, drawn nine-sliced by the style's border.
+        public Texture2D background
+        {
+            get { Resolve(); return GetBackgroundInternal(); }
+            set { Resolve(); SetBackgroundInternal(value); }
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void SetBackgroundInternal(Texture2D texture);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern Texture2D GetBackgroundInternal();
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern void Init();
 

@@ -32,5 +32,14 @@ namespace NorvaEngine
         public const string GridWithoutColumns = "You are trying to create a SelectionGrid with zero or less elements to be displayed in the horizontal direction. Set xCount to a positive value.";
         // A control or GUI.skin used outside OnGUI.
         public const string OutsideOnGUI = "You can only call GUI functions from inside OnGUI.";
+        // A pass asked a layout group for more controls than the layout event announced.
+        public const string LayoutPastEnd = "The layout group has no control {0} (it holds {1}) in the {2} event: the calls differ from the layout event's.";
+        public const string LayoutGetLastFirst = "GetLastRect has no control to report right after a group begins.";
+        public const string LayoutGetLastPastEnd = "GetLastRect asked for control {0} of a layout group of {1} in the {2} event.";
+        // A group was opened where the layout event announced a control.
+        public const string LayoutMismatch = "The layout event announced a control where a group is opened now ({0} event): the calls differ between events.";
+        // Followed by the operation's name.
+        public const string TextEditOpNotImplemented = "The text editor has no operation for ";
+        public const string LayoutNotAGroupType = "A layout group's type must be GUILayoutGroup or derive from it.";
     }
 }

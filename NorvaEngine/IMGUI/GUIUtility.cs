@@ -102,13 +102,27 @@ namespace NorvaEngine
             s_SkinMode = skinMode;
             s_OriginalID = instanceID;
             GUI.skin = null;
+            if (useGUILayout != 0)
+            {
+                GUILayoutUtility.SelectCache(instanceID, false);
+                GUILayoutUtility.Begin(instanceID);
+            }
             GUI.changed = false;
         }
 
+        // Layout type 1 lays the tree out within the screen, 2 to the whole screen; 0 leaves it.
         internal static void EndGUI(int layoutType)
         {
             try
             {
+                if (Event.current.type == EventType.Layout)
+                {
+                    if (layoutType == 1)
+                        GUILayoutUtility.Layout();
+                    else if (layoutType == 2)
+                        GUILayoutUtility.LayoutToScreen();
+                }
+                GUILayoutUtility.SelectCache(s_OriginalID, false);
                 GUIContent.ClearTemporaries();
             }
             finally

@@ -19,6 +19,7 @@
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Objects/RootMotionData.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Scene/Transform.h"
 #include "Runtime/Serialization/TransferImplementation.h"
@@ -80,6 +81,7 @@ Animator::Animator(MemLabelId label, ObjectCreationMode mode)
     , m_Allocator(16384)
     , m_AvatarUser(this)
     , m_ControllerUser(this)
+    , m_Recorder(label)
 {
 }
 
@@ -227,6 +229,14 @@ void Animator::SetUpdateMode(int mode)
     AddToManager();
 }
 
+void Animator::SetHasTransformHierarchy(bool value)
+{
+    if (m_HasTransformHierarchy == value)
+        return;
+    m_HasTransformHierarchy = value;
+    Rebind();
+}
+
 void Animator::Rebind()
 {
     Bind();
@@ -367,9 +377,7 @@ void Animator::ReleaseBindings()
         m_Allocator.Deallocate(data.input->m_GotoStateInfoArray);
     kinemo::DestroyAvatarInput(data.input, m_Allocator);
     kinemo::DestroyAnimationSetMemory(data.setMemory, m_Allocator);
-    if (data.memory != nullptr)
-        kinemo::DestroyControllerMemory(data.memory->m_ControllerMemory.Get(), m_Allocator);
-    kinemo::DestroyAvatarMemory(data.memory, m_Allocator);
+    ReleaseMemory();
     kinemo::DestroyAvatarWorkspace(data.workspace, m_Allocator);
     if (data.ownsAvatarConstant)
         m_Allocator.Deallocate(data.avatarConstant);
@@ -423,9 +431,9 @@ void Animator::OnRendererEvent(void* userData, Object* renderer, int event)
 {
     Animator& animator = *static_cast<Animator*>(userData);
     if (event == 0)
-        animator.m_Visible = true;
+        animator.SetVisible(true);
     else if (event == 1)
-        animator.m_Visible = animator.IsAnyRendererVisible();
+        animator.SetVisible(animator.IsAnyRendererVisible());
     else if (event == 2)
     {
         auto& list = animator.m_ContainedRenderers;
@@ -435,8 +443,24 @@ void Animator::OnRendererEvent(void* userData, Object* renderer, int event)
             *found = list.back();
             list.pop_back();
         }
-        animator.m_Visible = animator.IsAnyRendererVisible();
+        animator.SetVisible(animator.IsAnyRendererVisible());
     }
+}
+
+// Seen again: brought up to date at once, so the frame it shows is not a stale one.
+void Animator::SetVisible(bool visible)
+{
+    const bool wasVisible = m_Visible;
+    m_Visible = visible;
+    if (wasVisible || !visible || !IsWorldPlaying())
+        return;
+    const float step = GetTimeManagerPtr() != nullptr ? GetTimeManager().GetDeltaTime() : 0.0f;
+    if (step == 0.0f || !IsInManagerList() || !PrepareForUpdate())
+        return;
+    const bool firstEval = m_EvalData.memory->m_FirstEval;
+    m_EvalData.memory->m_FirstEval = true;
+    Animator* self = this;
+    UpdateAnimators(&self, 1, step, firstEval, true, 0.0f);
 }
 
 void Animator::UpdateManagerMembership()
@@ -488,7 +512,7 @@ void Animator::UpdateAnimators(Animator* const* animators, size_t count, float d
             if (animators[i]->PrepareForUpdate())
                 members.push_back(animators[i]);
         for (Animator* animator : members)
-            animator->m_EvalData.input->m_DeltaTime = animator->TimeStepFor(deltaTime, unscaledDeltaTime) * animator->m_Speed;
+            animator->ApplyTimeStep(animator->TimeStepFor(deltaTime, unscaledDeltaTime));
         RunJobs<&Animator::EvaluateController>(members);
         // Events after every controller job, then root motion in list order.
         for (Animator* animator : members)
@@ -539,18 +563,26 @@ void Animator::EvaluateController()
     kinemo::BlendAvatarLayers(*data.boundSet->evaluationData, *data.input, *data.output, *data.memory, *data.workspace,
                               *data.setMemory);
     const kinemo::AvatarConstant& avatar = *data.avatarConstant;
+    Avatar* owner = m_Avatar.Resolve();
+    const float scale = avatar.IsHuman() && owner != nullptr ? owner->GetHumanScale() : 1.0f;
+    if (avatar.IsHuman())
+    {
+        data.output->m_MotionOutput->m_TargetX.t = data.output->m_MotionOutput->m_TargetX.t * scale;
+        UpdateTargetMatching();
+        m_MatchComplete = false;
+    }
     if (!avatar.IsHuman() && !avatar.HasRootMotion())
         return;
     const kinemo::xform& root = data.memory->m_AvatarX;
     const Quaternionf q = NormalizedRotation(root.q);
     const kinemo::xform& dx = data.output->m_MotionOutput->m_DX;
-    Avatar* owner = m_Avatar.Resolve();
-    const float scale = avatar.IsHuman() && owner != nullptr ? owner->GetHumanScale() : 1.0f;
     const kinemo::float4 local{dx.t.x * root.s.x * scale, dx.t.y * root.s.y * scale, dx.t.z * root.s.z * scale, 0.0f};
     const kinemo::float4 moved = kinemo::QuatRotate(ToFloat4(q), local);
     m_DeltaPosition = Vector3f(moved.x, moved.y, moved.z);
     m_DeltaRotation = NormalizedRotation(dx.q);
     kinemo::AdvanceAvatarRoot(avatar, *data.input, *data.output, *data.memory, *data.workspace);
+    if (avatar.IsHuman())
+        PlaceTargetAndPivot();
 }
 
 void Animator::ApplyRootMotion()
@@ -560,6 +592,15 @@ void Animator::ApplyRootMotion()
         return;
     const bool rootMotion = m_EvalData.avatarConstant->IsHuman() || m_EvalData.avatarConstant->HasRootMotion();
     kinemo::xform& root = m_EvalData.memory->m_AvatarX;
+    if (IsPlayingBack())
+    {
+        // The shown frame's root, as recorded.
+        if (m_ApplyRootMotion && rootMotion)
+            own->SetPositionAndRotation(Vector3f(root.t.x, root.t.y, root.t.z), NormalizedRotation(root.q));
+        else if (HasRootTransformBinding(*m_EvalData.boundSet))
+            WriteRootTransformBindings(*m_EvalData.boundSet, *m_EvalData.output->m_DynamicValuesOutput, *own);
+        return;
+    }
     GameObject& gameObject = own->GetGameObject();
     if (gameObject.WillHandleMessage(kOnAnimatorMove))
     {
@@ -568,11 +609,27 @@ void Animator::ApplyRootMotion()
         gameObject.SendMessageAny(kOnAnimatorMove, args);
     }
     else if (m_ApplyRootMotion && rootMotion)
-        own->SetPositionAndRotation(Vector3f(root.t.x, root.t.y, root.t.z), NormalizedRotation(root.q));
+        ApplyBuiltinRootMotion(*own);
     else if (HasRootTransformBinding(*m_EvalData.boundSet))
         WriteRootTransformBindings(*m_EvalData.boundSet, *m_EvalData.output->m_DynamicValuesOutput, *own);
     root.t = ToFloat4(own->GetPosition(), 0.0f);
     root.q = ToFloat4(own->GetRotation());
+}
+
+// A rigid body or character controller beside the animator may move itself by
+// the frame's motion; otherwise the transform takes the new root.
+void Animator::ApplyBuiltinRootMotion(Transform& own)
+{
+    RootMotionData motion;
+    motion.deltaPosition = m_DeltaPosition;
+    motion.targetRotation = NormalizedRotation(m_EvalData.memory->m_AvatarX.q);
+    motion.gravityWeight = GetGravityWeight();
+    MessageArgs args = MessageArgs::Pointer(kMessageParamRootMotion, &motion);
+    own.GetGameObject().SendMessageAny(kOnAnimatorMoveBuiltin, args);
+    if (motion.didApply)
+        return;
+    const kinemo::float4& t = m_EvalData.memory->m_AvatarX.t;
+    own.SetPositionAndRotation(Vector3f(t.x, t.y, t.z), motion.targetRotation);
 }
 
 void Animator::FireAnimationEvents()
@@ -618,10 +675,53 @@ void Animator::WriteStep()
         return;
     workspace.m_EvaluateFlag = false;
     if (!m_HasTransformHierarchy)
+    {
+        WriteSkeletonPoseOutput();
         return;
+    }
     if (data.avatarConstant->IsHuman() && data.skeletonBindings != nullptr && data.output->m_SkeletonPoseOutput != nullptr)
         WriteSkeletonLocalPose(*data.skeletonBindings, *data.output->m_SkeletonPoseOutput);
     WriteTransformBindings(*data.boundSet, *data.output->m_DynamicValuesOutput, OwnTransform());
+}
+
+// Without a transform hierarchy the pose stays in the skeleton, in world
+// space, for skinned meshes to read.
+void Animator::WriteSkeletonPoseOutput()
+{
+    EvaluationDataSet& data = m_EvalData;
+    const kinemo::AvatarConstant& avatar = *data.avatarConstant;
+    const kinemo::Skeleton* skeleton = avatar.m_AvatarSkeleton.Get();
+    const kinemo::SkeletonPose* defaults = avatar.m_DefaultPose.Get();
+    kinemo::SkeletonPose* pose = data.output->m_SkeletonPoseOutput;
+    const kinemo::NodeValueBinding* slots = data.boundSet->evaluationData->m_TransformValueBindings;
+    if (skeleton == nullptr || skeleton->m_Count == 0 || defaults == nullptr || pose == nullptr || slots == nullptr ||
+        defaults->m_X.size < skeleton->m_Count || pose->m_X.size < skeleton->m_Count ||
+        data.boundSet->transformValueBindingCount < skeleton->m_Count)
+        return;
+    const bool human = avatar.IsHuman();
+    if (human && avatar.m_HumanSkeletonReverseIndexArray.size < skeleton->m_Count)
+        return;
+    kinemo::ValuesToSkeletonPose(*skeleton, *defaults, *data.output->m_DynamicValuesOutput, slots, *pose,
+                                 human ? avatar.m_HumanSkeletonReverseIndexArray.data.Get() : nullptr, 1);
+    if (!human)
+        pose->m_X[0] = data.memory->m_AvatarX;
+    kinemo::SkeletonPoseLocalToGlobal(*skeleton, *pose, *pose);
+    data.memory->m_SkeletonPoseOutputReady = true;
+}
+
+const kinemo::SkeletonPose* Animator::GetSkeletonPoseOutput() const
+{
+    const EvaluationDataSet& data = m_EvalData;
+    if (data.avatarConstant == nullptr || data.memory == nullptr || !data.memory->m_SkeletonPoseOutputReady)
+        return nullptr;
+    return data.output->m_SkeletonPoseOutput;
+}
+
+const kinemo::AvatarConstant* Animator::GetAvatarData()
+{
+    if (m_EvalData.avatarConstant == nullptr)
+        Bind();
+    return m_EvalData.avatarConstant;
 }
 
 void Animator::FinishWrite(float deltaTime)
@@ -638,6 +738,7 @@ void Animator::FinishWrite(float deltaTime)
         WriteExposedTransforms(*data.skeletonBindings, *data.output->m_SkeletonPoseOutput);
     WriteFloatBindings(*data.boundSet, *data.output->m_DynamicValuesOutput);
     WriteObjectReferenceBindings(*data.boundSet, *data.output->m_DynamicValuesOutput);
+    RecordFrame(deltaTime);
     data.memory->m_FirstEval = data.memory->m_FirstEval && deltaTime == 0.0f;
 }
 
@@ -685,6 +786,8 @@ const kinemo::ValueConstant* Animator::FindParameter(int32_t id, int32_t& index)
 
 ParameterResult Animator::CheckWrite(int32_t id, uint32_t type, uint32_t alternative, const kinemo::ValueConstant*& value) const
 {
+    if (IsPlayingBack())
+        return kParameterWritesRefused;
     if (!IsInitialized())
         return kAnimatorNotInitialized;
     int32_t index = -1;

@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 #include "Runtime/Animation/AnimatorSceneBinding.h"
+#include "Runtime/Animation/AvatarPlayback.h"
 #include "Runtime/Animation/Kinemo/KinemoAllocators.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Objects/EngineClass.h"
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Objects/UserList.h"
@@ -36,6 +38,9 @@ struct EvaluationDataSet
     SkeletonTransformBindings* skeletonBindings = nullptr;
     AnimationSetBindings* animationSet = nullptr;
     bool ownsAvatarConstant = false;
+    // 0 while the memory is Kinemo's pieces; else the length of the one block
+    // that replaced them (recording and playback).
+    uint32_t memoryBlockSize = 0;
 };
 
 // The answer of every parameter access.
@@ -121,6 +126,8 @@ public:
     bool GetFireEvents() const { return m_FireEvents; }
     void SetFireEvents(bool fire) { m_FireEvents = fire; }
     bool GetHasTransformHierarchy() const { return m_HasTransformHierarchy; }
+    // Rebinds to the scene's bones (true) or to the avatar skeleton alone.
+    void SetHasTransformHierarchy(bool value);
     bool GetAllowConstantClipSamplingOptimization() const { return m_AllowConstantClipSamplingOptimization; }
     void SetAllowConstantClipSamplingOptimization(bool allow) { m_AllowConstantClipSamplingOptimization = allow; }
     bool IsVisible() const { return m_Visible; }
@@ -141,6 +148,11 @@ public:
     bool HasRootMotion() const;
     Transform* GetAvatarRoot();
     const EvaluationDataSet& GetEvaluationData() const { return m_EvalData; }
+    // The write stage's world-space skeleton pose (an animator without its
+    // transform hierarchy), or null before one is ready.
+    const kinemo::SkeletonPose* GetSkeletonPoseOutput() const;
+    // The bound avatar constant, binding first when needed.
+    const kinemo::AvatarConstant* GetAvatarData();
 
     // Evaluation.
     static void UpdateAnimators(Animator* const* animators, size_t count, float deltaTime, bool doController, bool doWrite,
@@ -187,6 +199,76 @@ public:
         GotoState(layer, stateID, normalizedTime, duration, 0.0f);
     }
 
+    // IK goals (0 left foot, 1 right foot, 2 left hand, 3 right hand), look-at
+    // and body of a human avatar; neutral answers otherwise.
+    Vector3f GetIKPosition(int goal) const;
+    void SetIKPosition(int goal, const Vector3f& position);
+    Quaternionf GetIKRotation(int goal) const;
+    void SetIKRotation(int goal, const Quaternionf& rotation);
+    float GetIKPositionWeight(int goal) const;
+    void SetIKPositionWeight(int goal, float weight);
+    float GetIKRotationWeight(int goal) const;
+    void SetIKRotationWeight(int goal, float weight);
+    void SetLookAtPosition(const Vector3f& position);
+    // The stored weights are (clamp, weight x body, weight x head, weight x eyes).
+    void SetLookAtWeight(float weight, float body, float head, float eyes, float clamp);
+    Vector3f GetBodyPosition() const;
+    void SetBodyPosition(const Vector3f& position);
+    Quaternionf GetBodyRotation() const;
+    void SetBodyRotation(const Quaternionf& rotation);
+    float GetFeetPivotActive() const;
+    void SetFeetPivotActive(float value);
+    float GetPivotWeight() const;
+    Vector3f GetPivotPosition() const { return m_PivotPosition; }
+    bool GetStabilizeFeet() const;
+    void SetStabilizeFeet(bool value);
+    bool GetLayersAffectMassCenter() const;
+    void SetLayersAffectMassCenter(bool value);
+
+    // Target matching (target 0 root, 1 body, 2-5 the goals 0-3).
+    void SetTarget(int index, float normalizedTime);
+    Vector3f GetTargetPosition() const { return m_TargetPosition; }
+    Quaternionf GetTargetRotation() const;
+    // weightMask: per-axis position weights and the rotation weight.
+    void MatchTarget(const Vector3f& position, const Quaternionf& rotation, int index, const Vector4f& weightMask,
+                     float startNormalizedTime, float targetNormalizedTime);
+    void InterruptMatchTarget(bool complete);
+    bool IsMatchingTarget() const { return m_MatchStartTime >= 0.0f; }
+    float GetMatchStartTime() const { return m_MatchStartTime; }
+
+    // The human avatar's feet heights; 0 otherwise.
+    float GetLeftFeetBottomHeight() const;
+    float GetRightFeetBottomHeight() const;
+    // Whether the transform is one of the bound skeleton's bones (with the
+    // hierarchy) or an exposed one of it (optimised).
+    bool IsBoneTransform(const Transform* transform) const;
+    // The transform of a human bone (HumanTrait's numbering), or null.
+    Transform* GetBoneTransform(int humanBone) const;
+
+    // The recorder: mode 0 off, 1 playback, 2 recording.
+    enum RecorderMode
+    {
+        kRecorderOff = 0,
+        kRecorderPlayback = 1,
+        kRecorderRecord = 2,
+    };
+    // False without a binding.
+    bool StartRecording(int frameCount);
+    void StopRecording() { m_RecorderMode = kRecorderOff; }
+    void StartPlayback();
+    void StopPlayback() { m_RecorderMode = kRecorderOff; }
+    int GetRecorderMode() const { return m_RecorderMode; }
+    // Playback, or a recording run backwards.
+    bool IsPlayingBack() const;
+    // -1 outside playback.
+    float GetPlaybackTime() const;
+    // Only in playback.
+    void SetPlaybackTime(float time);
+    float GetRecorderStartTime() const { return m_Recorder.GetStartTime(); }
+    float GetRecorderStopTime() const { return m_Recorder.GetStopTime(); }
+    const AvatarPlayback& GetRecorder() const { return m_Recorder; }
+    std::string GetStats() const;
+
 private:
     void Bind();
     void CreateAvatarData(kinemo::AvatarConstant* avatarConstant);
@@ -197,11 +279,25 @@ private:
     bool PrepareForUpdate();
     float TimeStepFor(float deltaTime, float unscaledDeltaTime) const;
     void EvaluateController();
+    void ApplyTimeStep(float step);
+    void RecordFrame(float step);
+    void SetPlaybackTimeInternal(float time);
+    void MakeMemoryContiguous();
+    void ReleaseMemory();
+    bool IsMatchingFinished() const;
+    void UpdateTargetMatching();
+    void PlaceTargetAndPivot();
+    kinemo::HumanPose* HumanPoseOutput() const;
+    kinemo::HumanGoal* Goal(int goal) const;
+    const kinemo::StateMachineMemory* LayerZeroMemory() const;
     void FireAnimationEvents();
     void ApplyRootMotion();
+    void ApplyBuiltinRootMotion(Transform& own);
     void HumanStep();
     void WriteStep();
+    void WriteSkeletonPoseOutput();
     bool IsAnyRendererVisible() const;
+    void SetVisible(bool visible);
     static void OnRendererEvent(void* userData, Object* renderer, int event);
     void FinishWrite(float deltaTime);
     void TransformChanged(int mask);
@@ -235,6 +331,20 @@ private:
     ObjectUserNode m_ControllerUser;
     bool m_AllowConstantClipSamplingOptimization = true;
     bool m_HasTransformHierarchy = true;
+    Vector3f m_PivotPosition = Vector3f(0, 0, 0);
+    Vector3f m_TargetPosition = Vector3f(0, 0, 0);
+    Quaternionf m_TargetRotation = Quaternionf(0, 0, 0, 1);
+    float m_MatchStartTime = -1.0f;
+    int32_t m_MatchStateID = -1;
+    Vector3f m_MatchPosition = Vector3f(0, 0, 0);
+    Quaternionf m_MatchRotation = Quaternionf(0, 0, 0, 1);
+    Vector3f m_MatchPositionWeight = Vector3f(0, 0, 0);
+    float m_MatchRotationWeight = 0.0f;
+    bool m_MatchComplete = false;
+    int32_t m_RecorderMode = kRecorderOff;
+    float m_PlaybackTime = 0.0f;
+    float m_PlaybackDeltaTime = 0.0f;
+    AvatarPlayback m_Recorder;
 };
 
 // The animators of the two lists: the fixed-step list (update mode 1) and the

@@ -1,6 +1,9 @@
 // Internal calls of the managed Animator: assets and settings, root motion
-// results, parameters by name and by hash, layers, states and jumps to a state.
+// results, parameters by name and by hash, layers, states and jumps to a
+// state, IK goals and target matching, the recorder; and AnimatorUtility's
+// hierarchy optimisation.
 #include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/AnimatorUtility.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/GenericBindingCache.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
@@ -15,6 +18,7 @@
 static_assert(sizeof(AnimatorStateInfo) == 24);
 static_assert(sizeof(AnimatorTransitionInfo) == 12);
 static_assert(sizeof(AnimatorClipInfo) == 8);
+static_assert(sizeof(Vector4f) == 16); // MatchTargetWeightMask: per-axis position weights, rotation weight
 
 namespace
 {
@@ -272,7 +276,142 @@ int Animator_StringToHash(ICallString name) { return HashOf(name); }
 void Animator_Update(ScriptingObjectPtr self, float deltaTime) { Self(self).Update(deltaTime); }
 void Animator_Rebind(ScriptingObjectPtr self) { Self(self).Rebind(); }
 
+// IK goals, look-at and body.
+Vector3f Animator_GetIKPosition(ScriptingObjectPtr self, int goal) { return Self(self).GetIKPosition(goal); }
+void Animator_INTERNAL_CALL_SetIKPosition(ScriptingObjectPtr self, int goal, const Vector3f* position)
+{
+    Self(self).SetIKPosition(goal, *position);
+}
+Quaternionf Animator_GetIKRotation(ScriptingObjectPtr self, int goal) { return Self(self).GetIKRotation(goal); }
+void Animator_INTERNAL_CALL_SetIKRotation(ScriptingObjectPtr self, int goal, const Quaternionf* rotation)
+{
+    Self(self).SetIKRotation(goal, *rotation);
+}
+float Animator_GetIKPositionWeight(ScriptingObjectPtr self, int goal) { return Self(self).GetIKPositionWeight(goal); }
+void Animator_SetIKPositionWeight(ScriptingObjectPtr self, int goal, float value) { Self(self).SetIKPositionWeight(goal, value); }
+float Animator_GetIKRotationWeight(ScriptingObjectPtr self, int goal) { return Self(self).GetIKRotationWeight(goal); }
+void Animator_SetIKRotationWeight(ScriptingObjectPtr self, int goal, float value) { Self(self).SetIKRotationWeight(goal, value); }
+void Animator_INTERNAL_CALL_SetLookAtPosition(ScriptingObjectPtr self, const Vector3f* position)
+{
+    Self(self).SetLookAtPosition(*position);
+}
+void Animator_SetLookAtWeight(ScriptingObjectPtr self, float weight, float body, float head, float eyes, float clamp)
+{
+    Self(self).SetLookAtWeight(weight, body, head, eyes, clamp);
+}
+void Animator_INTERNAL_get_bodyPosition(ScriptingObjectPtr self, Vector3f* value) { *value = Self(self).GetBodyPosition(); }
+void Animator_INTERNAL_set_bodyPosition(ScriptingObjectPtr self, const Vector3f* value) { Self(self).SetBodyPosition(*value); }
+void Animator_INTERNAL_get_bodyRotation(ScriptingObjectPtr self, Quaternionf* value) { *value = Self(self).GetBodyRotation(); }
+void Animator_INTERNAL_set_bodyRotation(ScriptingObjectPtr self, const Quaternionf* value) { Self(self).SetBodyRotation(*value); }
+bool Animator_get_stabilizeFeet(ScriptingObjectPtr self) { return Self(self).GetStabilizeFeet(); }
+void Animator_set_stabilizeFeet(ScriptingObjectPtr self, bool value) { Self(self).SetStabilizeFeet(value); }
+float Animator_get_feetPivotActive(ScriptingObjectPtr self) { return Self(self).GetFeetPivotActive(); }
+void Animator_set_feetPivotActive(ScriptingObjectPtr self, float value) { Self(self).SetFeetPivotActive(value); }
+float Animator_get_pivotWeight(ScriptingObjectPtr self) { return Self(self).GetPivotWeight(); }
+Vector3f Animator_get_pivotPosition(ScriptingObjectPtr self) { return Self(self).GetPivotPosition(); }
+bool Animator_get_layersAffectMassCenter(ScriptingObjectPtr self) { return Self(self).GetLayersAffectMassCenter(); }
+void Animator_set_layersAffectMassCenter(ScriptingObjectPtr self, bool value) { Self(self).SetLayersAffectMassCenter(value); }
+
+// Target matching.
+bool Animator_get_isMatchingTarget(ScriptingObjectPtr self) { return Self(self).IsMatchingTarget(); }
+Vector3f Animator_get_targetPosition(ScriptingObjectPtr self) { return Self(self).GetTargetPosition(); }
+Quaternionf Animator_get_targetRotation(ScriptingObjectPtr self) { return Self(self).GetTargetRotation(); }
+void Animator_SetTarget(ScriptingObjectPtr self, int index, float normalizedTime) { Self(self).SetTarget(index, normalizedTime); }
+void Animator_INTERNAL_CALL_MatchTarget(ScriptingObjectPtr self, const Vector3f* position, const Quaternionf* rotation, int index,
+                                        const Vector4f* weightMask, float start, float target)
+{
+    Self(self).MatchTarget(*position, *rotation, index, *weightMask, start, target);
+}
+void Animator_InterruptMatchTarget(ScriptingObjectPtr self, bool complete) { Self(self).InterruptMatchTarget(complete); }
+
+// Bones.
+float Animator_get_leftFeetBottomHeight(ScriptingObjectPtr self) { return Self(self).GetLeftFeetBottomHeight(); }
+float Animator_get_rightFeetBottomHeight(ScriptingObjectPtr self) { return Self(self).GetRightFeetBottomHeight(); }
+bool Animator_IsBoneTransform(ScriptingObjectPtr self, ScriptingObjectPtr transform)
+{
+    return Self(self).IsBoneTransform(Resolved<Transform>(transform));
+}
+ScriptingObjectPtr Animator_GetBoneTransform(ScriptingObjectPtr self, int humanBone)
+{
+    return Wrapped(Self(self).GetBoneTransform(humanBone));
+}
+
+// The recorder.
+float Animator_get_playbackTime(ScriptingObjectPtr self) { return Self(self).GetPlaybackTime(); }
+void Animator_set_playbackTime(ScriptingObjectPtr self, float time) { Self(self).SetPlaybackTime(time); }
+float Animator_get_recorderStartTime(ScriptingObjectPtr self) { return Self(self).GetRecorderStartTime(); }
+void Animator_set_recorderStartTime(ScriptingObjectPtr, float) {}
+float Animator_get_recorderStopTime(ScriptingObjectPtr self) { return Self(self).GetRecorderStopTime(); }
+void Animator_set_recorderStopTime(ScriptingObjectPtr, float) {}
+void Animator_StartPlayback(ScriptingObjectPtr self) { Self(self).StartPlayback(); }
+void Animator_StopPlayback(ScriptingObjectPtr self) { Self(self).StopPlayback(); }
+void Animator_StartRecording(ScriptingObjectPtr self, int frameCount) { Self(self).StartRecording(frameCount); }
+void Animator_StopRecording(ScriptingObjectPtr self) { Self(self).StopRecording(); }
+ScriptingStringPtr Animator_GetStats(ScriptingObjectPtr self)
+{
+    return CreateScriptingStringFromStdString(Self(self).GetStats());
+}
+
+// AnimatorUtility: a null array gives no exposed names.
+void AnimatorUtility_OptimizeTransformHierarchy(ScriptingObjectPtr gameObject, ScriptingArrayPtr exposed)
+{
+    GameObject& target = *ScriptingObjectToObjectOrRaise<GameObject>(gameObject);
+    std::vector<std::string> names;
+    for (int i = 0; i < GetScriptingArrayLengthOrZero(exposed); ++i)
+        names.push_back(ScriptingStringToStdString(ScriptingStringPtr(GetScriptingArrayElementObject(exposed, i))));
+    OptimizeTransformHierarchy(target, names);
+}
+void AnimatorUtility_DeoptimizeTransformHierarchy(ScriptingObjectPtr gameObject)
+{
+    DeoptimizeTransformHierarchy(*ScriptingObjectToObjectOrRaise<GameObject>(gameObject));
+}
+
 const InternalCallEntry kAnimatorInternalCalls[] = {
+    NORVA_BINDING("NorvaEngine.Animator::GetIKPosition", Animator_GetIKPosition),
+    NORVA_BINDING("NorvaEngine.Animator::INTERNAL_CALL_SetIKPosition", Animator_INTERNAL_CALL_SetIKPosition),
+    NORVA_BINDING("NorvaEngine.Animator::GetIKRotation", Animator_GetIKRotation),
+    NORVA_BINDING("NorvaEngine.Animator::INTERNAL_CALL_SetIKRotation", Animator_INTERNAL_CALL_SetIKRotation),
+    NORVA_BINDING("NorvaEngine.Animator::GetIKPositionWeight", Animator_GetIKPositionWeight),
+    NORVA_BINDING("NorvaEngine.Animator::SetIKPositionWeight", Animator_SetIKPositionWeight),
+    NORVA_BINDING("NorvaEngine.Animator::GetIKRotationWeight", Animator_GetIKRotationWeight),
+    NORVA_BINDING("NorvaEngine.Animator::SetIKRotationWeight", Animator_SetIKRotationWeight),
+    NORVA_BINDING("NorvaEngine.Animator::INTERNAL_CALL_SetLookAtPosition", Animator_INTERNAL_CALL_SetLookAtPosition),
+    NORVA_BINDING("NorvaEngine.Animator::SetLookAtWeight", Animator_SetLookAtWeight),
+    NORVA_BINDING("NorvaEngine.Animator::INTERNAL_get_bodyPosition", Animator_INTERNAL_get_bodyPosition),
+    NORVA_BINDING("NorvaEngine.Animator::INTERNAL_set_bodyPosition", Animator_INTERNAL_set_bodyPosition),
+    NORVA_BINDING("NorvaEngine.Animator::INTERNAL_get_bodyRotation", Animator_INTERNAL_get_bodyRotation),
+    NORVA_BINDING("NorvaEngine.Animator::INTERNAL_set_bodyRotation", Animator_INTERNAL_set_bodyRotation),
+    NORVA_BINDING("NorvaEngine.Animator::get_stabilizeFeet", Animator_get_stabilizeFeet),
+    NORVA_BINDING("NorvaEngine.Animator::set_stabilizeFeet", Animator_set_stabilizeFeet),
+    NORVA_BINDING("NorvaEngine.Animator::get_feetPivotActive", Animator_get_feetPivotActive),
+    NORVA_BINDING("NorvaEngine.Animator::set_feetPivotActive", Animator_set_feetPivotActive),
+    NORVA_BINDING("NorvaEngine.Animator::get_pivotWeight", Animator_get_pivotWeight),
+    NORVA_BINDING("NorvaEngine.Animator::get_pivotPosition", Animator_get_pivotPosition),
+    NORVA_BINDING("NorvaEngine.Animator::get_layersAffectMassCenter", Animator_get_layersAffectMassCenter),
+    NORVA_BINDING("NorvaEngine.Animator::set_layersAffectMassCenter", Animator_set_layersAffectMassCenter),
+    NORVA_BINDING("NorvaEngine.Animator::get_isMatchingTarget", Animator_get_isMatchingTarget),
+    NORVA_BINDING("NorvaEngine.Animator::get_targetPosition", Animator_get_targetPosition),
+    NORVA_BINDING("NorvaEngine.Animator::get_targetRotation", Animator_get_targetRotation),
+    NORVA_BINDING("NorvaEngine.Animator::SetTarget", Animator_SetTarget),
+    NORVA_BINDING("NorvaEngine.Animator::INTERNAL_CALL_MatchTarget", Animator_INTERNAL_CALL_MatchTarget),
+    NORVA_BINDING("NorvaEngine.Animator::InterruptMatchTarget", Animator_InterruptMatchTarget),
+    NORVA_BINDING("NorvaEngine.Animator::get_leftFeetBottomHeight", Animator_get_leftFeetBottomHeight),
+    NORVA_BINDING("NorvaEngine.Animator::get_rightFeetBottomHeight", Animator_get_rightFeetBottomHeight),
+    NORVA_BINDING("NorvaEngine.Animator::IsBoneTransform", Animator_IsBoneTransform),
+    NORVA_BINDING("NorvaEngine.Animator::GetBoneTransform", Animator_GetBoneTransform),
+    NORVA_BINDING("NorvaEngine.Animator::get_playbackTime", Animator_get_playbackTime),
+    NORVA_BINDING("NorvaEngine.Animator::set_playbackTime", Animator_set_playbackTime),
+    NORVA_BINDING("NorvaEngine.Animator::get_recorderStartTime", Animator_get_recorderStartTime),
+    NORVA_BINDING("NorvaEngine.Animator::set_recorderStartTime", Animator_set_recorderStartTime),
+    NORVA_BINDING("NorvaEngine.Animator::get_recorderStopTime", Animator_get_recorderStopTime),
+    NORVA_BINDING("NorvaEngine.Animator::set_recorderStopTime", Animator_set_recorderStopTime),
+    NORVA_BINDING("NorvaEngine.Animator::StartPlayback", Animator_StartPlayback),
+    NORVA_BINDING("NorvaEngine.Animator::StopPlayback", Animator_StopPlayback),
+    NORVA_BINDING("NorvaEngine.Animator::StartRecording", Animator_StartRecording),
+    NORVA_BINDING("NorvaEngine.Animator::StopRecording", Animator_StopRecording),
+    NORVA_BINDING("NorvaEngine.Animator::GetStats", Animator_GetStats),
+    NORVA_BINDING("NorvaEngine.AnimatorUtility::OptimizeTransformHierarchy", AnimatorUtility_OptimizeTransformHierarchy),
+    NORVA_BINDING("NorvaEngine.AnimatorUtility::DeoptimizeTransformHierarchy", AnimatorUtility_DeoptimizeTransformHierarchy),
     NORVA_BINDING("NorvaEngine.Animator::get_avatar", Animator_get_avatar),
     NORVA_BINDING("NorvaEngine.Animator::set_avatar", Animator_set_avatar),
     NORVA_BINDING("NorvaEngine.Animator::get_runtimeAnimatorController", Animator_get_runtimeAnimatorController),

@@ -2,6 +2,7 @@
 // loop's four animator passes, and the animation interface other modules ask
 // for skinned bones.
 #include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/KinemoAnimation.h"
 #include "Runtime/Objects/ModuleInterfaces.h"
 #include "Runtime/Objects/ModuleRegistry.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
@@ -14,13 +15,7 @@ const ModuleClassEntry kClasses[] = {
     EngineClassRow<Animator>({.initialize = &Animator::InitializeClass, .cleanup = &Animator::CleanupClass}),
 };
 
-// The skinning queries are not served yet: the interface is installed so that
-// its users find the module.
-class KinemoAnimation : public IAnimation
-{
-};
-
-KinemoAnimation* g_Interface = nullptr;
+IAnimation* g_Interface = nullptr;
 
 void FixedPass1() { GetAnimatorManager()->FixedPass1(); }
 void FixedPass2() { GetAnimatorManager()->FixedPass2(); }
@@ -29,7 +24,7 @@ void Pass2() { GetAnimatorManager()->Pass2(); }
 
 void InitializeAnimator()
 {
-    g_Interface = new KinemoAnimation();
+    g_Interface = CreateKinemoAnimation();
     IAnimationSlot().Fill(g_Interface);
     AnimatorLoopHooksSlot().Fill({.fixedPass1 = &FixedPass1, .fixedPass2 = &FixedPass2, .pass1 = &Pass1, .pass2 = &Pass2});
 }

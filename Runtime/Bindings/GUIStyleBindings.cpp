@@ -89,6 +89,29 @@ void GUIStyle_SetFontSize(ScriptingObjectPtr self, int32_t size) { GetWrapperNat
 bool GUIStyle_GetWordWrap(ScriptingObjectPtr self) { return GetWrapperNativeOrRaise<GUIStyle>(self).m_WordWrap; }
 void GUIStyle_SetWordWrap(ScriptingObjectPtr self, bool wrap) { GetWrapperNativeOrRaise<GUIStyle>(self).m_WordWrap = wrap; }
 
+int32_t GUIStyle_GetImagePosition(ScriptingObjectPtr self) { return GetWrapperNativeOrRaise<GUIStyle>(self).m_ImagePosition; }
+void GUIStyle_SetImagePosition(ScriptingObjectPtr self, int32_t position)
+{
+    GetWrapperNativeOrRaise<GUIStyle>(self).m_ImagePosition = position;
+}
+
+void GUIStyle_GetContentOffset(ScriptingObjectPtr self, Vector2f* out)
+{
+    *out = GetWrapperNativeOrRaise<GUIStyle>(self).m_ContentOffset;
+}
+void GUIStyle_SetContentOffset(ScriptingObjectPtr self, const Vector2f* value)
+{
+    GetWrapperNativeOrRaise<GUIStyle>(self).m_ContentOffset = *value;
+}
+void GUIStyle_GetClipOffset(ScriptingObjectPtr self, Vector2f* out)
+{
+    *out = GetWrapperNativeOrRaise<GUIStyle>(self).m_ClipOffset;
+}
+void GUIStyle_SetClipOffset(ScriptingObjectPtr self, const Vector2f* value)
+{
+    GetWrapperNativeOrRaise<GUIStyle>(self).m_ClipOffset = *value;
+}
+
 float GUIStyle_GetFixedWidth(ScriptingObjectPtr self) { return GetWrapperNativeOrRaise<GUIStyle>(self).m_FixedWidth; }
 void GUIStyle_SetFixedWidth(ScriptingObjectPtr self, float width)
 {
@@ -163,7 +186,23 @@ void GUIStyleState_SetTextColor(ScriptingObjectPtr self, const ColorRGBAf* value
     GetWrapperNativeOrRaise<GUIStyleState>(self).m_TextColor = *value;
 }
 
+// A 2D texture by reference (null clears it); the getter gives null for none or a texture gone.
+void GUIStyleState_SetBackground(ScriptingObjectPtr self, ScriptingObjectPtr texture)
+{
+    GUIStyleState& state = GetWrapperNativeOrRaise<GUIStyleState>(self);
+    Object* object = texture != nullptr ? ScriptingObjectToObject(texture, kClassTexture2D) : nullptr;
+    state.m_Background = object != nullptr ? object->GetInstanceID() : 0;
+}
+ScriptingObjectPtr GUIStyleState_GetBackground(ScriptingObjectPtr self)
+{
+    const GUIStyleState& state = GetWrapperNativeOrRaise<GUIStyleState>(self);
+    Object* object = PPtr<Object>(state.m_Background).Resolve();
+    return object != nullptr ? ObjectToScriptingObject(object) : nullptr;
+}
+
 const InternalCallEntry kGUIStyleInternalCalls[] = {
+    NORVA_BINDING("NorvaEngine.GUIStyleState::SetBackgroundInternal", GUIStyleState_SetBackground),
+    NORVA_BINDING("NorvaEngine.GUIStyleState::GetBackgroundInternal", GUIStyleState_GetBackground),
     NORVA_BINDING("NorvaEngine.RectOffset::Init", RectOffset_Init),
     NORVA_BINDING("NorvaEngine.RectOffset::Cleanup", RectOffset_Cleanup),
     NORVA_BINDING("NorvaEngine.RectOffset::get_left", RectOffset_Get<&RectOffset::left>),
@@ -186,6 +225,12 @@ const InternalCallEntry kGUIStyleInternalCalls[] = {
     NORVA_BINDING("NorvaEngine.GUIStyle::set_fontSize", GUIStyle_SetFontSize),
     NORVA_BINDING("NorvaEngine.GUIStyle::get_wordWrap", GUIStyle_GetWordWrap),
     NORVA_BINDING("NorvaEngine.GUIStyle::set_wordWrap", GUIStyle_SetWordWrap),
+    NORVA_BINDING("NorvaEngine.GUIStyle::get_imagePosition", GUIStyle_GetImagePosition),
+    NORVA_BINDING("NorvaEngine.GUIStyle::set_imagePosition", GUIStyle_SetImagePosition),
+    NORVA_BINDING("NorvaEngine.GUIStyle::INTERNAL_get_contentOffset", GUIStyle_GetContentOffset),
+    NORVA_BINDING("NorvaEngine.GUIStyle::INTERNAL_set_contentOffset", GUIStyle_SetContentOffset),
+    NORVA_BINDING("NorvaEngine.GUIStyle::INTERNAL_get_Internal_clipOffset", GUIStyle_GetClipOffset),
+    NORVA_BINDING("NorvaEngine.GUIStyle::INTERNAL_set_Internal_clipOffset", GUIStyle_SetClipOffset),
     NORVA_BINDING("NorvaEngine.GUIStyle::get_fixedWidth", GUIStyle_GetFixedWidth),
     NORVA_BINDING("NorvaEngine.GUIStyle::set_fixedWidth", GUIStyle_SetFixedWidth),
     NORVA_BINDING("NorvaEngine.GUIStyle::get_fixedHeight", GUIStyle_GetFixedHeight),

@@ -16,6 +16,7 @@
 #include "Runtime/Mono/ScriptingHelpers.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Objects/ClassIDs.h"
+#include "Runtime/Objects/ChangeEpochs.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Component.h"
 #include "Runtime/Objects/GameObject.h"
@@ -382,6 +383,10 @@ void Component_GetComponentsForListInternal(ScriptingObjectPtr self, ScriptingOb
                       list);
 }
 
+// The words Component.GetComponents reads to know its last answer still holds.
+const uint32_t* Component_ComponentListEpochAddress() { return gComponentListEpoch.Address(); }
+const uint32_t* Component_UpdatePassEpochAddress() { return gUpdatePassEpoch.Address(); }
+
 bool Component_Get_Custom_PropActive(ScriptingObjectPtr self)
 {
     GameObject* gameObject = ScriptingObjectToObjectOrRaise<Component>(self)->GetGameObjectPtr();
@@ -520,6 +525,8 @@ const InternalCallEntry kGameObjectInternalCalls[] = {
     NORVA_BINDING("NorvaEngine.Component::GetComponents", Component_GetComponents),
     NORVA_BINDING("NorvaEngine.Component::GetComponentsWithCorrectReturnType", Component_GetComponentsWithCorrectReturnType),
     NORVA_BINDING("NorvaEngine.Component::GetComponentsForListInternal", Component_GetComponentsForListInternal),
+    NORVA_BINDING("NorvaEngine.Component::ComponentListEpochAddress", Component_ComponentListEpochAddress),
+    NORVA_BINDING("NorvaEngine.Component::UpdatePassEpochAddress", Component_UpdatePassEpochAddress),
     NORVA_BINDING("NorvaEngine.Component::get_active", Component_Get_Custom_PropActive),
     NORVA_BINDING("NorvaEngine.Component::set_active", Component_Set_Custom_PropActive),
     NORVA_BINDING("NorvaEngine.Component::get_tag", Component_Get_Custom_PropTag),

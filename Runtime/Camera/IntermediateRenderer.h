@@ -36,6 +36,8 @@ public:
     int GetMaterialCount() const override { return 1; }
     int32_t GetMaterial(int) const override { return m_Material; }
     uint32_t GetLayerMask() const { return 1u << m_Layer; }
+    // For renderers kept across frames; layers of 32 and above become 0.
+    void SetLayer(int layer) { m_Layer = layer >= 0 && layer < 32 ? layer : 0; }
 
     // The values that override the material's when drawn (a copy of the block).
     void SetPropertyBlock(const MaterialPropertyBlock& block);

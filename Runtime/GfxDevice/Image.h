@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include "Runtime/Core/Memory/MemLabel.h"
+#include "Runtime/Images/PixelLayout.h"
 
 // A view of pixels owned elsewhere. Pixels are kept only for positive sizes and
 // the plain image formats (1-8, 13, 14); otherwise they are null and the other
@@ -63,20 +64,6 @@ private:
     static uint8_t* Allocate(int width, int height, int format);
 };
 
-// The pixel-format blitter's description of a texel layout.
-struct PixelFormatDesc
-{
-    uint32_t flags = 0; // bits per pixel in the low bits, kind flags above
-    uint32_t redMask = 0, greenMask = 0, blueMask = 0, alphaMask = 0;
-    uint8_t bitCounts[4] = {0, 0, 0, 0}; // blue, green, red, alpha
-    uint8_t topBits[4] = {0, 0, 0, 0};   // same order; 255 for an absent channel
-};
-enum PixelFormatFlags : uint32_t
-{
-    kPixelFormatInteger = 0x80000000u,
-    kPixelFormatHalf = 0x40000000u,
-    kPixelFormatFloat = 0x20000000u,
-    kPixelFormatFromMasks = 0x10000000u,
-    kPixelFormatAlphaOnly = 0x08000000u,
-};
-PixelFormatDesc GetPixelFormatDesc(int format);
+// The blitter's layout of an engine texture format; formats without plain texels
+// give the empty layout (flags 0).
+PixelLayout GetPixelLayoutForTextureFormat(int format);

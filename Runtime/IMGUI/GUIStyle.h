@@ -73,6 +73,8 @@ public:
     int32_t m_TextClipping = 0;
     int32_t m_ImagePosition = 0;
     Vector2f m_ContentOffset;
+    // Not stored: the text editor's scroll while it draws the text, subtracted from cursor positions.
+    Vector2f m_ClipOffset;
     float m_FixedWidth = 0.0f;
     float m_FixedHeight = 0.0f;
     bool m_StretchWidth = true;

@@ -210,6 +210,7 @@ void FillCommonScriptingClasses(CommonScriptingClasses& t)
         RequiredMethod("AttributeHelperEngine", "GetParentTypeDisallowingMultipleInclusion");
     t.beginGUI = RequiredMethodOf("gui", "GUIUtility", "BeginGUI");
     t.endGUI = RequiredMethodOf("gui", "GUIUtility", "EndGUI");
+    t.forgetGUILayoutCache = RequiredMethodOf("gui", "GUILayoutUtility", "ForgetInstance");
     t.callGUIWindowDelegate = RequiredMethodOf("gui", "GUI", "CallWindowDelegate");
     t.makeMasterEventCurrent = RequiredMethodOf("gui", "Event", "Internal_MakeMasterEventCurrent");
     t.doSendMouseEvents = RequiredMethodOf("mouseevents", "SendMouseEvents", "DoSendMouseEvents");

@@ -138,6 +138,7 @@ struct CommonScriptingClasses
     ScriptingMethod getParentTypeDisallowingMultipleInclusion;
     ScriptingMethod beginGUI; // GUIUtility
     ScriptingMethod endGUI;
+    ScriptingMethod forgetGUILayoutCache;   // GUILayoutUtility.ForgetInstance
     ScriptingMethod callGUIWindowDelegate;  // GUI.CallWindowDelegate
     ScriptingMethod makeMasterEventCurrent; // Event.Internal_MakeMasterEventCurrent
     ScriptingMethod doSendMouseEvents;      // SendMouseEvents

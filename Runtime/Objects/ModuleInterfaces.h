@@ -203,10 +203,41 @@ public:
     virtual void CollectTreeRenderers(std::vector<SceneNode>& renderers, std::vector<AABB>& bounds) = 0;
 };
 
+// One skinned mesh's skinning matrices, computed by the animation module's job
+// from an animator's world-space skeleton pose (filled by the skinned mesh).
+struct SkinMatricesJobRecord
+{
+    const void* skeletonPose; // GetGlobalSkeletonPose's answer
+    const uint16_t* boneNodes;
+    Matrix4x4f baseMatrix;
+    uint32_t boneCount;
+    const Matrix4x4f* bindPoses;
+    Matrix4x4f* outMatrices;
+};
+
+// How a skinned mesh whose bones are not transforms (an animator without its
+// transform hierarchy) gets its bones from the animator's avatar skeleton.
+// The base answers as a module without animators would.
 class IAnimation : public NonCopyable
 {
 public:
+    static constexpr uint16_t kNoNode = 0xFFFF;
+
     virtual ~IAnimation() {}
+    // The animator's evaluated skeleton pose in world space, or null before one exists.
+    virtual const void* GetGlobalSkeletonPose(Object& animator) { return nullptr; }
+    // The world matrices of the skeleton nodes; without an evaluated pose, those
+    // of the avatar's default pose placed at the animator's transform. False
+    // without an avatar skeleton (out untouched).
+    virtual bool GetBoneMatrices(Object& animator, const uint16_t* nodes, uint32_t count, Matrix4x4f* out) { return false; }
+    // The job function taking one SkinMatricesJobRecord: out = base x bone x bind pose.
+    virtual int (*GetSkinMatricesJob())(void* record) { return nullptr; }
+    // The skeleton node of each bone path hash (kNoNode, and an error, at the
+    // first one missing); false for an animator with its transform hierarchy.
+    virtual bool CalculateBoneIndices(Object& animator, const uint32_t* pathHashes, uint32_t count, uint16_t* out)
+    {
+        return false;
+    }
 };
 
 // How the legacy network layer reads and writes the states of an Animation

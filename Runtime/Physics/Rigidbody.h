@@ -13,6 +13,7 @@
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Objects/Component.h"
 #include "Runtime/Objects/EngineClass.h"
+#include "Runtime/Objects/RootMotionData.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/RaycastHit.h"
 
@@ -53,15 +54,6 @@ enum ForceMode : int
     kForceModeImpulse = 1,
     kForceModeVelocityChange = 2,
     kForceModeAcceleration = 5,
-};
-
-// The animator's root motion handed to "OnAnimatorMoveBuiltin".
-struct RootMotionData
-{
-    Vector3f deltaPosition;
-    Quaternionf targetRotation;
-    float gravityWeight = 1.0f;
-    bool didApply = false;
 };
 
 class Rigidbody : public Component

@@ -8,10 +8,13 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Objects/RootMotionData.h"
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/Joint2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DMath.h"
+#include "Runtime/Physics2D/Physics2DSettings.h"
+#include "Runtime/Core/Math/Matrix3x3.h"
 #include "Runtime/Physics2D/internal/Box2DGlue.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Scene/GameObjectQueries.h"
@@ -760,6 +763,58 @@ void Rigidbody2D::InitializeClass()
             static_cast<Rigidbody2D*>(static_cast<Object*>(receiver))->TransformChanged(static_cast<int>(args.data));
         },
         kMessageParamInt);
+    RegisterMessageCallback(
+        kClassRigidbody2D, kOnAnimatorMoveBuiltin,
+        [](void* receiver, int, MessageArgs& args) {
+            static_cast<Rigidbody2D*>(static_cast<Object*>(receiver))
+                ->ApplyRootMotion(*reinterpret_cast<RootMotionData*>(args.data));
+        },
+        kMessageParamRootMotion);
+}
+
+// A kinematic body goes where the motion leads; a dynamic one takes the
+// motion as velocity along its transform's axes, keeping the gravity weight's
+// share of its own vertical velocity and cancelling the rest of gravity.
+void Rigidbody2D::ApplyRootMotion(RootMotionData& motion)
+{
+    if (m_Body == nullptr || motion.didApply)
+        return;
+    if (m_IsKinematic)
+    {
+        const b2Vec2 origin = m_Body->GetPosition();
+        const Quaternionf& r = motion.targetRotation;
+        m_Body->SetTransform(b2Vec2(origin.x + motion.deltaPosition.x, origin.y + motion.deltaPosition.y),
+                             2.0f * std::atan2(r.z, r.w));
+        motion.didApply = true;
+        return;
+    }
+    Transform* transform = GetTransformPtr();
+    if (transform == nullptr)
+        return;
+    Matrix3x3f rotation;
+    QuaternionToMatrix3x3(transform->GetRotation(), rotation);
+    Matrix3x3f inverse = rotation;
+    inverse.Transpose();
+    const float k = GetTimeManagerPtr() != nullptr ? SafeInverse(GetTimeManager().GetDeltaTime()) : 0.0f;
+    const Vector2f v = m_MovePositionPending ? m_SavedVelocity : FromB2(m_Body->GetLinearVelocity());
+    const float w = motion.gravityWeight;
+    const Vector3f a = inverse.MultiplyVector3(motion.deltaPosition * k);
+    const Vector3f p = inverse.MultiplyVector3(Vector3f(v.x, v.y, 0.0f));
+    const Vector3f local(a.x, (1.0f - w) * a.y + w * p.y, a.z);
+    if (m_GravityScale > 0.0f)
+    {
+        const Vector2f& g = GetPhysics2DSettings().GetGravity();
+        const float share = -(1.0f - w) * m_Mass * m_GravityScale;
+        AddForce(Vector2f(g.x * share, g.y * share), kForceMode2DForce);
+    }
+    if (m_Body->GetType() != b2_staticBody)
+    {
+        const Vector3f velocity = rotation.MultiplyVector3(local);
+        m_Body->SetLinearVelocity(b2Vec2(velocity.x, velocity.y));
+        if (velocity.x != 0.0f || velocity.y != 0.0f)
+            m_Body->SetAwake(true);
+    }
+    motion.didApply = true;
 }
 
 // ---- Serialized form ----

@@ -52,6 +52,8 @@ struct Pose2D
     Quaternionf rotation;
 };
 
+struct RootMotionData;
+
 class Rigidbody2D : public Component
 {
     DECLARE_ENGINE_CLASS(Rigidbody2D, Component)
@@ -165,6 +167,8 @@ public:
 
     // "OnTransformChanged": teleports the body (unless the manager is writing poses).
     void TransformChanged(int mask);
+    // "OnAnimatorMoveBuiltin": the animator's root motion moves the body.
+    void ApplyRootMotion(RootMotionData& motion);
     Transform* GetTransformPtr() const;
 
     // Class initialisation: the transform-changed handler.

@@ -4,6 +4,8 @@
 #include "Runtime/Terrain/TerrainBindings.h"
 
 #include <cstring>
+#include <iterator>
+#include <vector>
 #include <mono/metadata/assembly.h>
 #include <mono/metadata/image.h>
 #include <mono/metadata/object.h>
@@ -293,7 +295,16 @@ void CheckTerrainLayoutsOnLoad(MonoAssembly* assembly, void*)
 }
 }
 
-std::span<const InternalCallEntry> GetTerrainInternalCalls() { return kTerrainInternalCalls; }
+std::span<const InternalCallEntry> GetTerrainInternalCalls()
+{
+    static const std::vector<InternalCallEntry> all = [] {
+        std::vector<InternalCallEntry> calls(std::begin(kTerrainInternalCalls), std::end(kTerrainInternalCalls));
+        const std::span<const InternalCallEntry> data = GetTerrainDataInternalCalls();
+        calls.insert(calls.end(), data.begin(), data.end());
+        return calls;
+    }();
+    return all;
+}
 
 void InitializeTerrainBindings()
 {

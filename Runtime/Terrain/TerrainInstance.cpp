@@ -13,6 +13,8 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
+#include "Runtime/Terrain/DetailRenderer.h"
+#include "Runtime/Terrain/TreeRenderer.h"
 
 TerrainCameraRenderers::TerrainCameraRenderers() = default;
 TerrainCameraRenderers::TerrainCameraRenderers(TerrainCameraRenderers&&) noexcept = default;
@@ -60,8 +62,14 @@ void TerrainInstance::SetLightmapIndex(int index)
 {
     m_LightmapIndex = index;
     for (TerrainCameraRenderers& set : m_RendererSets)
+    {
         if (set.terrain != nullptr)
             set.terrain->SetLightmapIndex(index);
+        if (set.trees != nullptr)
+            set.trees->SetLightmapIndex(index);
+        if (set.details != nullptr)
+            set.details->SetLightmapIndex(index);
+    }
 }
 
 void TerrainInstance::SetDetailObjectDensity(float density)
@@ -69,8 +77,10 @@ void TerrainInstance::SetDetailObjectDensity(float density)
     const float clamped = std::clamp(density, 0.0f, 1.0f);
     if (clamped == m_DetailObjectDensity)
         return;
-    // Each set's detail renderer reloads its patches on a change.
     m_DetailObjectDensity = clamped;
+    for (TerrainCameraRenderers& set : m_RendererSets)
+        if (set.details != nullptr)
+            set.details->ReloadAllDetails();
 }
 
 void TerrainInstance::SetNeighbors(TerrainInstance* left, TerrainInstance* top, TerrainInstance* right, TerrainInstance* bottom)
@@ -103,6 +113,11 @@ void TerrainInstance::OnTerrainChanged(int flags)
         FlushRenderers();
         return;
     }
+    // Edited detail patches lose their meshes during the edit's broadcast.
+    if ((flags & kTerrainDetailPatchesDiscard) != 0)
+        for (TerrainCameraRenderers& set : m_RendererSets)
+            if (set.details != nullptr)
+                set.details->ReloadDirtyDetails();
     m_PendingChanges |= flags;
 }
 
@@ -113,7 +128,15 @@ void TerrainInstance::ApplyPendingChanges()
             set.terrain->ReloadPrecomputedError();
     if ((m_PendingChanges & kTerrainHeightsChanged) != 0)
         for (TerrainCameraRenderers& set : m_RendererSets)
+        {
             set.terrain->ReloadAll();
+            if (set.details != nullptr)
+                set.details->ReloadAllDetails();
+        }
+    if ((m_PendingChanges & (kTerrainHeightsChanged | kTerrainTreesChanged)) != 0)
+        for (TerrainCameraRenderers& set : m_RendererSets)
+            if (set.trees != nullptr)
+                set.trees->ReloadTrees();
     m_PendingChanges = 0;
 }
 
@@ -131,19 +154,29 @@ void TerrainInstance::ApplyDelayedHeightmapModification()
     {
         set.terrain->ReloadPrecomputedError();
         set.terrain->ReloadBounds();
+        if (set.details != nullptr)
+            set.details->ReloadAllDetails();
     }
 }
 
 void TerrainInstance::AddTreeInstance(const TreeInstance& instance)
 {
-    if (TerrainData* data = GetTerrainData())
-        data->GetTreeDatabase().AddTree(instance);
+    TerrainData* data = GetTerrainData();
+    if (data == nullptr || !data->GetTreeDatabase().AddTree(instance))
+        return;
+    for (TerrainCameraRenderers& set : m_RendererSets)
+        if (set.trees != nullptr)
+            set.trees->InjectTree();
 }
 
 void TerrainInstance::RemoveTrees(const Vector2f& position, float radius, int prototypeIndex)
 {
-    if (TerrainData* data = GetTerrainData())
-        data->GetTreeDatabase().RemoveTrees(position, radius, prototypeIndex);
+    TerrainData* data = GetTerrainData();
+    if (data == nullptr || data->GetTreeDatabase().RemoveTrees(position, radius, prototypeIndex) == 0)
+        return;
+    for (TerrainCameraRenderers& set : m_RendererSets)
+        if (set.trees != nullptr)
+            set.trees->ReloadTrees();
 }
 
 float TerrainInstance::SampleHeight(const Vector3f& point) const
@@ -202,6 +235,8 @@ TerrainCameraRenderers* TerrainInstance::GetRenderers()
     TerrainCameraRenderers set;
     set.camera = camera->GetInstanceID();
     set.terrain = std::make_unique<TerrainRenderer>(m_TerrainData, GetPosition(), m_LightmapIndex);
+    set.trees = std::make_unique<TreeRenderer>(GetTerrainData()->GetTreeDatabase(), GetPosition(), m_LightmapIndex);
+    set.details = std::make_unique<DetailRenderer>(m_TerrainData, GetPosition(), m_LightmapIndex);
     set.lastUsedFrame = frame;
     m_RendererSets.push_back(std::move(set));
     return &m_RendererSets.back();

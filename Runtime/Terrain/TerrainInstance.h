@@ -17,6 +17,8 @@ class GameObject;
 class Material;
 class TerrainData;
 class TerrainRenderer;
+class TreeRenderer;
+class DetailRenderer;
 struct TreeInstance;
 
 // One camera's renderers of one terrain. The tree and detail renderers join
@@ -25,6 +27,8 @@ struct TerrainCameraRenderers
 {
     InstanceID camera = 0;
     std::unique_ptr<TerrainRenderer> terrain;
+    std::unique_ptr<TreeRenderer> trees;
+    std::unique_ptr<DetailRenderer> details;
     int lastUsedFrame = 0;
 
     TerrainCameraRenderers();

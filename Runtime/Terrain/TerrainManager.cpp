@@ -6,11 +6,14 @@
 #include <algorithm>
 #include <cfloat>
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainInstance.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
+#include "Runtime/Terrain/DetailRenderer.h"
+#include "Runtime/Terrain/TreeRenderer.h"
 
 namespace
 {
@@ -105,15 +108,26 @@ void TerrainManager::CullAllTerrains(uint32_t cullingMask)
         if (renderer != nullptr && (terrain->GetRenderFlags() & kTerrainDrawHeightmap) != 0)
             renderer->EnforceNeighbourConsistency();
     }
+    std::vector<Light*> lights;
+    if (LightManager* lightManager = GetLightManagerPtr())
+        for (Light* light = lightManager->GetAllLights().GetHead(); light != nullptr; light = LightManager::List::GetNext(*light))
+            if (light->GetType() == kLightDirectional)
+                lights.push_back(light);
     for (TerrainInstance* terrain : m_CulledTerrains)
     {
-        TerrainRenderer* renderer = terrain->GetTerrainRenderer();
-        if (renderer == nullptr)
+        TerrainCameraRenderers* set = terrain->GetRenderers();
+        if (set == nullptr)
             continue;
-        // The details (flag 4) and trees (flag 2) draw through the set's renderers of their own.
-        if ((terrain->GetRenderFlags() & kTerrainDrawHeightmap) != 0)
-            renderer->Render(*camera, int(terrain->GetGameObject()->GetLayer()), terrain->GetCastShadows(),
-                             terrain->GetMaterialTemplate());
+        const int layer = int(terrain->GetGameObject()->GetLayer());
+        const int flags = terrain->GetRenderFlags();
+        if ((flags & kTerrainDrawHeightmap) != 0)
+            set->terrain->Render(*camera, layer, terrain->GetCastShadows(), terrain->GetMaterialTemplate());
+        if ((flags & kTerrainDrawDetails) != 0 && terrain->GetDrawTreesAndFoliage() && set->details != nullptr)
+            set->details->Render(*camera, terrain->GetDetailObjectDistance(), layer, terrain->GetDetailObjectDensity(),
+                                 terrain->GetCollectDetailPatches());
+        if ((flags & kTerrainDrawTrees) != 0 && terrain->GetDrawTreesAndFoliage() && set->trees != nullptr)
+            set->trees->Render(*camera, lights, terrain->GetTreeBillboardDistance(), terrain->GetTreeDistance(),
+                               terrain->GetTreeCrossFadeLength(), terrain->GetTreeMaximumFullLODCount(), layer);
     }
 }
 
@@ -152,7 +166,14 @@ void TerrainManager::ReloadTerrainsToGfxDevice()
             set.terrain->RestoreBuffers();
 }
 
-void TerrainManager::CollectTreeRenderers(std::vector<SceneNode>&, std::vector<AABB>&)
+void TerrainManager::CollectTreeRenderers(std::vector<SceneNode>& renderers, std::vector<AABB>& bounds)
 {
-    // Full-detail trees come from each set's tree renderer; the sets hold none yet.
+    for (TerrainInstance* terrain : m_CulledTerrains)
+    {
+        if ((terrain->GetRenderFlags() & kTerrainDrawTrees) == 0 || !terrain->GetDrawTreesAndFoliage())
+            continue;
+        TerrainCameraRenderers* set = terrain->GetRenderers();
+        if (set != nullptr && set->trees != nullptr)
+            set->trees->CollectTreeRenderers(renderers, bounds);
+    }
 }

@@ -90,8 +90,10 @@ public:
     TreeDatabase(const TreeDatabase&) = delete;
     TreeDatabase& operator=(const TreeDatabase&) = delete;
 
+    TerrainData& GetOwner() const { return *m_Owner; }
     std::vector<TreePrototype>& GetTreePrototypes() { return m_TreePrototypes; }
     std::vector<TreeInstance>& GetInstances() { return m_TreeInstances; }
+    const std::vector<TreeInstance>& GetInstances() const { return m_TreeInstances; }
     const std::vector<Prototype>& GetPrototypes() const { return m_Prototypes; }
 
     // Rebuilds every runtime record, then a full refresh for the users.

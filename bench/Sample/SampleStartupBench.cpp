@@ -35,6 +35,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "bench/Support/MarkedRun.h"
 #include "bench/Support/PipedChild.h"
 #include "bench/Support/PrivateXServer.h"
 #include "bench/Support/TakingTurns.h"
@@ -149,63 +150,8 @@ ChildRun RunGodotOn(const std::string& display)
 
 ChildRun RunGodot() { return RunGodotOn(s_GodotDisplay); }
 
-// A run that prints "frame N" as each frame is drawn: the seconds from the
-// spawn to each such line, the exit status and the peak resident memory.
-struct MarkedRun
-{
-    bool started = false;
-    int status = -1;
-    std::vector<double> marks;
-    double peakMB = 0.0;
-    std::string output; // the lines other than the marks
-};
-
-MarkedRun RunMarked(const std::vector<std::string>& args, const std::vector<std::string>& env)
-{
-    MarkedRun run;
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    const int fd = SpawnWithPipedOutput(args, env, pid);
-    if (fd < 0)
-        return run;
-    run.started = true;
-    char buffer[4096];
-    std::string line;
-    for (ssize_t n; (n = read(fd, buffer, sizeof(buffer))) != 0;)
-    {
-        if (n < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            break;
-        }
-        const double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        for (ssize_t i = 0; i < n; ++i)
-        {
-            if (buffer[i] != '\n')
-            {
-                line.push_back(buffer[i]);
-                continue;
-            }
-            if (line.rfind("frame ", 0) == 0)
-                run.marks.push_back(now);
-            else if (run.output.size() < 65536)
-                run.output += line + "\n";
-            line.clear();
-        }
-    }
-    close(fd);
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
-    run.peakMB = double(usage.ru_maxrss) / 1024.0;
-    return run;
-}
-
 // The garden runs: frames drawn, the first second's left out of the median.
 const int kGardenFrames = 300;
-const size_t kWarmUpFrames = 30;
 
 struct GardenFigures
 {
@@ -214,24 +160,6 @@ struct GardenFigures
     double peakMB = 0.0;
 };
 GardenFigures s_SampleGarden, s_GodotGarden;
-
-// The median frame time after the warm-up, over windows of ten frames: a
-// frame's drawing can end in the next one's (the pipeline hands the work to
-// the rasterizer at the swap), so single intervals alternate short and long;
-// the median of the windows' mean intervals. False when the run drew too few
-// frames.
-const size_t kWindowFrames = 10;
-bool MedianFrameSeconds(const std::vector<double>& marks, double& median)
-{
-    if (marks.size() < kWarmUpFrames + 3 * kWindowFrames + 1)
-        return false;
-    std::vector<double> windows;
-    for (size_t i = kWarmUpFrames; i + kWindowFrames < marks.size(); i += kWindowFrames)
-        windows.push_back((marks[i + kWindowFrames] - marks[i]) / double(kWindowFrames));
-    std::nth_element(windows.begin(), windows.begin() + long(windows.size() / 2), windows.end());
-    median = windows[windows.size() / 2];
-    return true;
-}
 
 // Runs a garden benchmark: each iteration's time is its run's median frame.
 void RunGarden(benchmark::State& state, const std::vector<std::string>& args, const std::vector<std::string>& env,
@@ -252,7 +180,7 @@ void RunGarden(benchmark::State& state, const std::vector<std::string>& args, co
         if (run.marks.size() > size_t(kGardenFrames))
             run.marks.resize(size_t(kGardenFrames));
         if (!run.started || run.status != 0 || run.marks.size() != size_t(kGardenFrames) ||
-            !MedianFrameSeconds(run.marks, median))
+            !MedianFrameSeconds(run.marks, median, 30))
         {
             state.SkipWithError((std::string(what) + " exited " + std::to_string(run.status) + " after " +
                                  std::to_string(run.marks.size()) + " frames: " + run.output.substr(0, 2000))

@@ -1,8 +1,8 @@
 // Avatar constants built from their records.
 #include "Runtime/Animation/Kinemo/AvatarConstant.h"
 
-#include <cstdlib>
 #include <vector>
+#include "Runtime/Animation/Kinemo/BlockCopy.h"
 
 namespace kinemo
 {
@@ -15,22 +15,6 @@ void BuildIndexArray(OffsetArray<int32_t>& out, const Skeleton& a, const Skeleto
     out.data.Set(NewArrayInAllocator<int32_t>(allocator, a.m_Count, 4));
     for (uint32_t i = 0; i < a.m_Count; ++i)
         out[i] = SkeletonFindNode(b, a.m_ID[i]);
-}
-
-template<class T>
-void CopyArray(OffsetPtr<T>& to, const T* from, uint32_t count, memory::Allocator& allocator)
-{
-    T* elements = from != nullptr ? NewArrayInAllocator<T>(allocator, count, ArrayAlignment<T>()) : nullptr;
-    for (uint32_t i = 0; elements != nullptr && i < count; ++i)
-        elements[i] = from[i];
-    to.Set(elements);
-}
-
-template<class T>
-void CopyArray(OffsetArray<T>& to, const OffsetArray<T>& from, memory::Allocator& allocator)
-{
-    CopyArray(to.data, from.data.Get(), from.size, allocator);
-    to.size = to.data.IsNull() ? 0 : from.size;
 }
 
 Skeleton* CopySkeleton(const Skeleton* from, memory::Allocator& allocator)
@@ -100,54 +84,13 @@ AvatarConstant* CopyConstant(const AvatarConstant& from, memory::Allocator& allo
     CopyArray(to->m_RootMotionSkeletonIndexArray, from.m_RootMotionSkeletonIndexArray, allocator);
     return to;
 }
-
-// Adds up the aligned sizes of a copy as if it were laid out in one block from
-// offset 0, handing out real (separate) memory meanwhile.
-class MeasuringAllocator : public memory::Allocator
-{
-public:
-    ~MeasuringAllocator() override
-    {
-        for (void* block : m_Blocks)
-            std::free(block);
-    }
-    void* Allocate(uint32_t size, uint32_t alignment) override
-    {
-        const uint64_t begin = (m_Size + alignment - 1) / alignment * alignment;
-        m_Size = begin + size;
-        void* block = std::aligned_alloc(16, (size + 15u) / 16u * 16u);
-        if (block != nullptr)
-            m_Blocks.push_back(block);
-        return block;
-    }
-    void Deallocate(void*) override {}
-    uint64_t GetSize() const { return m_Size; }
-
-private:
-    std::vector<void*> m_Blocks;
-    uint64_t m_Size = 0;
-};
 }
 
 AvatarConstant* CopyBlob(const AvatarConstant& constant, memory::Allocator& allocator, uint32_t& size)
 {
-    size = 0;
-    uint64_t measured = 0;
-    {
-        MeasuringAllocator measure;
-        if (CopyConstant(constant, measure) == nullptr)
-            return nullptr;
-        measured = measure.GetSize();
-    }
-    if (measured > UINT32_MAX)
-        return nullptr;
-    void* block = allocator.Allocate(uint32_t(measured), 16);
-    if (block == nullptr)
-        return nullptr;
-    // The same walk in the same order lands every record where it was measured.
-    memory::InPlaceAllocator inPlace(block, uint32_t(measured));
-    AvatarConstant* copy = CopyConstant(constant, inPlace);
-    size = copy != nullptr ? uint32_t(measured) : 0;
+    AvatarConstant* copy = CopyIntoNewBlock(constant, &CopyConstant, allocator, size);
+    if (copy == nullptr)
+        size = 0;
     return copy;
 }
 

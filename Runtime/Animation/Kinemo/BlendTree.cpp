@@ -206,11 +206,12 @@ float FreeformDirectionalInfluence(const Blend2dDataConstant& data, const Vector
 namespace
 {
 // Child i's weight among children none of which is at the origin: each pair's own
-// angle against child i's (unless that or the input is 0). A projection of at
-// least the length is an influence of at most 0, known before the division ends.
+// angle against child i's, or against itself when the input is at the origin.
+// (A pair angle of 0 against child i's finite angle adds a zero of either sign,
+// which leaves the influence as the pair angle itself would.)
+template<bool InputAtOrigin>
 inline float DirectionalWeightAwayFromOrigin(const Vector2f* pairVectors, const float* pairInverses, uint32_t count, uint32_t i,
-                                             const uint32_t* neighbours, uint32_t neighbourCount, float angle, float radius,
-                                             bool inputAtOrigin)
+                                             const uint32_t* neighbours, uint32_t neighbourCount, float angle, float radius)
 {
     float weight = 1.0f - std::fabs(std::trunc(angle)) / kPi;
     for (uint32_t k = 0; k < neighbourCount; ++k)
@@ -218,7 +219,7 @@ inline float DirectionalWeightAwayFromOrigin(const Vector2f* pairVectors, const 
         const uint32_t pair = neighbours[k] * count + i;
         const float a = pairVectors[pair].x;
         const float b = pairVectors[pair].y;
-        const float q = a == 0.0f || inputAtOrigin ? a : angle;
+        const float q = InputAtOrigin ? a : angle;
         const float projection = a * q + b * (radius * pairInverses[pair]);
         const float length = a * a + b * b;
         const float influence = 1.0f - projection / length;
@@ -265,8 +266,11 @@ void ComputeBlend2dFreeformDirectionalWeights(const Blend2dDataConstant& data, f
         for (uint32_t i = 0; i < count; ++i)
         {
             const OffsetArray<uint32_t>& neighbours = lists[i].m_NeighborArray;
-            const float weight = DirectionalWeightAwayFromOrigin(pairVectors, pairInverses, count, i, neighbours.begin(),
-                                                                 neighbours.size, childVectors[i].x, childVectors[i].y, atOrigin);
+            const float weight =
+                atOrigin ? DirectionalWeightAwayFromOrigin<true>(pairVectors, pairInverses, count, i, neighbours.begin(),
+                                                                 neighbours.size, childVectors[i].x, childVectors[i].y)
+                         : DirectionalWeightAwayFromOrigin<false>(pairVectors, pairInverses, count, i, neighbours.begin(),
+                                                                  neighbours.size, childVectors[i].x, childVectors[i].y);
             childWeights[i] = weight;
             sum += weight;
         }

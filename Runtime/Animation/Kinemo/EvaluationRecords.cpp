@@ -1,5 +1,6 @@
 // Resets, creation and release of the evaluation records.
 #include "Runtime/Animation/Kinemo/EvaluationRecords.h"
+#include "Runtime/Animation/Kinemo/BlockCopy.h"
 
 #include <algorithm>
 
@@ -296,5 +297,97 @@ void DestroyControllerWorkspace(ControllerWorkspace* workspace, memory::Allocato
         DestroyValueArrayMask(mask, allocator);
     Release(workspace->m_ReadTriggerArray, allocator);
     allocator.Deallocate(workspace);
+}
+}
+
+namespace kinemo
+{
+namespace
+{
+// One routine per record, each copying its fields in declaration order and
+// then the records they point to.
+template<class T>
+T* CopyRecord(const T* from, memory::Allocator& allocator, uint32_t alignment)
+{
+    if (from == nullptr)
+        return nullptr;
+    T* to = NewInAllocator<T>(allocator, alignment);
+    if (to != nullptr)
+        *to = *from;
+    return to;
+}
+
+// Value arrays and their masks share one layout of six counted arrays.
+template<class Values>
+Values* CopyValueRecord(const Values* from, memory::Allocator& allocator)
+{
+    Values* to = CopyRecord(from, allocator, 4);
+    if (to == nullptr)
+        return nullptr;
+    CopyArray(to->m_BoolValues, from->m_BoolValues, allocator);
+    CopyArray(to->m_IntValues, from->m_IntValues, allocator);
+    CopyArray(to->m_FloatValues, from->m_FloatValues, allocator);
+    CopyArray(to->m_PositionValues, from->m_PositionValues, allocator);
+    CopyArray(to->m_QuaternionValues, from->m_QuaternionValues, allocator);
+    CopyArray(to->m_ScaleValues, from->m_ScaleValues, allocator);
+    return to;
+}
+
+void CopyBlendingState(BlendingState& to, const BlendingState& from, memory::Allocator& allocator)
+{
+    to.m_DynamicValuesBlending.Set(CopyValueRecord(from.m_DynamicValuesBlending.Get(), allocator));
+    to.m_DynamicValuesBlendingMask.Set(CopyValueRecord(from.m_DynamicValuesBlendingMask.Get(), allocator));
+    to.m_MotionBlending.Set(CopyRecord(from.m_MotionBlending.Get(), allocator, 16));
+    to.m_HumanPoseBlending.Set(CopyRecord(from.m_HumanPoseBlending.Get(), allocator, 16));
+    to.m_BlendFactor = from.m_BlendFactor;
+}
+
+StateMachineMemory* CopyStateMachineMemory(const StateMachineMemory* from, memory::Allocator& allocator)
+{
+    StateMachineMemory* to = CopyRecord(from, allocator, 4);
+    if (to != nullptr)
+        CopyArray(to->m_MotionSetAutoWeightArray, from->m_MotionSetAutoWeightArray.Get(), from->m_MotionSetCount, allocator);
+    return to;
+}
+
+ControllerMemory* CopyControllerMemory(const ControllerMemory* from, memory::Allocator& allocator)
+{
+    ControllerMemory* to = CopyRecord(from, allocator, 4);
+    if (to == nullptr)
+        return nullptr;
+    const OffsetPtr<StateMachineMemory>* machines = from->m_StateMachineMemory.Get();
+    OffsetPtr<StateMachineMemory>* machineCopies =
+        machines != nullptr ? NewArrayInAllocator<OffsetPtr<StateMachineMemory>>(allocator, from->m_StateMachineCount) : nullptr;
+    to->m_StateMachineMemory.Set(machineCopies);
+    for (uint32_t i = 0; machineCopies != nullptr && i < from->m_StateMachineCount; ++i)
+        machineCopies[i].Set(CopyStateMachineMemory(machines[i].Get(), allocator));
+    const BlendingState* blending = from->m_InteruptedTransitionsBlendingStateArray.Get();
+    BlendingState* blendingCopies =
+        blending != nullptr ? NewArrayInAllocator<BlendingState>(allocator, from->m_LayerCount, 4) : nullptr;
+    to->m_InteruptedTransitionsBlendingStateArray.Set(blendingCopies);
+    for (uint32_t l = 0; blendingCopies != nullptr && l < from->m_LayerCount; ++l)
+        CopyBlendingState(blendingCopies[l], blending[l], allocator);
+    CopyArray(to->m_LayerWeights, from->m_LayerWeights.Get(), from->m_LayerCount, allocator);
+    to->m_Values.Set(CopyValueRecord(from->m_Values.Get(), allocator));
+    return to;
+}
+
+AvatarMemory* CopyAvatarMemory(const AvatarMemory& from, memory::Allocator& allocator)
+{
+    AvatarMemory* to = CopyRecord(&from, allocator, 16);
+    if (to != nullptr)
+        to->m_ControllerMemory.Set(CopyControllerMemory(from.m_ControllerMemory.Get(), allocator));
+    return to;
+}
+}
+
+AvatarMemory* CopyAvatarMemoryBlob(const AvatarMemory& memory, memory::Allocator& allocator, uint32_t& size)
+{
+    return CopyIntoNewBlock(memory, &CopyAvatarMemory, allocator, size);
+}
+
+AvatarMemory* CopyAvatarMemoryInto(const AvatarMemory& memory, void* block, uint32_t blockSize, uint32_t& size)
+{
+    return CopyIntoBlock(memory, &CopyAvatarMemory, block, blockSize, size);
 }
 }

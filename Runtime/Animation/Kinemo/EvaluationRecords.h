@@ -188,3 +188,13 @@ void DestroyControllerWorkspace(ControllerWorkspace* workspace, memory::Allocato
 ClipSlots* CreateClipSlots(uint32_t capacity, bool rootMotion, bool human, memory::Allocator& allocator);
 void DestroyClipSlots(ClipSlots* slots, memory::Allocator& allocator);
 }
+
+namespace kinemo
+{
+// The avatar memory and everything it reaches (controller memory, state
+// machines, layer blends, parameters) copied as one relocatable block: into a
+// new block of the allocator, or into the caller's block when it fits. size:
+// the copy's length (also when the allocator refused the new block).
+AvatarMemory* CopyAvatarMemoryBlob(const AvatarMemory& memory, memory::Allocator& allocator, uint32_t& size);
+AvatarMemory* CopyAvatarMemoryInto(const AvatarMemory& memory, void* block, uint32_t blockSize, uint32_t& size);
+}

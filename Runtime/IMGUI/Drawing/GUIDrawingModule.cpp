@@ -32,10 +32,9 @@ MonoObject* ContentField(void* content, const char* name)
     return value;
 }
 
-void DrawScriptStyle(void* style, const Rectf& rect, void* content, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
+// The GUI state's colours, flags and visible rectangle for a drawing.
+GUIDrawContext CurrentDrawContext()
 {
-    if (style == nullptr)
-        RaiseNullWrapper();
     const GUIState& state = GetGUIState();
     GUIDrawContext context;
     context.color = state.color;
@@ -44,6 +43,14 @@ void DrawScriptStyle(void* style, const Rectf& rect, void* content, bool isHover
     context.enabled = state.enabled != 0;
     context.allowHover = state.persistent == nullptr || state.persistent->allowHover;
     context.visibleRect = state.clip.GetVisibleRect();
+    return context;
+}
+
+void DrawScriptStyle(void* style, const Rectf& rect, void* content, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
+{
+    if (style == nullptr)
+        RaiseNullWrapper();
+    const GUIDrawContext context = CurrentDrawContext();
     Texture* image = static_cast<Texture*>(
         ScriptingObjectToObject(reinterpret_cast<ScriptingObjectPtr>(ContentField(content, "m_Image")), kClassTexture));
     const std::u16string text = GUIContentString(content, "m_Text");
@@ -75,7 +82,109 @@ void GUIStyle_Draw2(void* target, const Rectf* position, ScriptingObjectPtr cont
     DrawScriptStyle(target, *position, content, look.hover, look.active, on, look.keyboardFocus);
 }
 
+// A script content's text and image for measuring.
+struct ScriptContent
+{
+    std::u16string text;
+    Texture* image = nullptr;
+    UTF16String Text() const { return UTF16String::Borrow(reinterpret_cast<const uint16_t*>(text.data()), int(text.size())); }
+};
+
+ScriptContent ReadContent(void* content)
+{
+    ScriptContent read;
+    read.image = static_cast<Texture*>(
+        ScriptingObjectToObject(reinterpret_cast<ScriptingObjectPtr>(ContentField(content, "m_Image")), kClassTexture));
+    read.text = GUIContentString(content, "m_Text");
+    return read;
+}
+
+const GUIStyle& StyleOrRaise(void* target)
+{
+    if (target == nullptr)
+        RaiseNullWrapper();
+    return *static_cast<const GUIStyle*>(target);
+}
+
+void GUIStyle_CalcSize(void* target, ScriptingObjectPtr content, Vector2f* out)
+{
+    const GUIStyle& style = StyleOrRaise(target);
+    const ScriptContent read = ReadContent(content);
+    *out = CalcStyleSize(style, read.Text(), read.image);
+}
+
+float GUIStyle_CalcHeight(void* target, ScriptingObjectPtr content, float width)
+{
+    const GUIStyle& style = StyleOrRaise(target);
+    const ScriptContent read = ReadContent(content);
+    return CalcStyleHeight(style, read.Text(), read.image, width);
+}
+
+void GUIStyle_CalcMinMaxWidth(void* target, ScriptingObjectPtr content, float* minWidth, float* maxWidth)
+{
+    const GUIStyle& style = StyleOrRaise(target);
+    const ScriptContent read = ReadContent(content);
+    CalcStyleMinMaxWidth(style, read.Text(), read.image, *minWidth, *maxWidth);
+}
+
+void GUIStyle_GetCursorPixelPosition(void* target, const Rectf* rect, ScriptingObjectPtr content, int32_t index, Vector2f* out)
+{
+    const GUIStyle& style = StyleOrRaise(target);
+    const ScriptContent read = ReadContent(content);
+    *out = GetStyleCursorPixelPosition(style, *rect, read.Text(), read.image, index);
+}
+
+int32_t GUIStyle_GetCursorStringIndex(void* target, const Rectf* rect, ScriptingObjectPtr content, const Vector2f* point)
+{
+    const GUIStyle& style = StyleOrRaise(target);
+    const ScriptContent read = ReadContent(content);
+    return GetStyleCursorStringIndex(style, *rect, read.Text(), read.image, *point);
+}
+
+// GUIStyle.DrawWithTextSelection's record.
+struct DrawWithTextSelectionArguments
+{
+    void* target;
+    Rectf position;
+    int32_t firstPos, lastPos;
+    ColorRGBAf cursorColor, selectionColor;
+    int32_t isHover, isActive, on, hasKeyboardFocus, drawSelectionAsComposition;
+};
+
+void GUIStyle_DrawWithTextSelection(ScriptingObjectPtr content, const DrawWithTextSelectionArguments* arguments)
+{
+    const GUIStyle& style = StyleOrRaise(arguments->target);
+    const ScriptContent read = ReadContent(content);
+    GUITextSelection selection;
+    selection.first = arguments->firstPos;
+    selection.last = arguments->lastPos;
+    selection.cursorColor = arguments->cursorColor;
+    selection.selectionColor = arguments->selectionColor;
+    selection.asComposition = arguments->drawSelectionAsComposition != 0;
+    DrawStyleWithTextSelection(style, arguments->position, read.Text(), read.image, arguments->isHover != 0,
+                               arguments->isActive != 0, arguments->on != 0, arguments->hasKeyboardFocus != 0, selection,
+                               CurrentDrawContext());
+}
+
+void GUIStyle_DrawCursor(void* target, const Rectf* position, ScriptingObjectPtr content, int32_t index, const ColorRGBAf* colour)
+{
+    const GUIStyle& style = StyleOrRaise(target);
+    const ScriptContent read = ReadContent(content);
+    DrawStyleCursor(style, *position, read.Text(), read.image, index, *colour, CurrentDrawContext());
+}
+
+// The cursor blinks from the start of the run.
+float GUIStyle_GetCursorFlashOffset() { return 0.0f; }
+
 const InternalCallEntry kGUIDrawingInternalCalls[] = {
+    NORVA_BINDING("NorvaEngine.GUIStyle::Internal_DrawWithTextSelection", GUIStyle_DrawWithTextSelection),
+    NORVA_BINDING("NorvaEngine.GUIStyle::INTERNAL_CALL_Internal_DrawCursor", GUIStyle_DrawCursor),
+    NORVA_BINDING("NorvaEngine.GUIStyle::Internal_GetCursorFlashOffset", GUIStyle_GetCursorFlashOffset),
+    NORVA_BINDING("NorvaEngine.GUIStyle::INTERNAL_CALL_Internal_GetCursorPixelPosition", GUIStyle_GetCursorPixelPosition),
+    NORVA_BINDING("NorvaEngine.GUIStyle::INTERNAL_CALL_Internal_GetCursorStringIndex", GUIStyle_GetCursorStringIndex),
+    NORVA_BINDING("NorvaEngine.GUIStyle::Internal_CalcSize", GUIStyle_CalcSize),
+    NORVA_BINDING("NorvaEngine.GUIStyle::Internal_CalcHeight", GUIStyle_CalcHeight),
+    NORVA_BINDING("NorvaEngine.GUIStyle::Internal_CalcMinMaxWidth", GUIStyle_CalcMinMaxWidth),
     NORVA_BINDING("NorvaEngine.GUI::get_blendMaterial", GUI_GetBlendMaterial),
     NORVA_BINDING("NorvaEngine.GUI::get_blitMaterial", GUI_GetBlitMaterial),
     NORVA_BINDING("NorvaEngine.GUI::InitializeGUIClipTexture", GUI_InitializeGUIClipTexture),

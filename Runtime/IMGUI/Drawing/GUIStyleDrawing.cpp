@@ -1,8 +1,10 @@
 #include "Runtime/IMGUI/Drawing/GUIStyleDrawing.h"
 
+#include <algorithm>
 #include <cmath>
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/Texture/BuiltinTextures.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/IMGUI/Drawing/GUIDrawing.h"
 #include "Runtime/IMGUI/GUIStyleLayout.h"
@@ -144,4 +146,262 @@ void DrawStyle(const GUIStyle& style, const Rectf& rect, const UTF16String& text
         GetStyleState(style, isHover && context.allowHover, isActive, on, hasKeyboardFocus, context.enabled, GUIStateHasTexture);
     DrawStyleBackground(style, snapped, state, context);
     DrawStyleContent(style, snapped, text, image, state, context);
+}
+
+namespace
+{
+// The text's size as the drawing lays it out: unwrapped for width 0, else
+// wrapped to that width. An empty text is one line high, so that an empty
+// field keeps the height it has with a letter in it.
+Vector2f MeasureText(const GUIStyle& style, const UTF16String& text, float wrapWidth)
+{
+    if (text.Length() == 0)
+    {
+        const Font* font = StyleFont(style);
+        return Vector2f(0.0f, font != nullptr ? font->GetLineSpacing(style.m_FontSize) : 0.0f);
+    }
+    CachedTextMesh* mesh =
+        GetCachedTextMesh(text, StyleFont(style), style.m_Alignment, 3, wrapWidth, 16.0f, 1.0f, style.m_RichText, true,
+                          ColorRGBA32(255, 255, 255, 255), style.m_FontSize, style.m_FontStyle);
+    return Vector2f(mesh->GetWidth(), mesh->GetHeight());
+}
+
+Vector2f ImageSize(const GUIStyle& style, Texture* image)
+{
+    if (image == nullptr || style.m_ImagePosition == 3)
+        return Vector2f(0.0f, 0.0f);
+    return Vector2f(float(image->GetDataWidth()), float(image->GetDataHeight()));
+}
+
+// Image and text side by side (0), stacked (1), the image alone (2) or the text alone (3).
+Vector2f CombineContent(int imagePosition, Vector2f image, Vector2f text)
+{
+    switch (imagePosition)
+    {
+    case 0:
+        return Vector2f(image.x + text.x, std::max(image.y, text.y));
+    case 1:
+        return Vector2f(std::max(image.x, text.x), image.y + text.y);
+    case 2:
+        return image;
+    default:
+        return text;
+    }
+}
+} // namespace
+
+Vector2f CalcStyleSize(const GUIStyle& style, const UTF16String& text, Texture* image)
+{
+    if (style.m_FixedWidth != 0.0f && style.m_FixedHeight != 0.0f)
+        return Vector2f(style.m_FixedWidth, style.m_FixedHeight);
+    const Vector2f textSize = style.m_ImagePosition == 2 ? Vector2f(0.0f, 0.0f) : MeasureText(style, text, 0.0f);
+    Vector2f size = CombineContent(style.m_ImagePosition, ImageSize(style, image), textSize);
+    size.x += float(style.m_Padding.left + style.m_Padding.right);
+    size.y += float(style.m_Padding.top + style.m_Padding.bottom);
+    if (style.m_FixedWidth != 0.0f)
+        size.x = style.m_FixedWidth;
+    if (style.m_FixedHeight != 0.0f)
+        size.y = style.m_FixedHeight;
+    return size;
+}
+
+float CalcStyleHeight(const GUIStyle& style, const UTF16String& text, Texture* image, float width)
+{
+    if (style.m_FixedHeight != 0.0f)
+        return style.m_FixedHeight;
+    const Vector2f imageSize = ImageSize(style, image);
+    float wrap = 0.0f;
+    if (style.m_WordWrap)
+    {
+        wrap = std::max(1.0f, width - float(style.m_Padding.left + style.m_Padding.right));
+        if (style.m_ImagePosition == 0)
+            wrap = std::max(1.0f, wrap - imageSize.x);
+    }
+    const Vector2f textSize = style.m_ImagePosition == 2 ? Vector2f(0.0f, 0.0f) : MeasureText(style, text, wrap);
+    return CombineContent(style.m_ImagePosition, imageSize, textSize).y + float(style.m_Padding.top + style.m_Padding.bottom);
+}
+
+void CalcStyleMinMaxWidth(const GUIStyle& style, const UTF16String& text, Texture* image, float& minWidth, float& maxWidth)
+{
+    if (style.m_FixedWidth != 0.0f)
+    {
+        minWidth = maxWidth = style.m_FixedWidth;
+        return;
+    }
+    const Vector2f imageSize = ImageSize(style, image);
+    const float textWidth = style.m_ImagePosition == 2 ? 0.0f : MeasureText(style, text, 0.0f).x;
+    const float textMin = style.m_WordWrap ? std::min(textWidth, 32.0f) : textWidth;
+    const float padding = float(style.m_Padding.left + style.m_Padding.right);
+    maxWidth = CombineContent(style.m_ImagePosition, imageSize, Vector2f(textWidth, 0.0f)).x + padding;
+    minWidth = CombineContent(style.m_ImagePosition, imageSize, Vector2f(textMin, 0.0f)).x + padding;
+}
+
+namespace
+{
+// The drawing's text entry for the content and the rectangle its text origin is taken in.
+CachedTextMesh* CursorMesh(const GUIStyle& style, const Rectf& rect, const UTF16String& text, Texture* image, Rectf& textRect)
+{
+    const RectOffset& p = style.m_Padding;
+    textRect = Rectf(rect.x + float(p.left) + style.m_ContentOffset.x, rect.y + float(p.top) + style.m_ContentOffset.y,
+                     rect.width - float(p.left + p.right), rect.height - float(p.top + p.bottom));
+    if (image != nullptr && style.m_ImagePosition == 0)
+    {
+        const float imageWidth = float(image->GetDataWidth());
+        textRect.x += imageWidth;
+        textRect.width -= imageWidth;
+    }
+    return GetGeneratorForContent(rect, text, image, StyleFont(style), style.m_Alignment, style.m_WordWrap, style.m_RichText,
+                                  ColorRGBA32(255, 255, 255, 255), style.m_FontSize, style.m_FontStyle, style.m_ImagePosition);
+}
+} // namespace
+
+Vector2f GetStyleCursorPixelPosition(const GUIStyle& style, const Rectf& rect, const UTF16String& text, Texture* image, int index)
+{
+    Rectf textRect;
+    const CachedTextMesh* mesh = CursorMesh(style, rect, text, image, textRect);
+    return mesh != nullptr ? mesh->GetCursorPosition(textRect, index) : Vector2f(textRect.x, textRect.y);
+}
+
+int GetStyleCursorStringIndex(const GUIStyle& style, const Rectf& rect, const UTF16String& text, Texture* image, Vector2f point)
+{
+    Rectf textRect;
+    const CachedTextMesh* mesh = CursorMesh(style, rect, text, image, textRect);
+    return mesh != nullptr ? mesh->GetCursorIndexAtPosition(textRect, point) : 0;
+}
+
+namespace
+{
+float StyleLineHeight(const GUIStyle& style)
+{
+    const Font* font = StyleFont(style);
+    return font != nullptr ? font->GetLineSpacing(style.m_FontSize) : 0.0f;
+}
+
+void DrawSolid(const Rectf& rect, const ColorRGBAf& colour)
+{
+    DrawGUITextureClipped(rect, GetWhiteTexture(), colour, 0, 0, 0, 0);
+}
+
+// Where selections and cursors are drawn: the content rectangle, and the
+// clip, which a clipping style narrows to its content moved by its offsets.
+struct SelectionArea
+{
+    Rectf content;
+    bool narrowed = false;
+};
+
+SelectionArea BeginSelectionArea(const GUIStyle& style, const Rectf& rect, const GUIDrawContext& context)
+{
+    const RectOffset& p = style.m_Padding;
+    SelectionArea area;
+    area.content = Rectf(rect.x + float(p.left), rect.y + float(p.top), rect.width - float(p.left + p.right),
+                         rect.height - float(p.top + p.bottom));
+    SetGUIClipRect(context.visibleRect);
+    if (style.m_TextClipping != 0)
+    {
+        Rectf clip = Intersect(area.content, context.visibleRect);
+        clip.x += style.m_ContentOffset.x + style.m_ClipOffset.x;
+        clip.y += style.m_ContentOffset.y + style.m_ClipOffset.y;
+        area.content = clip;
+        SetGUIClipRect(clip);
+        area.narrowed = true;
+    }
+    return area;
+}
+
+Vector2f SelectionPosition(const GUIStyle& style, const Rectf& rect, const UTF16String& text, Texture* image, int index)
+{
+    const Vector2f p = GetStyleCursorPixelPosition(style, rect, text, image, index);
+    return Vector2f(p.x - style.m_ClipOffset.x, p.y - style.m_ClipOffset.y);
+}
+
+void DrawSelectionOrCursor(const GUIStyle& style, const Rectf& rect, const UTF16String& text, Texture* image, int first, int last,
+                           const ColorRGBAf& cursorColor, const ColorRGBAf& selectionColor, const GUIDrawContext& context)
+{
+    if (!context.enabled)
+        return;
+    const float line = StyleLineHeight(style);
+    const SelectionArea area = BeginSelectionArea(style, rect, context);
+    if (first == last)
+    {
+        Vector2f p = SelectionPosition(style, rect, text, image, first);
+        if (text.Length() == first && p.x >= rect.x + rect.width)
+            p.x -= 1.0f;
+        DrawSolid(Rectf(p.x, p.y, 1.0f, line), Multiply(context.color, cursorColor));
+    }
+    else
+    {
+        const ColorRGBAf colour = Multiply(context.color, selectionColor);
+        const Vector2f p = SelectionPosition(style, rect, text, image, std::min(first, last));
+        const Vector2f q = SelectionPosition(style, rect, text, image, std::max(first, last));
+        const Rectf& c = area.content;
+        if (p.y == q.y)
+            DrawSolid(Rectf(p.x, p.y, q.x - p.x + 1.0f, line), colour);
+        else
+        {
+            DrawSolid(Rectf(p.x, p.y, c.x + c.width - p.x, line), colour);
+            DrawSolid(Rectf(c.x, p.y + line, c.width, q.y - p.y - line), colour);
+            if (q.x != c.x)
+                DrawSolid(Rectf(c.x, q.y, q.x - c.x + 1.0f, line), colour);
+        }
+    }
+    if (area.narrowed)
+        SetGUIClipRect(context.visibleRect);
+}
+
+void DrawCompositionUnderline(const GUIStyle& style, const Rectf& rect, const UTF16String& text, Texture* image, int first,
+                              int last, const GUIStyleState& state, const GUIDrawContext& context)
+{
+    if (!context.enabled)
+        return;
+    const float line = StyleLineHeight(style);
+    const SelectionArea area = BeginSelectionArea(style, rect, context);
+    const ColorRGBAf colour = Multiply(Multiply(context.color, state.m_TextColor), context.contentColor);
+    const float thickness = std::max(1.0f, 0.03f * line), offset = 0.95f * line - 1.0f;
+    const Vector2f q = SelectionPosition(style, rect, text, image, std::max(first, last));
+    Vector2f at = SelectionPosition(style, rect, text, image, std::min(first, last));
+    const Rectf& c = area.content;
+    while (at.y < q.y - 0.01f)
+    {
+        DrawSolid(Rectf(at.x, at.y + offset, c.x + c.width - at.x + 1.0f, thickness), colour);
+        at = Vector2f(c.x, at.y + std::ceil(line));
+    }
+    DrawSolid(Rectf(at.x, at.y + offset, q.x - at.x + 1.0f, thickness), colour);
+    if (area.narrowed)
+        SetGUIClipRect(context.visibleRect);
+}
+} // namespace
+
+void DrawStyleWithTextSelection(const GUIStyle& style, const Rectf& rect, const UTF16String& text, Texture* image, bool isHover,
+                                bool isActive, bool on, bool hasKeyboardFocus, const GUITextSelection& selection,
+                                const GUIDrawContext& context)
+{
+    if (!IsGfxDevice())
+        return;
+    const Rectf snapped = SnapStyleRect(style, rect);
+    const GUIStyleState& state =
+        GetStyleState(style, isHover, isActive, on, hasKeyboardFocus, context.enabled, GUIStateHasTexture);
+    DrawStyleBackground(style, snapped, state, context);
+    if (hasKeyboardFocus)
+    {
+        if (selection.asComposition)
+        {
+            DrawCompositionUnderline(style, snapped, text, image, selection.first, selection.last, state, context);
+            DrawSelectionOrCursor(style, snapped, text, image, selection.last, selection.last, selection.cursorColor,
+                                  selection.selectionColor, context);
+        }
+        else
+            DrawSelectionOrCursor(style, snapped, text, image, selection.first, selection.last, selection.cursorColor,
+                                  selection.selectionColor, context);
+    }
+    DrawStyleContent(style, snapped, text, image, state, context);
+}
+
+void DrawStyleCursor(const GUIStyle& style, const Rectf& rect, const UTF16String& text, Texture* image, int index,
+                     const ColorRGBAf& cursorColor, const GUIDrawContext& context)
+{
+    if (!IsGfxDevice() || !context.enabled)
+        return;
+    const Vector2f p = SelectionPosition(style, rect, text, image, index);
+    DrawSolid(Rectf(p.x, p.y, 1.0f, StyleLineHeight(style)), Multiply(context.color, cursorColor));
 }

@@ -6,6 +6,7 @@
 
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Rect.h"
+#include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 
 class CachedTextMesh;
@@ -36,3 +37,35 @@ void DrawStyle(const GUIStyle& style, const Rectf& rect, const UTF16String& text
 // The mesh at its origin in the rectangle with the style's font texture,
 // white "_Color" (the colour is in the vertices), through the clip text material.
 void DrawTextMesh(const GUIStyle& style, const Rectf& rect, CachedTextMesh& textMesh);
+
+// A style's sizes for a content, as the layout asks for them: the natural size
+// (padding included, a fixed size replacing its axis), the height wrapped to a
+// width, and the narrowest and widest useful widths.
+Vector2f CalcStyleSize(const GUIStyle& style, const UTF16String& text, Texture* image);
+float CalcStyleHeight(const GUIStyle& style, const UTF16String& text, Texture* image, float width);
+void CalcStyleMinMaxWidth(const GUIStyle& style, const UTF16String& text, Texture* image, float& minWidth, float& maxWidth);
+
+// Where the cursor before character index sits when the style draws the text
+// in rect, and the character index nearest to a point.
+Vector2f GetStyleCursorPixelPosition(const GUIStyle& style, const Rectf& rect, const UTF16String& text, Texture* image,
+                                     int index);
+int GetStyleCursorStringIndex(const GUIStyle& style, const Rectf& rect, const UTF16String& text, Texture* image, Vector2f point);
+
+// A text control: background, then (with the keyboard focus) the selection or
+// the cursor, or the composition's underline and the cursor, then the content.
+// The rectangle is snapped but not culled; nothing of the cursor or the
+// selection shows while the GUI is disabled.
+struct GUITextSelection
+{
+    int first = 0;
+    int last = 0;
+    ColorRGBAf cursorColor;
+    ColorRGBAf selectionColor;
+    bool asComposition = false;
+};
+void DrawStyleWithTextSelection(const GUIStyle& style, const Rectf& rect, const UTF16String& text, Texture* image, bool isHover,
+                                bool isActive, bool on, bool hasKeyboardFocus, const GUITextSelection& selection,
+                                const GUIDrawContext& context);
+// A one-pixel cursor before character index, a line high, in the current clip.
+void DrawStyleCursor(const GUIStyle& style, const Rectf& rect, const UTF16String& text, Texture* image, int index,
+                     const ColorRGBAf& cursorColor, const GUIDrawContext& context);

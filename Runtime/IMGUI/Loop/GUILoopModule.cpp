@@ -53,8 +53,19 @@ void AddScriptBehaviour(MonoBehaviour& behaviour)
     manager->AddGUIBehaviour(*entry);
 }
 
-// The entry goes with the behaviour; a dispatch under way skips it from then on.
-void RemoveScriptBehaviour(MonoBehaviour& behaviour) { g_ScriptBehaviours.erase(&behaviour); }
+// The entry goes with the behaviour; a dispatch under way skips it from then
+// on. The scripts drop its layout tree, which would otherwise stay for the run.
+void RemoveScriptBehaviour(MonoBehaviour& behaviour)
+{
+    if (g_ScriptBehaviours.erase(&behaviour) == 0)
+        return;
+    ScriptingManager* scripting = GetScriptingManagerPtr();
+    if (scripting == nullptr || scripting->GetCommonClasses().forgetGUILayoutCache.method == nullptr)
+        return;
+    ScriptingInvocation forget(scripting->GetCommonClasses().forgetGUILayoutCache);
+    forget.arguments.AddInt(behaviour.GetInstanceID());
+    forget.Invoke();
+}
 
 GUIFrameInput FrameInput()
 {

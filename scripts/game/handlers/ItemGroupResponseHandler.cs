@@ -11,7 +11,7 @@ public class ItemGroupResponseHandler : ResponseHandlerBase
         int action;
         if (!successCases.TryGet(record.ActionName, out action) || action != 1)
             return;
-        BagManager.Instance.ParseItemList(record.Param.GetResult<ArrayList>(G.ItemListKey), UserDataManager.Instance.SelfUserIdText);
+        BagManager.Instance.ParseOwnItems(record.Param);
         ItemGroupManager.Instance.AddOrUpdateGroup(record.Param.GetResult<Hashtable>(G.ItemGroupKey));
     }
 

@@ -33,7 +33,7 @@ public class PetPairResponseHandler : ResponseHandlerBase
         PetPairManager.Instance.ApplyPairEntry(record.Param);
         UserDataManager users = UserDataManager.Instance;
         users.UpdateSelfFromResponse(record.Param);
-        BagManager.Instance.ParseItemList(record.Param.GetResult<System.Collections.ArrayList>(G.ItemListKey), users.SelfUserIdText);
+        BagManager.Instance.ParseOwnItems(record.Param);
         PetDataManager pets = PetDataManager.Instance;
         pets.ParsePetFromReply(record.Param);
         PetData pet = pets.GetPet(record.Param.GetResult(G.PetIdKey, 0));

@@ -1,12 +1,18 @@
-// The user module: the own user and visited users into their records, the own
-// user's balances, and the notices of its error codes. Cases whose managers this
-// part of the game does not hold yet change the records only.
+// The user module: the own user and visited users into their records with their
+// pets and tasks, the own user's values and balances, and the notices of its
+// error codes.
 using System.Collections;
 
 public class UserResponseHandler : ResponseHandlerBase
 {
     const string EntryLine = "user reply";
+    const string ParamsLine = "user parameters ";
+    const string ResultLine = "user result ";
+    const string RefusedLine = "user module refused a value change";
     const int OwnUserLoadedCode = 6;
+    const int VisitEvent = 53;
+    const int RelatedVisitEvent = 62;
+    const int GainNoticeKind = 3;
 
     static readonly ActionTable successCases = new ActionTable(GameProtocolTable.A1, 0, GameProtocolTable.A4, 1, GameProtocolTable.A3, 2,
         GameProtocolTable.A9, 3, GameProtocolTable.C14, 4, GameProtocolTable.C15, 5, GameProtocolTable.C21, 6, GameProtocolTable.A8, 7,
@@ -34,27 +40,116 @@ public class UserResponseHandler : ResponseHandlerBase
                 users.UpdateSelfFromResponse(record.Param);
                 record.FireCallback();
                 break;
+            case 4:
+                ApplyPetStats(record.Param);
+                break;
+            case 5:
+                LogUtil.Log(ParamsLine, record.Param.ParamsToJson());
+                LogUtil.Log(ResultLine, record.Param.ResultToJson());
+                StoreOwnValues(record.Param, 0, false);
+                break;
+            case 6:
+                StoreOwnValues(record.Param, 2, true);
+                break;
+            case 9:
+                users.UpdateSelfFromResponse(record.Param);
+                BagManager.Instance.ParseOwnItems(record.Param);
+                break;
+            case 10:
+                users.ApplyUserValues(record.Param);
+                break;
             case 11:
-                ApplyWallet(record.Param, users.UpdateSelfFromResponse(record.Param), true);
+                ApplyGains(record.Param);
+                break;
+            case 12:
+                LogUtil.LogError(RefusedLine);
+                LogUtil.Log(ParamsLine, record.Param.ParamsToJson());
+                LogUtil.Log(ResultLine, record.Param.ResultToJson());
+                break;
+            case 14:
+                users.ApplySelfAndCatalog(record.Param);
+                break;
+            case 15:
+                users.ApplyRewardReply(record.Param);
                 break;
             case 3:
             case 7:
             case 8:
-            case 9:
             case 13:
-            case 14:
-            case 15:
                 users.UpdateSelfFromResponse(record.Param);
                 break;
         }
     }
 
+    // Two values of the reply from the first key on into the own record; with
+    // notify the first goes through its change notice.
+    static void StoreOwnValues(ParamObject p, int first, bool notify)
+    {
+        UserData self = UserDataManager.Instance.GetSelfUser();
+        if (self == null)
+            return;
+        for (int i = first; i < first + 2; i++)
+        {
+            string key = GameProtocolTable.OwnValueKeys[i];
+            if (!p.HasResult(key))
+                continue;
+            int value = p.GetResult(key, 0);
+            if (notify && i == first)
+                self.SetNotifiedValue(value);
+            else
+                self.replyValues[i] = value;
+        }
+    }
+
+    void ApplyGains(ParamObject p)
+    {
+        UserDataManager users = UserDataManager.Instance;
+        users.UpdateSelfFromResponse(p);
+        UserCardManager card = UserCardManager.Instance;
+        LogUtil.Log(ResultLine, card.CardValue);
+        ApplyWallet(p, users.GetSelfUser(), true);
+        BagManager.Instance.ParseOwnItems(p);
+    }
+
+    // Unknown pets are skipped; the loop goes on.
+    static void ApplyPetStats(ParamObject p)
+    {
+        var stats = p.GetResult<Hashtable>(GameProtocolTable.PetEntryKey);
+        if (stats != null)
+        {
+            foreach (DictionaryEntry entry in stats)
+            {
+                var values = entry.Value as Hashtable;
+                PetData pet = values == null ? null : PetDataManager.Instance.GetPet(CommonUtil.GetValue(values, GameProtocolTable.PetIdKey, 0));
+                if (pet == null)
+                    continue;
+                if (values.ContainsKey(GameProtocolTable.PetLevelKey))
+                    pet.SetLevel(CommonUtil.GetValue(values, GameProtocolTable.PetLevelKey, 0));
+                if (values.ContainsKey(GameProtocolTable.PetCounterKey))
+                    pet.SetCounter(CommonUtil.GetValue(values, GameProtocolTable.PetCounterKey, 0));
+                if (values.ContainsKey(GameProtocolTable.PetGrowthKey))
+                    pet.SetGrowthStage(CommonUtil.GetValue(values, GameProtocolTable.PetGrowthKey, 0));
+            }
+        }
+        UserData self = UserDataManager.Instance.GetSelfUser();
+        if (self == null)
+            return;
+        var user = p.GetResult<Hashtable>(GameProtocolTable.UserEntryKey);
+        if (user != null && user.ContainsKey(GameProtocolTable.UserLevelKey))
+            self.Level = CommonUtil.GetValue(user, GameProtocolTable.UserLevelKey, 0);
+        if (user != null && user.ContainsKey(GameProtocolTable.UserCountKey))
+            self.SetNotifiedCount(CommonUtil.GetValue(user, GameProtocolTable.UserCountKey, 0));
+        StoreOwnValues(p, 4, false);
+    }
+
     public void ApplyUser(BaseDto record)
     {
         UserDataManager users = UserDataManager.Instance;
+        TaskManager.Instance.ApplyTaskList(record.Param.GetResult<Hashtable>(GameProtocolTable.TaskTableKey));
         UserData user = users.UpdateSelfFromResponse(record.Param);
         if (user == null)
             return;
+        App.GetService<PetService>().ApplyOwnPets(record.Param, user);
         ApplyWallet(record.Param, user, false);
         if (user.id == users.SelfUserId)
         {
@@ -70,9 +165,16 @@ public class UserResponseHandler : ResponseHandlerBase
             var visit = record as VisitDto;
             if (visit != null)
                 visit.targetUserId = user.id;
-            ProgressTracker.Instance.AddProgress(53, 1, true);
+            if (RelationManager.Instance.HasRelation1(user.id))
+                TaskManager.Instance.ReportProgress(RelatedVisitEvent, 1, 1, "", 0);
+            ProgressTracker.Instance.AddProgress(VisitEvent, 1, true);
+            TaskManager.Instance.ReportProgress(VisitEvent, 1, 1, "", 0);
             foreach (PetData pet in user.FindEntries(false))
+            {
                 pet.ComputeGrade();
+                if (pet.ownerId != users.SelfUserId)
+                    MiniGameManager.Instance.SetPetBusy(pet.petId, pet.state == 1);
+            }
         }
         else
         {
@@ -85,13 +187,9 @@ public class UserResponseHandler : ResponseHandlerBase
     {
         if (user == null || user.id != UserDataManager.Instance.SelfUserId)
             return;
-        var table = p.GetResult<Hashtable>(GameProtocolTable.UserWalletKey);
-        if (table == null)
+        WalletData wallet = WalletData.FromEntry(p.GetResult<Hashtable>(GameProtocolTable.UserWalletKey));
+        if (wallet == null)
             return;
-        var wallet = new WalletData();
-        wallet.SetCoins(CommonUtil.GetValue(table, GameProtocolTable.WalletCoinsKey, 0));
-        wallet.SetSecondCurrency(CommonUtil.GetValue(table, GameProtocolTable.WalletSecondCurrencyKey, 0));
-        wallet.SetBonusCoins(CommonUtil.GetValue(table, GameProtocolTable.WalletBonusCoinsKey, 0));
         WalletData old = user.wallet ?? new WalletData();
         if (showGains)
         {
@@ -107,7 +205,8 @@ public class UserResponseHandler : ResponseHandlerBase
         if (after <= before)
             return;
         int gain = after - before;
-        App.RunOnMainThreadDto(delegate { ToastTip.Show(currency + " +" + gain); }, null);
+        var item = new StdItem { id = currency };
+        App.RunOnMainThreadDto(delegate { ItemNoticeWindow.Show(GainNoticeKind, item, "", gain); }, null);
     }
 
     public override void OnError(BaseDto record)
@@ -118,7 +217,7 @@ public class UserResponseHandler : ResponseHandlerBase
         string code = record.StatusDetail.ToString();
         if (action == 1)
         {
-            App.RunOnMainThreadDto(delegate { LogUtil.Log("waiting window hidden"); }, null);
+            App.RunOnMainThreadDto(delegate { WaitingWindow.SetVisible(false); }, null);
         }
         else if (action == 2)
         {

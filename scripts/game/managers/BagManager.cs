@@ -6,6 +6,8 @@ using System.Collections.Generic;
 
 public class BagManager
 {
+    const string CountsLine = "item counts of ";
+
     readonly Dictionary<string, BagItemGroup> groups = new Dictionary<string, BagItemGroup>();
     readonly List<BagItem> items = new List<BagItem>();
 
@@ -14,19 +16,22 @@ public class BagManager
     public BagItemGroup GetGroup(string name)
     {
         BagItemGroup group;
-        return name != null && groups.TryGetValue(name, out group) ? group : null;
+        lock (groups)
+            return name != null && groups.TryGetValue(name, out group) ? group : null;
     }
 
     public BagItemGroup AddGroup(string name)
     {
         var group = new BagItemGroup { name = name };
-        groups[name] = group;
+        lock (groups)
+            groups[name] = group;
         return group;
     }
 
     public void Clear()
     {
-        groups.Clear();
+        lock (groups)
+            groups.Clear();
         lock (items)
             items.Clear();
     }
@@ -43,6 +48,51 @@ public class BagManager
             if (item != null)
                 lock (items)
                     items.Add(item);
+        }
+    }
+
+    // A reply's item list under its usual key, as the own user's items.
+    public void ParseOwnItems(ParamObject p)
+    {
+        if (p != null)
+            ParseItemList(p.GetResult<ArrayList>(GameProtocolTable.ItemListKey), UserDataManager.Instance.SelfUserIdText);
+    }
+
+    // A table of counts by item key: each named group takes its new count.
+    public void ApplyItemCounts(Hashtable counts, string ownerIdText)
+    {
+        if (counts == null)
+            return;
+        foreach (DictionaryEntry entry in counts)
+        {
+            string key = entry.Key as string;
+            if (key == null)
+                continue;
+            BagItemGroup group = GetGroup(key) ?? AddGroup(key);
+            group.count = CommonUtil.ParseInt(entry.Value == null ? null : entry.Value.ToString());
+        }
+        LogUtil.Log(CountsLine, ownerIdText, " ", counts.Count);
+    }
+
+    public void AddItemFromEntry(object entry) { ApplyItemEntry(entry as Hashtable, UserDataManager.Instance.SelfUserIdText); }
+
+    public void UpdateItem(BagItemGroup group, object entry, string ownerIdText)
+    {
+        if (group == null)
+            return;
+        ApplyItemEntry(entry as Hashtable, ownerIdText);
+    }
+
+    // One changed item of a notice, as an item of the owner.
+    public void ApplyItemEntry(Hashtable entry, string ownerIdText)
+    {
+        BagItem item = AddItemFromServer(entry, ownerIdText);
+        if (item == null)
+            return;
+        lock (items)
+        {
+            items.RemoveAll(held => held.uniqueNumber == item.uniqueNumber && held.id == item.id);
+            items.Add(item);
         }
     }
 

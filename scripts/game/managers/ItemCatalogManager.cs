@@ -24,7 +24,18 @@ public class ItemCatalogManager
     public void LoadCatalogWithItems(ParamObject p)
     {
         LoadCatalog(p);
-        BagManager.Instance.ParseItemList(p.GetResult<ArrayList>(GameProtocolTable.ItemListKey), UserDataManager.Instance.SelfUserIdText);
+        BagManager.Instance.ParseOwnItems(p);
+    }
+
+    // Entries of a table keyed by entry id.
+    public void LoadEntries(Hashtable table)
+    {
+        if (table == null)
+            return;
+        var list = new ArrayList();
+        foreach (DictionaryEntry entry in table)
+            list.Add(entry.Value);
+        LoadList(list);
     }
 
     public Hashtable GetEntry(string id)

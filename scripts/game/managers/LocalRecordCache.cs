@@ -36,6 +36,19 @@ public class LocalRecordCache
             app.RunOnMainThread(delegate { Records[key] = table; }, null);
     }
 
+    // A pushed record, kept under the key it names, on the main thread.
+    public void StoreRecord(Hashtable table)
+    {
+        string key = table == null ? null : CommonUtil.GetValue<string>(table, GameProtocolTable.CachedRecordNameKey);
+        if (string.IsNullOrEmpty(key))
+            return;
+        AppManager app = AppContext.GetManager();
+        if (app == null)
+            Records[key] = table;
+        else
+            app.RunOnMainThread(delegate { Records[key] = table; }, null);
+    }
+
     // The reply's values laid over the cached record of the record's key.
     public void ApplyRecordReply(RecordCacheDto record)
     {

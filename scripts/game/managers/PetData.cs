@@ -18,6 +18,9 @@ public class PetData : RecordBase
     public int gender;
     public DateTime timerEnd;
     public object attribute;
+    // Who holds the pet as a street entry, and until when.
+    public int holderId;
+    public DateTime holdUntil;
 
     public bool HasTimeLeft() { return timerEnd > CommonUtil.LocalClock(); }
 
@@ -25,6 +28,9 @@ public class PetData : RecordBase
     public bool IsAvailableFor(int userId, bool includeState300) { return includeState300 || state != 300; }
 
     public string GetActorKey() { return "pet" + petId; }
+    public void SetLevel(int value) { level = value; }
+    public void SetCounter(int value) { counter = value; }
+    public void SetGrowthStage(int value) { growthStage = value; }
     public int ComputeGrade() { return grade = level / 10 + 1; }
     public int CountByCode(string code) { return code == GameProtocolTable.A1 ? counter : 0; }
 

@@ -48,6 +48,9 @@ public class PetPairManager
         LogUtil.Log(ChangedLine, first);
     }
 
+    // A state push's pairing entry, like a pairing reply's.
+    public void ApplyPush(BaseDto record) { ApplyPairEntry(record.Param); }
+
     public void ApplyPairRecord(PetPairDto record)
     {
         if (record == null || record.pair == null || record.pair.first == null)

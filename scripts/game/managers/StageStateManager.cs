@@ -9,7 +9,12 @@ public class StageStateManager : ActivityStateBook
     {
         if (Apply(record) == null)
             return;
-        BagManager.Instance.ParseItemList(record.Param.GetResult<ArrayList>(GameProtocolTable.ItemListKey),
-            UserDataManager.Instance.SelfUserIdText);
+        BagManager.Instance.ParseOwnItems(record.Param);
     }
+
+    // A world reply about the stage while no race is on.
+    public void ApplyWorldC20(ParamObject p) { LogUtil.Log("stage world reply ", p.ResultToJson()); }
+
+    // A state push's activity table, like a reply's.
+    public void ApplyPush(BaseDto record) { Apply(record); }
 }

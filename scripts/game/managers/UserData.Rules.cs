@@ -18,6 +18,18 @@ public partial class UserData
         set { level = value; }
     }
 
+    public void SetNotifiedCount(int value)
+    {
+        notifiedCount = value;
+        LogUtil.Log("user count changed ", value);
+    }
+
+    public void SetNotifiedValue(int value)
+    {
+        notifiedValue = value;
+        LogUtil.Log("user value changed ", value);
+    }
+
     public int Capacity
     {
         get

@@ -35,6 +35,15 @@ public partial class UserData : RecordBase
     public int photoVersion;
     public Vector3 position;
     public int currentPetId;
+    // Values the user module's replies write into the own record, and the two
+    // whose changes are announced.
+    public readonly int[] replyValues = new int[GameProtocolTable.OwnValueKeys.Length];
+    public int notifiedCount;
+    public int notifiedValue;
+    // Where the user stands in the shared scene: a number, a text and since when.
+    public int sceneValue;
+    public string sceneText;
+    public DateTime sceneTime;
     public int userValue2;
     public int memberPoints;
     public int detailValue1;

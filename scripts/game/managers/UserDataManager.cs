@@ -49,6 +49,33 @@ public class UserDataManager
 
     public UserData GetSelfUser() { return GetUser(SelfUserId); }
 
+    // Two values of a reply: one for the own record, one for the registry.
+    public void ApplyUserValues(ParamObject p)
+    {
+        UserData self = GetSelfUser();
+        int own = p.GetResult(GameProtocolTable.OwnValueKeys[5], 0);
+        if (self != null)
+            self.replyValues[5] = own;
+        SessionValue = p.GetResult(GameProtocolTable.RegistryValueKey, SessionValue);
+        LogUtil.Log("user values ", own, " ", SessionValue);
+    }
+
+    public void ApplySelfAndCatalog(ParamObject p)
+    {
+        LogUtil.LogError("own user and catalogue ", p.ResultToJson());
+        UpdateSelfFromResponse(p);
+        ItemCatalogManager.Instance.LoadCatalog(p);
+    }
+
+    // The reward's text from the wallet entry, then the user entry.
+    public void ApplyRewardReply(ParamObject p)
+    {
+        WalletData reward = WalletData.FromEntry(p.GetResult<Hashtable>(GameProtocolTable.UserWalletKey));
+        if (reward != null)
+            LogUtil.Log("reward ", reward.coins, " ", reward.secondCurrency, " ", reward.bonusCoins);
+        UpdateSelfFromResponse(p);
+    }
+
     public UserData GetUser(int id)
     {
         lock (users)

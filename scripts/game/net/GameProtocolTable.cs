@@ -305,6 +305,11 @@ public static class GameProtocolTable
     public const string C7 = A7;
     public const string C8 = A8;
     public const string C9 = A9;
+    // The notice module's actions, which the world module forwards.
+    public const string C10 = "n01";
+    public const string C11 = "n02";
+    public const string C12 = "n03";
+    public const string C13 = "noticebroadcast";
     // The user module's two-character codes c14 to c26 are the texts of A10 to A22.
     public const string C14 = A10;
     public const string C15 = A11;
@@ -340,6 +345,9 @@ public static class GameProtocolTable
     public const string C43 = A37;
     public const string C44 = A38;
     public const string C45 = A39;
+    // The trade refusals' five-character error codes.
+    public const string C46 = "30001";
+    public const string C47 = "30002";
     // The activity-state replies: the activity table, its id, status and entries;
     // the item list a reply carries into the own bag.
     public const string ActivityTableKey = "act";
@@ -386,6 +394,74 @@ public static class GameProtocolTable
     public const string LoginMessageKey = "msg";
     public const string CommonKeySession = "sk";
     public const string CommonKeyConfig = "cn";
+    // The further replies' keys: the target user, the item counts and the item
+    // entry of a notice, the purchase state, a user's object positions (each an
+    // object id and three coordinates), the task table, the card lists (recent
+    // users with their time) and the scene actions' entry and fields.
+    public const string TargetUserKey = "tuid";
+    public const string ItemCountsKey = "icount";
+    public const string ItemEntryKey = "item";
+    public const string PurchaseStateKey = "pstate";
+    public const string PositionsKey = "pos";
+    public const string PositionObjectKey = "oid";
+    public const string PositionXKey = "px";
+    public const string PositionYKey = "py";
+    public const string PositionZKey = "pz";
+    public const string TaskTableKey = "tasks";
+    public const string TaskFinishedKey = "tdone";
+    public const string RecentUsersKey = "recent";
+    public const string RecentTimeKey = "rtime";
+    public const string RelationUsersKey = "rusers";
+    public const string CachedRecordNameKey = "rkey";
+    public const string UserCardKey = "card";
+    public const string ReplyPetsKey = "upets";
+    // The bag replies: an owner's list inside its item table, and the item and
+    // count a reward item's notice shows.
+    public const string BagListKey = "list";
+    public const string RewardItemKey = "ritem";
+    public const string RewardCountKey = "rcount";
+    // The user module's further values: the own user's reply values, the notified
+    // count and value, a pet's growth, and the registry's value.
+    public static readonly string[] OwnValueKeys = { "ov1", "ov2", "ov3", "ov4", "ov5", "ov6" };
+    public const string UserCountKey = "ucount";
+    public const string PetGrowthKey = "pgrow";
+    public const string RegistryValueKey = "rval";
+    // The scene actions' entry and its fields; a listed user's scene values.
+    public const string SceneEntryKey = "sa";
+    public const string SceneActorKey = "actor";
+    public const string SceneCodeKey = "code";
+    public const string SceneLevelKey = "slv";
+    public const string SceneTimeKey = "stime";
+    public const string SceneDetailKey = "sdetail";
+    public const string SceneAmountKey = "amount";
+    public const string SceneNumberKey = "num";
+    public const string SceneNameKey = "sname";
+    public const string SceneCountKey = "scount";
+    public const string SceneIntKey = "sint";
+    public const string SceneTextKey = "stext";
+    // The voice-message replies: the message table and its entries.
+    public const string VoiceMessageKey = "vmsg";
+    public const string VoiceIdKey = "vid";
+    public const string VoiceKindKey = "vkind";
+    public const string VoiceTextKey = "vtext";
+    public const string VoiceValueKey = "vval";
+    public const string VoicePartCountKey = "vparts";
+    public const string VoicePartIndexKey = "vpart";
+    public const string VoiceStreamKey = "vstream";
+    public const string VoiceLengthKey = "vlen";
+    public const string VoiceEncodedLengthKey = "venc";
+    public const string VoiceChunkCountKey = "vchunks";
+    public const string VoiceAddressKey = "vurl";
+    public const string RelationEntriesKey = "rlist";
+    // The notice module's own busy code, outside the shared code texts.
+    public const string NoticeErrorCode = "20001";
+    // The modules no feature request sends: the server pushes them.
+    public const string StatePushModule = "statepush";
+    public const string ItemGroupPushModule = "grouppush";
+    // The modules whose requests the scene, card and bag windows send.
+    public const string ItemGroupModule = "itemgroup";
+    public const string SceneActionModule = "scene";
+    public const string UserCardModule = "usercard";
     // The feature services' module texts, M01 to M31.
     public const string M01 = "progress";
     public const string M02 = "catalog";

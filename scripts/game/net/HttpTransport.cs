@@ -157,8 +157,9 @@ public class HttpTransport
             lastProgressTime = Time.realtimeSinceStartup,
         };
         pending.Add(record);
-        // The sweep may end a stalled transfer first; then it already called back.
-        while (!www.isDone && pending.Contains(record))
+        // The sweep may end a stalled or failed transfer first; then it already
+        // called back and the transfer may be disposed, so it is not asked again.
+        while (pending.Contains(record) && !www.isDone)
             yield return null;
         if (callback != null && pending.Remove(record))
         {

@@ -203,8 +203,8 @@ public class ProgressTracker
     }
 
     // The fetch replies carry the counts as a JSON table under the store's key.
-    public void OnOwnProgress(BaseDto record) { OnProgressReply(record, State.own); }
-    public void OnVisitedProgress(BaseDto record) { OnProgressReply(record, State.visited); }
+    public void LoadOwnAchievements(BaseDto record) { OnProgressReply(record, State.own); }
+    public void LoadUserAchievements(BaseDto record) { OnProgressReply(record, State.visited); }
 
     void OnProgressReply(BaseDto record, Dictionary<int, ProgressRecord> table)
     {
@@ -219,8 +219,19 @@ public class ProgressTracker
             manager.GetService<ProgressService>().RefreshTaskList(GameProtocolTable.A1, record);
     }
 
-    public void OnRewardClaimed(BaseDto record)
+    // A report the server accepted: the task list is built again for its listeners.
+    public void ApplyAchievementReport(BaseDto record)
     {
+        AppManager manager = AppContext.GetManager();
+        if (manager != null)
+            manager.GetService<ProgressService>().RefreshTaskList(GameProtocolTable.A1, record);
+    }
+
+    // Another kind of record names no claimed achievement: nothing is booked.
+    public void ApplyAchievementReward(BaseDto record)
+    {
+        if (record == null)
+            return;
         var claim = record as FeatureRequest01;
         int id = claim != null ? claim.par3 : 0;
         if (record.Param != null)

@@ -14,6 +14,8 @@ public class TypewriterEffect : MonoBehaviour
     // Hides the rest of the text while keeping its layout.
     const string HiddenRest = "[00]";
 
+    // Kept up to date while the text grows.
+    public UIScrollArea scrollView;
     public List<UIEventHook> onFinished = new List<UIEventHook>();
     [NonSerialized] UITextWidget label;
     [NonSerialized] string fullText = "";
@@ -50,6 +52,8 @@ public class TypewriterEffect : MonoBehaviour
             fades.Empty();
             label.SetText(fullText);
         }
+        if (keepFullDimensions)
+            FollowText();
         RunFinished();
     }
 
@@ -60,6 +64,12 @@ public class TypewriterEffect : MonoBehaviour
     }
 
     void RunFinished() { UIAnnouncement.Run(ref current, this, onFinished); }
+
+    void FollowText()
+    {
+        if (scrollView != null)
+            scrollView.ApplyBarValues();
+    }
 
     string Prefix()
     {
@@ -81,6 +91,8 @@ public class TypewriterEffect : MonoBehaviour
             if (fullText == null)
                 fullText = "";
             fades.Empty();
+            if (keepFullDimensions)
+                FollowText();
         }
         if (label == null)
         {
@@ -114,7 +126,11 @@ public class TypewriterEffect : MonoBehaviour
                 fades.Append(fade);
             }
             else
+            {
                 label.SetText(Prefix());
+                if (!keepFullDimensions)
+                    FollowText();
+            }
         }
         if (fades.count > 0)
         {

@@ -176,6 +176,13 @@ TEST_F(ManagedAnimation, ScriptsDriveAnAnimatorByNameAndByHash)
     EXPECT_TRUE(gLog->Contains("Animator.GotoState: State could not be found"));
 }
 
+TEST_F(ManagedAnimation, ScriptsSteerGoalsTargetsAndTheRecorder)
+{
+    EXPECT_EQ(RunScenario("AnimatorScenarios", "GoalsTargetsAndRecorder"), "");
+    EXPECT_FALSE(gLog->Contains("Invalid Goal Index"));
+    EXPECT_FALSE(gLog->Contains("Invalid Target Index"));
+}
+
 TEST_F(ManagedAnimation, ScriptsMakeOverrideControllersAndCannotChainThemToThemselves)
 {
     EXPECT_EQ(RunScenario("OverrideControllerScenarios", "WrappingAndRefusedChains"), "");

@@ -1,6 +1,7 @@
 // The managed Animator inside the engine: name hashes against zlib's CRC-32,
 // parameters by name and by hash, layer and state queries, Play by name and
-// by hash, and the settings that map onto others.
+// by hash, the settings that map onto others; goals, target matching, the
+// recorder and the hierarchy utility on a generic animator.
 using System.Runtime.CompilerServices;
 using NUnit.Framework;
 
@@ -98,6 +99,70 @@ namespace NorvaEngine.Tests
 
             animator.runtimeAnimatorController = null;
             Assert.IsFalse(animator.isInManagerList);
+            Object.DestroyImmediate(pet);
+            Object.DestroyImmediate(controller);
+        }
+
+        public static void GoalsTargetsAndRecorder()
+        {
+            Assert.AreEqual(16, System.Runtime.InteropServices.Marshal.SizeOf(typeof(MatchTargetWeightMask)));
+            GameObject pet = new GameObject("Pet");
+            Animator animator = pet.AddComponent<Animator>();
+            RuntimeAnimatorController controller = AnimatorTestNative.MakeController();
+            animator.runtimeAnimatorController = controller;
+            animator.Update(0.1f);
+
+            // A generic avatar has no goals and no body: neutral answers, no message.
+            animator.SetIKPosition(AvatarIKGoal.LeftHand, new Vector3(1, 2, 3));
+            animator.SetIKPositionWeight(AvatarIKGoal.LeftHand, 1f);
+            Assert.AreEqual(Vector3.zero, animator.GetIKPosition(AvatarIKGoal.LeftHand));
+            Assert.AreEqual(0f, animator.GetIKPositionWeight(AvatarIKGoal.LeftHand));
+            Assert.AreEqual(Quaternion.identity, animator.GetIKRotation(AvatarIKGoal.RightFoot));
+            animator.SetLookAtWeight(0.7f);
+            Assert.AreEqual(Quaternion.identity, animator.bodyRotation);
+            animator.feetPivotActive = 0.25f;
+            Assert.AreEqual(0.25f, animator.feetPivotActive);
+            animator.stabilizeFeet = true;
+            Assert.IsTrue(animator.stabilizeFeet);
+
+            // The window opens at the start, in this loop.
+            MatchTargetWeightMask mask = new MatchTargetWeightMask(Vector3.one, 1f);
+            Assert.AreEqual(Vector3.one, mask.positionXYZWeight);
+            animator.MatchTarget(new Vector3(0, 1, 0), Quaternion.identity, AvatarTarget.Body, mask, 0.2f, 0.5f);
+            Assert.IsTrue(animator.isMatchingTarget);
+            animator.InterruptMatchTarget(false);
+            Assert.IsFalse(animator.isMatchingTarget);
+
+            // Three frames recorded at 0, 0.1 and 0.2, then shown again.
+            Assert.AreEqual(-1f, animator.recorderStartTime);
+            animator.StartRecording(0);
+            for (int i = 0; i < 3; ++i)
+                animator.Update(0.1f);
+            animator.StopRecording();
+            Assert.AreEqual(0f, animator.recorderStartTime);
+            Assert.AreEqual(0.2f, animator.recorderStopTime, 1e-6f);
+            animator.recorderStopTime = 5f; // no effect
+            Assert.AreEqual(0.2f, animator.recorderStopTime, 1e-6f);
+            Assert.AreEqual(-1f, animator.playbackTime);
+            animator.StartPlayback();
+            animator.playbackTime = 0.15f;
+            Assert.AreEqual(0.15f, animator.playbackTime);
+            animator.StopPlayback();
+            Assert.AreEqual(-1f, animator.playbackTime);
+            Assert.IsTrue(animator.GetStats().StartsWith("Clip Count: "), animator.GetStats());
+
+            // Without a human avatar there are no human bones.
+            Assert.IsNull(animator.GetBoneTransform(HumanBodyBones.LeftHand));
+            Assert.IsFalse(animator.IsBoneTransform(pet.transform));
+            Assert.AreEqual(0f, animator.leftFeetBottomHeight);
+            Assert.AreEqual(54, (int)HumanBodyBones.LastBone);
+
+            // Without an avatar the hierarchy utility leaves the object alone.
+            AnimatorUtility.OptimizeTransformHierarchy(pet, null);
+            Assert.IsTrue(animator.hasTransformHierarchy);
+            AnimatorUtility.DeoptimizeTransformHierarchy(pet);
+            Assert.IsTrue(animator.hasTransformHierarchy);
+
             Object.DestroyImmediate(pet);
             Object.DestroyImmediate(controller);
         }

@@ -7,6 +7,9 @@
 #include <mono/metadata/class.h>
 #include <mono/metadata/loader.h>
 #include <mono/metadata/object.h>
+#include "Classes/UI/KeyboardDelegate.h"
+#include "Platform/App/RunLoop.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/IMGUI/State/GUIState.h"
 #include "Runtime/IMGUI/State/GUIWindows.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
@@ -93,6 +96,30 @@ void GUIHost_Repaint() { GuiLoopHooksSlot().Table().repaint(); }
 bool GUIHost_MouseUsed() { return GuiLoopHooksSlot().Table().getMouseUsed(); }
 int GUIHost_QueuedEvents() { return GetInputEventQueue().GetCount(); }
 
+// The on-screen keyboard a text field opened, its editor focused as the
+// shell's next run-loop turn would focus it; false when none is open.
+bool GUIHost_FocusKeyboard()
+{
+    if (!KeyboardDelegate::Exists() || !IsKeyboardActive())
+        return false;
+    RunLoop::Main().Clear();
+    return KeyboardDelegate::Instance()->textField()->becomeFirstResponder();
+}
+bool GUIHost_KeyboardType(MonoString* text)
+{
+    char* utf8 = mono_string_to_utf8(text);
+    const bool typed = SystemKeyboard::Type(utf8);
+    mono_free(utf8);
+    return typed;
+}
+bool GUIHost_KeyboardReturn() { return SystemKeyboard::PressReturn(); }
+bool GUIHost_KeyboardCancel() { return SystemKeyboard::PressBarItem(kBarButtonCancel); }
+void GUIHost_CloseKeyboard()
+{
+    KeyboardDelegate::Destroy();
+    RunLoop::Main().Clear();
+}
+
 template<class F>
 void AddHostCall(const char* name, F* function)
 {
@@ -106,6 +133,9 @@ public:
     {
         std::string error;
         ASSERT_TRUE(StartObjectModelHost(NORVA_GUI_API_MANAGED_DIR, "GUIApiFixtures", error)) << error;
+        // The layout fixtures' screen.
+        InitScreenManager();
+        GetScreenManager().SetSizeFromFloats(320.0f, 480.0f);
         AddHostCall("NorvaEngine.Tests.GUIHost::ResetState", &GUIHost_ResetState);
         AddHostCall("NorvaEngine.Tests.GUIHost::SetEnabled", &GUIHost_SetEnabled);
         AddHostCall("NorvaEngine.Tests.GUIHost::SetMouseInside", &GUIHost_SetMouseInside);
@@ -122,8 +152,17 @@ public:
         AddHostCall("NorvaEngine.Tests.GUIHost::Repaint", &GUIHost_Repaint);
         AddHostCall("NorvaEngine.Tests.GUIHost::MouseUsed", &GUIHost_MouseUsed);
         AddHostCall("NorvaEngine.Tests.GUIHost::QueuedEvents", &GUIHost_QueuedEvents);
+        AddHostCall("NorvaEngine.Tests.GUIHost::FocusKeyboard", &GUIHost_FocusKeyboard);
+        AddHostCall("NorvaEngine.Tests.GUIHost::KeyboardType", &GUIHost_KeyboardType);
+        AddHostCall("NorvaEngine.Tests.GUIHost::KeyboardReturn", &GUIHost_KeyboardReturn);
+        AddHostCall("NorvaEngine.Tests.GUIHost::KeyboardCancel", &GUIHost_KeyboardCancel);
+        AddHostCall("NorvaEngine.Tests.GUIHost::CloseKeyboard", &GUIHost_CloseKeyboard);
     }
-    void TearDown() override { StopObjectModelHost(); }
+    void TearDown() override
+    {
+        CleanupScreenManager();
+        StopObjectModelHost();
+    }
 };
 
 const ::testing::Environment* const gEnvironment = ::testing::AddGlobalTestEnvironment(new GUIApiEnvironment);
@@ -138,3 +177,8 @@ TEST(GUIApi, Skins) { ExpectEngineFixturePasses("GUISkinTests"); }
 TEST(GUIApi, Styles) { ExpectEngineFixturePasses("GUIStyleTests"); }
 TEST(GUIApi, Windows) { ExpectEngineFixturePasses("GUIWindowTests"); }
 TEST(GUIApi, ScrollViews) { ExpectEngineFixturePasses("GUIScrollViewTests"); }
+TEST(GUIApi, LayoutEngine) { ExpectEngineFixturePasses("GUILayoutEngineTests"); }
+TEST(GUIApi, LayoutPasses) { ExpectEngineFixturePasses("GUILayoutPassTests"); }
+TEST(GUIApi, Scrollbars) { ExpectEngineFixturePasses("GUIScrollbarTests"); }
+TEST(GUIApi, TextEditor) { ExpectEngineFixturePasses("GUITextEditorTests"); }
+TEST(GUIApi, TextFields) { ExpectEngineFixturePasses("GUITextFieldTests"); }

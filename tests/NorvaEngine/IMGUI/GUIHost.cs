@@ -63,6 +63,23 @@ namespace NorvaEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int QueuedEvents();
 
+        // The on-screen keyboard a field opened, focused for typing; false when none is open.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool FocusKeyboard();
+
+        // Typing, Return and the bar's Cancel on the system keyboard; false when no editor listens.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool KeyboardType(string text);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool KeyboardReturn();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool KeyboardCancel();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void CloseKeyboard();
+
         public static IntPtr NativeOf(Event evt)
         {
             return (IntPtr)typeof(Event).GetField("m_Ptr", BindingFlags.NonPublic | BindingFlags.Instance).GetValue(evt);

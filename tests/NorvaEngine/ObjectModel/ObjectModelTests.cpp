@@ -49,6 +49,7 @@ INSTANTIATE_TEST_SUITE_P(ObjectModel, ManagedScenario,
                                            Scenario{"AllocationScenarios", "HotCallsAllocateNothing"},
                                            Scenario{"ScriptComponentScenarios", "LookupsByInterfaceAndBaseClass"},
                                            Scenario{"ScriptComponentScenarios", "RememberedAnswersNeverCross"},
+                                           Scenario{"ScriptComponentScenarios", "RepeatedSearchesSeeEveryChange"},
                                            Scenario{"ScriptComponentScenarios", "SendMessageStopsWhenItsGameObjectIsDestroyed"},
                                            Scenario{"ScriptComponentScenarios", "InvokeRepeatingRefusesATinyRate"}),
                          [](const ::testing::TestParamInfo<Scenario>& info) { return std::string(info.param.method); });

@@ -127,6 +127,57 @@ namespace NorvaEngine.Tests
             TestNative.DestroyNow(second);
         }
 
+        class DerivedComponentList : List<Component>
+        {
+        }
+
+        // A component's search into a list is answered again from memory only while
+        // nothing changed: a script added, one destroyed, or the object destroyed each
+        // show in the next search, which fills lists as the engine does.
+        public static void RepeatedSearchesSeeEveryChange()
+        {
+            GameObject go = new GameObject("searched");
+            Component own = TestNative.AddScript(go, typeof(Other));
+            var found = new List<Component>();
+            for (int i = 0; i < 2; i++)
+            {
+                own.GetComponents(typeof(IProbe), found);
+                Assert.AreEqual("", Names(found));
+            }
+            Component first = TestNative.AddScript(go, typeof(ProbeBase));
+            own.GetComponents(typeof(IProbe), found);
+            Assert.AreEqual("ProbeBase", Names(found));
+            TestNative.AddScript(go, typeof(ProbeDerived));
+            for (int i = 0; i < 2; i++)
+            {
+                own.GetComponents(typeof(IProbe), found);
+                Assert.AreEqual("ProbeBase,ProbeDerived", Names(found));
+            }
+            own.GetComponents(typeof(Other), found);
+            Assert.AreEqual("Other", Names(found));
+            own.GetComponents(typeof(IProbe), found);
+            Assert.AreEqual("ProbeBase,ProbeDerived", Names(found));
+            TestNative.DestroyNow(first);
+            own.GetComponents(typeof(IProbe), found);
+            Assert.AreEqual("ProbeDerived", Names(found));
+
+            // A short list gets storage of exactly the count; a derived list is left alone.
+            var fresh = new List<Component>();
+            own.GetComponents(typeof(MonoBehaviour), fresh);
+            own.GetComponents(typeof(MonoBehaviour), fresh = new List<Component>());
+            Assert.AreEqual(2, fresh.Capacity);
+            Assert.AreEqual("Other,ProbeDerived", Names(fresh));
+            var derived = new DerivedComponentList();
+            derived.Add(own);
+            own.GetComponents(typeof(MonoBehaviour), derived);
+            Assert.AreEqual("Other", Names(derived));
+            ArgumentException e = Assert.Throws<ArgumentException>(() => own.GetComponents(typeof(MonoBehaviour), null));
+            Assert.AreEqual("The results list cannot be null", e.Message);
+
+            TestNative.DestroyNow(go);
+            Assert.Throws<NullReferenceException>(() => own.GetComponents(typeof(MonoBehaviour), found));
+        }
+
         public static void InvokeRepeatingRefusesATinyRate()
         {
             GameObject go = new GameObject("invokes");

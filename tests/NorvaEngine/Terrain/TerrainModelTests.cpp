@@ -73,6 +73,31 @@ TEST(ManagedTerrain, ActiveTerrainsAreTheEnabledOnesAndNoneGivesNull)
 TEST(ManagedTerrain, SampleHeightFollowsTheData) { EXPECT_EQ(RunScenario("TerrainScenarios", "SampleHeightFollowsTheData"), ""); }
 
 TEST(ManagedTerrain, TreeDataReadsNullEvenAfterBeingSet) { EXPECT_EQ(RunScenario("TerrainScenarios", "TreeDataReadsNull"), ""); }
+
+TEST(ManagedTerrainData, HeightRectanglesAreCheckedBeforeAnythingIsWritten)
+{
+    EXPECT_EQ(RunScenario("TerrainScenarios", "HeightRectanglesAreCheckedBeforeAnythingIsWritten"), "");
+}
+
+TEST(ManagedTerrainData, RecordsHaveTheirDefaultsAndColoursClampIntoBytes)
+{
+    EXPECT_EQ(RunScenario("TerrainScenarios", "RecordsHaveTheirDefaultsAndColoursClampIntoBytes"), "");
+}
+
+TEST(ManagedTerrainData, PrototypeArraysCrossFieldByFieldAndANullElementRaises)
+{
+    EXPECT_EQ(RunScenario("TerrainScenarios", "PrototypeArraysCrossFieldByFieldAndANullElementRaises"), "");
+}
+
+TEST(ManagedTerrainData, DetailLayersAndAlphamapsAreCheckedNatively)
+{
+    EXPECT_EQ(RunScenario("TerrainScenarios", "DetailLayersAndAlphamapsAreCheckedNatively"), "");
+}
+
+TEST(ManagedTerrainData, SetHeightsMovesTreesOntoTheSurfaceTheDelayedFormDoesNot)
+{
+    EXPECT_EQ(RunScenario("TerrainScenarios", "SetHeightsMovesTreesOntoTheSurfaceTheDelayedFormDoesNot"), "");
+}
 }
 
 NORVA_REGISTER_MODULE(TerrainModelTestCalls, kTestCallsModule)

@@ -118,5 +118,150 @@ namespace NorvaEngine.Tests
             Assert.IsNull(tree.data);
             Object.DestroyImmediate(holder);
         }
+
+        static void Throws<T>(Action action, string message) where T : Exception
+        {
+            try
+            {
+                action();
+            }
+            catch (T e)
+            {
+                if (message != null)
+                    Assert.AreEqual(message, e.Message);
+                return;
+            }
+            Assert.Fail("no " + typeof(T).Name);
+        }
+
+        public static void HeightRectanglesAreCheckedBeforeAnythingIsWritten()
+        {
+            TerrainData data = new TerrainData();
+            Assert.AreEqual(33, data.heightmapWidth);
+            Assert.AreEqual(33, data.heightmapHeight);
+            data.heightmapResolution = 100;
+            Assert.AreEqual(129, data.heightmapResolution);
+            data.heightmapResolution = 513;
+            Assert.AreEqual(513, data.heightmapResolution);
+            Assert.AreEqual(513 * 513, data.GetHeights(0, 0, 513, 513).Length);
+            const string outside = "Trying to access out-of-bounds terrain height information.";
+            Throws<ArgumentException>(() => data.GetHeights(1, 0, 513, 1), outside);
+            Throws<ArgumentException>(() => data.GetHeights(-1, 0, 1, 1), outside);
+            float[,] none = data.GetHeights(0, 0, 0, 7);
+            Assert.AreEqual(7, none.GetLength(0));
+            Assert.AreEqual(0, none.GetLength(1));
+            float[,] full = new float[513, 514];
+            Throws<ArgumentException>(() => data.SetHeights(0, 0, full), null);
+            Throws<ArgumentException>(() => data.SetHeights(-1, 0, new float[1, 1]), null);
+            // The delayed form checks natively: nothing of a bad rectangle is written.
+            float[,] raised = new float[2, 2] { { 1f, 1f }, { 1f, 1f } };
+            Throws<ArgumentException>(() => data.SetHeightsDelayLOD(512, 0, raised), outside);
+            Assert.AreEqual(0f, data.GetHeights(512, 0, 1, 1)[0, 0]);
+            data.SetHeights(0, 0, new float[0, 0]);
+            data.heightmapResolution = 0;
+            Assert.AreEqual(33, data.heightmapResolution);
+            Object.DestroyImmediate(data);
+        }
+
+        public static void RecordsHaveTheirDefaultsAndColoursClampIntoBytes()
+        {
+            DetailPrototype detail = new DetailPrototype();
+            Assert.AreEqual(DetailRenderMode.Grass, detail.renderMode);
+            Assert.AreEqual(1f, detail.minWidth);
+            Assert.AreEqual(2f, detail.maxWidth);
+            Assert.AreEqual(1f, detail.minHeight);
+            Assert.AreEqual(2f, detail.maxHeight);
+            Assert.AreEqual(0.1f, detail.noiseSpread);
+            Assert.AreEqual(0.1f, detail.bendFactor);
+            Assert.IsFalse(detail.usePrototypeMesh);
+            Assert.AreEqual(new Color(67f / 255f, 249f / 255f, 42f / 255f, 1f), detail.healthyColor);
+            SplatPrototype splat = new SplatPrototype();
+            Assert.IsNull(splat.texture);
+            Assert.AreEqual(new Vector2(15f, 15f), splat.tileSize);
+            Assert.AreEqual(new Vector2(0f, 0f), splat.tileOffset);
+            TreePrototype tree = new TreePrototype();
+            Assert.IsNull(tree.prefab);
+            Assert.AreEqual(0f, tree.bendFactor);
+            TreeInstance instance = new TreeInstance();
+            instance.color = new Color(2f, -1f, 0.5f, 1f);
+            Assert.AreEqual(new Color(1f, 0f, 127f / 255f, 1f), instance.color);
+        }
+
+        public static void PrototypeArraysCrossFieldByFieldAndANullElementRaises()
+        {
+            TerrainData data = new TerrainData();
+            DetailPrototype grass = new DetailPrototype();
+            grass.minWidth = 0.25f;
+            grass.renderMode = DetailRenderMode.GrassBillboard;
+            grass.usePrototypeMesh = true;
+            data.detailPrototypes = new DetailPrototype[] { grass };
+            DetailPrototype back = data.detailPrototypes[0];
+            Assert.AreEqual(0.25f, back.minWidth);
+            Assert.AreEqual(DetailRenderMode.GrassBillboard, back.renderMode);
+            Assert.IsTrue(back.usePrototypeMesh);
+            Throws<NullReferenceException>(() => data.detailPrototypes = new DetailPrototype[] { grass, null }, "Element 1 is null");
+            Assert.AreEqual(1, data.detailPrototypes.Length);
+            data.detailPrototypes = null;
+            Assert.AreEqual(0, data.detailPrototypes.Length);
+            TreePrototype oak = new TreePrototype();
+            oak.bendFactor = 3f;
+            data.treePrototypes = new TreePrototype[] { oak };
+            Assert.AreEqual(3f, data.treePrototypes[0].bendFactor);
+            SplatPrototype sand = new SplatPrototype();
+            sand.tileSize = new Vector2(4f, 8f);
+            data.splatPrototypes = new SplatPrototype[] { sand, sand };
+            Assert.AreEqual(2, data.alphamapLayers);
+            Assert.AreEqual(new Vector2(4f, 8f), data.splatPrototypes[1].tileSize);
+            Object.DestroyImmediate(data);
+        }
+
+        public static void DetailLayersAndAlphamapsAreCheckedNatively()
+        {
+            TerrainData data = new TerrainData();
+            data.detailPrototypes = new DetailPrototype[] { new DetailPrototype(), new DetailPrototype() };
+            data.SetDetailResolution(1024, 16);
+            Assert.AreEqual(1024, data.detailResolution);
+            Assert.AreEqual(16, data.detailResolutionPerPatch);
+            data.SetDetailResolution(1024, 4);
+            Assert.AreEqual(2048, data.detailWidth);
+            data.SetDetailResolution(64, 8);
+            data.SetDetailLayer(3, 4, 1, new int[,] { { 300, -5 } });
+            int[,] read = data.GetDetailLayer(3, 4, 2, 1, 1);
+            Assert.AreEqual(255, read[0, 0]);
+            Assert.AreEqual(0, read[0, 1]);
+            Assert.AreEqual(new int[] { 1 }, data.GetSupportedLayers(0, 0, 64, 64));
+            Throws<ArgumentException>(() => data.SetDetailLayer(63, 0, 0, new int[,] { { 1, 1 } }), null);
+            Throws<ArgumentException>(() => data.SetDetailLayer(0, 0, 2, new int[,] { { 1 } }), null);
+            Assert.AreEqual(new int[] { 1 }, data.GetSupportedLayers(0, 0, 64, 64));
+            data.splatPrototypes = new SplatPrototype[] { new SplatPrototype(), new SplatPrototype() };
+            data.alphamapResolution = 16;
+            Throws<ArgumentException>(() => data.GetAlphamaps(-1, 0, 1, 1), "Invalid argument for GetAlphaMaps");
+            Throws<ArgumentException>(() => data.SetAlphamaps(15, 0, new float[1, 2, 2]), null);
+            Throws<Exception>(() => data.SetAlphamaps(0, 0, new float[1, 1, 1]), null);
+            Throws<ArgumentException>(() => data.GetAlphamapTexture(data.alphamapTextureCount), null);
+            Assert.AreEqual(data.alphamapTextureCount, data.alphamapTextures.Length);
+            Object.DestroyImmediate(data);
+        }
+
+        public static void SetHeightsMovesTreesOntoTheSurfaceTheDelayedFormDoesNot()
+        {
+            TerrainData data = TerrainTestNative.MakeRampData(64f, 10f, 64f);
+            data.treePrototypes = new TreePrototype[] { new TreePrototype() };
+            TreeInstance tree = new TreeInstance();
+            tree.position = new Vector3(0.5f, 0f, 0.5f);
+            tree.prototypeIndex = 0;
+            data.AddTree(ref tree);
+            Assert.AreEqual(0.5f, data.treeInstances[0].position.y, 1e-3f);
+            float[,] flat = new float[33, 33];
+            data.SetHeightsDelayLOD(0, 0, flat);
+            Assert.AreEqual(0.5f, data.treeInstances[0].position.y, 1e-3f);
+            data.SetHeights(0, 0, flat);
+            Assert.AreEqual(0f, data.treeInstances[0].position.y, 1e-3f);
+            Throws<NullReferenceException>(() => data.treeInstances = null, null);
+            Assert.IsTrue(data.HasTreeInstances());
+            Assert.AreEqual(1, data.RemoveTrees(new Vector2(0.5f, 0.5f), 0.1f, -1));
+            Assert.IsFalse(data.HasTreeInstances());
+            Object.DestroyImmediate(data);
+        }
     }
 }

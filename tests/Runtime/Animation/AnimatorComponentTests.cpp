@@ -7,9 +7,17 @@
 #include <limits>
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/AnimatorTargetMatching.h"
+#include "Runtime/Animation/AnimatorUtility.h"
+#include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/AvatarBuilder.h"
+#include "Runtime/Animation/Kinemo/Skeleton.h"
+#include "Runtime/Objects/ModuleInterfaces.h"
 #include "Runtime/Core/Threads/JobScheduler.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Player/TimeManager.h"
 #include "Runtime/Scene/AddComponent.h"
 #include "Runtime/Serialization/SerializeObjectBytes.h"
 #include "tests/Runtime/Animation/AnimationTestEnvironment.h"
@@ -56,6 +64,7 @@ protected:
             f.Parameters({{"Speed", kFloatValue}, {"Jump", kTriggerValue}, {"Lives", kIntValue}, {"Grounded", kBoolValue}});
         StateConstant* move =
             f.State("Move", {f.Transition({f.Condition(kConditionIf, "Jump")}, 1, 0.0f)}, {f.Tree1d("Speed", {0, 1}, {0, 1})});
+        moveState = move;
         StateConstant* jump = f.State("Jump", {}, {f.SingleClip(2)});
         LayerConstant* base = f.Layer(0);
         base->m_Binding = NameID("Base");
@@ -68,6 +77,7 @@ protected:
     float BodyX() const { return body->GetLocalPosition().x; }
 
     Animator* animator = nullptr;
+    StateConstant* moveState = nullptr;
     Transform* body = nullptr;
     AnimatorController* controller = nullptr;
 };
@@ -392,4 +402,373 @@ TEST_F(AnimatorComponentTest, AnAddedRendererDrivesVisibilityThroughItsEvents)
     EXPECT_NEAR(BodyX(), 2.0f, 1e-5f);
     InvokeObjectEvent(renderer, 1); // became invisible: none of the watched is seen
     EXPECT_FALSE(animator->IsVisible());
+}
+
+TEST_F(AnimatorComponentTest, MatchTargetOpensItsWindowInTheCurrentOrNextLoop)
+{
+    moveState->m_Loop = true;
+    animator->SetRuntimeAnimatorController(controller);
+    const Vector4f mask(1, 1, 1, 1);
+    struct Case
+    {
+        float now, start, target, begin, end;
+    };
+    for (const Case& c :
+         {Case{1.3f, 0.2f, 0.5f, 1.3f, 1.5f}, Case{1.7f, 0.2f, 0.5f, 2.2f, 2.5f}, Case{1.1f, 0.2f, 0.5f, 1.2f, 1.5f}})
+    {
+        animator->Play(int32_t(NameID("Move")), 0, c.now);
+        animator->Update(0.0f);
+        AnimatorStateInfo info;
+        ASSERT_TRUE(animator->GetAnimatorStateInfo(0, true, info));
+        ASSERT_NEAR(info.normalizedTime, c.now, 1e-6f);
+        animator->MatchTarget(Vector3f(1, 2, 3), Quaternionf::identity(), 1, mask, c.start, c.target);
+        ASSERT_TRUE(animator->IsMatchingTarget()) << c.now;
+        EXPECT_NEAR(animator->GetMatchStartTime(), c.begin, 1e-6f) << c.now;
+        EXPECT_NEAR(animator->GetEvaluationData().input->m_TargetNormalizedTime, c.end, 1e-6f) << c.now;
+        EXPECT_EQ(animator->GetEvaluationData().input->m_TargetIndex, 1);
+
+        // A second request while one runs changes nothing, silently.
+        LogCapture capture;
+        animator->MatchTarget(Vector3f(0, 0, 0), Quaternionf::identity(), 3, mask, 0.0f, 0.9f);
+        EXPECT_NEAR(animator->GetMatchStartTime(), c.begin, 1e-6f);
+        EXPECT_EQ(capture.Count(), 0u);
+        animator->SetTarget(2, 0.5f);
+        EXPECT_TRUE(capture.Contains("Calling Animator::SetTarget while already Matching Target does not have any effect"));
+
+        animator->InterruptMatchTarget(false);
+        EXPECT_FALSE(animator->IsMatchingTarget());
+    }
+
+    // A state that does not loop refuses a window that began before now.
+    moveState->m_Loop = false;
+    animator->Play(int32_t(NameID("Move")), 0, 1.3f);
+    animator->Update(0.0f);
+    animator->MatchTarget(Vector3f(1, 2, 3), Quaternionf::identity(), 1, mask, 0.2f, 0.5f);
+    EXPECT_FALSE(animator->IsMatchingTarget());
+}
+
+TEST_F(AnimatorComponentTest, GoalAndTargetIndicesAreCheckedAndAGenericAvatarHasNoGoals)
+{
+    animator->SetRuntimeAnimatorController(controller);
+    for (int goal : {4, -1})
+    {
+        LogCapture capture;
+        EXPECT_EQ(animator->GetIKPosition(goal), Vector3f(0, 0, 0));
+        EXPECT_EQ(animator->GetIKRotationWeight(goal), 0.0f);
+        EXPECT_TRUE(capture.Contains("Invalid Goal Index")) << goal;
+    }
+    {
+        LogCapture capture;
+        animator->SetIKPositionWeight(0, 1.0f);
+        animator->SetIKRotation(1, Quaternionf(0, 1, 0, 0));
+        animator->SetLookAtWeight(0.5f, 1.0f, 0.5f, 0.0f, 0.5f);
+        EXPECT_EQ(animator->GetIKPositionWeight(0), 0.0f);
+        EXPECT_EQ(animator->GetIKRotation(1), Quaternionf::identity());
+        EXPECT_EQ(animator->GetBodyRotation(), Quaternionf::identity());
+        EXPECT_EQ(capture.Count(), 0u);
+    }
+    for (int index : {6, -1})
+    {
+        LogCapture capture;
+        animator->SetTarget(index, 0.5f);
+        animator->MatchTarget(Vector3f(0, 0, 0), Quaternionf::identity(), index, Vector4f(1, 1, 1, 1), 0.0f, 1.0f);
+        EXPECT_EQ(capture.Count(), 2u) << index;
+        EXPECT_TRUE(capture.Contains("Invalid Target Index"));
+        EXPECT_FALSE(animator->IsMatchingTarget());
+    }
+    animator->SetTarget(3, 0.25f);
+    EXPECT_EQ(animator->GetEvaluationData().input->m_TargetIndex, 3);
+    EXPECT_EQ(animator->GetEvaluationData().input->m_TargetNormalizedTime, 0.25f);
+}
+
+namespace
+{
+// Where the root ends after the frame and where the part then lies, computed
+// the long way with the engine's quaternion type.
+struct WorldPart
+{
+    Vector3f position;
+    Quaternionf rotation;
+};
+
+Vector3f RotateVectorByQuat(const Quaternionf& q, const Vector3f& v)
+{
+    const Quaternionf r = q * Quaternionf(v.x, v.y, v.z, 0.0f) * Conjugate(q);
+    return Vector3f(r.x, r.y, r.z);
+}
+
+WorldPart PartAfter(const xform& avatar, const xform& delta, const xform& part)
+{
+    const Quaternionf q(avatar.q.x, avatar.q.y, avatar.q.z, avatar.q.w);
+    const Quaternionf dq(delta.q.x, delta.q.y, delta.q.z, delta.q.w);
+    const Vector3f s(avatar.s.x, avatar.s.y, avatar.s.z);
+    const Vector3f rootT =
+        Vector3f(avatar.t.x, avatar.t.y, avatar.t.z) + RotateVectorByQuat(q, Scale(s, Vector3f(delta.t.x, delta.t.y, delta.t.z)));
+    const Quaternionf rootQ = q * dq;
+    const Vector3f p = rootT + RotateVectorByQuat(rootQ, Scale(s, Vector3f(part.t.x, part.t.y, part.t.z)));
+    return {p, rootQ * Quaternionf(part.q.x, part.q.y, part.q.z, part.q.w)};
+}
+
+xform MakeXform(float4 t, float4 q, float4 s)
+{
+    xform x;
+    x.t = t;
+    x.q = QuatNormalize(q);
+    x.s = s;
+    return x;
+}
+}
+
+TEST(TargetMatchStep, AFullWeightLandsThePartAndAPartialOneMovesItsShare)
+{
+    const xform avatar = MakeXform({1, 0, 2, 0}, {0, 0.38268343f, 0, 0.92387953f}, {2, 2, 2, 1});
+    const xform part = MakeXform({0.3f, 1.0f, 0.1f, 0}, {0.2f, 0, 0, 1}, {1, 1, 1, 1});
+    const xform delta = MakeXform({0.1f, 0, 0.2f, 0}, {0, 0.1f, 0, 1}, {1, 1, 1, 1});
+    TargetMatchRequest request;
+    request.position = {4, 1, -2, 0};
+    request.rotation = QuatNormalize({0, 0.7f, 0.1f, 0.7f});
+    request.positionWeight = {1, 1, 1, 0};
+    const Vector3f goal(4, 1, -2);
+    const Vector3f before = PartAfter(avatar, delta, part).position;
+
+    for (float weight : {1.0f, 0.5f})
+    {
+        xform moved = delta;
+        ApplyTargetMatch(avatar, part, request, weight, moved);
+        const Vector3f expected = before + (goal - before) * weight;
+        const Vector3f reached = PartAfter(avatar, moved, part).position;
+        EXPECT_NEAR(reached.x, expected.x, 1e-4f) << weight;
+        EXPECT_NEAR(reached.y, expected.y, 1e-4f) << weight;
+        EXPECT_NEAR(reached.z, expected.z, 1e-4f) << weight;
+        EXPECT_NEAR(std::fabs(Dot(moved.q, delta.q)), 1.0f, 1e-6f); // no rotation weight
+    }
+
+    // A mask of y alone leaves the root's own x and z untouched.
+    request.positionWeight = {0, 1, 0, 0};
+    xform masked = delta;
+    ApplyTargetMatch(avatar, part, request, 1.0f, masked);
+    const Quaternionf rootQ =
+        Quaternionf(avatar.q.x, avatar.q.y, avatar.q.z, avatar.q.w) * Quaternionf(delta.q.x, delta.q.y, delta.q.z, delta.q.w);
+    const Vector3f shift = RotateVectorByQuat(Conjugate(rootQ), PartAfter(avatar, masked, part).position - before);
+    EXPECT_NEAR(shift.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(shift.z, 0.0f, 1e-4f);
+    EXPECT_NEAR(PartAfter(avatar, masked, part).position.y, goal.y, 1e-4f);
+
+    // Rotation alone, full weight: the part turns onto the requested rotation.
+    request.positionWeight = {0, 0, 0, 0};
+    request.rotationWeight = 1.0f;
+    xform turned = delta;
+    ApplyTargetMatch(avatar, part, request, 1.0f, turned);
+    const Quaternionf reached = PartAfter(avatar, turned, part).rotation;
+    const float dot = reached.x * request.rotation.x + reached.y * request.rotation.y + reached.z * request.rotation.z +
+                      reached.w * request.rotation.w;
+    EXPECT_NEAR(std::fabs(dot), 1.0f, 1e-5f);
+}
+
+namespace
+{
+// Whether every record the memory reaches lies inside [begin, begin + size).
+bool MemoryInBlock(const AvatarMemory& memory, uint32_t size)
+{
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(&memory);
+    const auto inside = [&](const void* p) {
+        return p == nullptr || (reinterpret_cast<uintptr_t>(p) >= begin && reinterpret_cast<uintptr_t>(p) < begin + size);
+    };
+    const ControllerMemory* controller = memory.m_ControllerMemory.Get();
+    if (!inside(controller) || controller == nullptr)
+        return false;
+    bool all = inside(controller->m_Values.Get()) && inside(controller->m_Values->m_FloatValues.data.Get()) &&
+               inside(controller->m_LayerWeights.Get()) && inside(controller->m_StateMachineMemory.Get());
+    for (uint32_t i = 0; i < controller->m_StateMachineCount; ++i)
+        all = all && inside(controller->m_StateMachineMemory.Get()[i].Get());
+    for (uint32_t l = 0; l < controller->m_LayerCount; ++l)
+    {
+        const BlendingState& blend = controller->m_InteruptedTransitionsBlendingStateArray.Get()[l];
+        all = all && inside(&blend) && inside(blend.m_DynamicValuesBlending.Get()) &&
+              inside(blend.m_DynamicValuesBlendingMask.Get()) && inside(blend.m_MotionBlending.Get());
+    }
+    return all;
+}
+}
+
+TEST_F(AnimatorComponentTest, RecordedFramesPlayBackWithTheirParametersAndRefuseWrites)
+{
+    animator->SetRuntimeAnimatorController(controller);
+    ASSERT_TRUE(animator->StartRecording(0));
+    EXPECT_EQ(animator->GetRecorderMode(), Animator::kRecorderRecord);
+    const uint32_t block = animator->GetEvaluationData().memoryBlockSize;
+    ASSERT_NE(block, 0u);
+    EXPECT_TRUE(MemoryInBlock(*animator->GetEvaluationData().memory, block));
+
+    const int32_t speed = int32_t(NameID("Speed"));
+    for (int i = 0; i < 5; ++i) // frames at 0, 0.1, ... 0.4 with Speed 0, 0.25, ... 1
+    {
+        ASSERT_EQ(animator->SetFloat(speed, 0.25f * float(i)), kParameterOK);
+        animator->Update(0.1f);
+    }
+    EXPECT_EQ(animator->GetRecorderStartTime(), 0.0f);
+    EXPECT_NEAR(animator->GetRecorderStopTime(), 0.4f, 1e-6f);
+    animator->StartPlayback(); // refused while recording
+    EXPECT_EQ(animator->GetRecorderMode(), Animator::kRecorderRecord);
+    EXPECT_EQ(animator->GetPlaybackTime(), -1.0f);
+    animator->SetPlaybackTime(0.2f); // outside playback: nothing
+    animator->StopRecording();
+
+    animator->StartPlayback();
+    ASSERT_EQ(animator->GetRecorderMode(), Animator::kRecorderPlayback);
+    animator->SetPlaybackTime(0.25f); // the frame at 0.2, Speed 0.5
+    EXPECT_EQ(animator->GetPlaybackTime(), 0.25f);
+    float read = -1.0f;
+    EXPECT_EQ(animator->GetFloat(speed, read), kParameterOK);
+    EXPECT_EQ(read, 0.5f);
+    EXPECT_TRUE(MemoryInBlock(*animator->GetEvaluationData().memory, animator->GetEvaluationData().memoryBlockSize));
+    EXPECT_EQ(animator->SetFloat(speed, 1.0f), kParameterWritesRefused);
+    EXPECT_EQ(animator->SetTrigger(int32_t(NameID("Jump"))), kParameterWritesRefused);
+    bool jump = true;
+    EXPECT_EQ(animator->GetBool(int32_t(NameID("Jump")), jump), kParameterOK);
+    // The shown frame runs its residual step once, then stands still.
+    animator->Update(0.1f);
+    EXPECT_NEAR(animator->GetEvaluationData().input->m_DeltaTime, 0.05f, 1e-6f);
+    EXPECT_NEAR(BodyX(), 1.0f, 1e-5f);
+    animator->Update(0.1f);
+    EXPECT_EQ(animator->GetEvaluationData().input->m_DeltaTime, 0.0f);
+
+    // Recording does not start from playback, though the memory stays one block.
+    EXPECT_TRUE(animator->StartRecording(3));
+    EXPECT_EQ(animator->GetRecorderMode(), Animator::kRecorderPlayback);
+    animator->StopPlayback();
+    EXPECT_EQ(animator->GetPlaybackTime(), -1.0f);
+    EXPECT_EQ(animator->SetFloat(speed, 1.0f), kParameterOK);
+}
+
+TEST_F(AnimatorComponentTest, ARecordingRunBackwardsReplaysItsFrames)
+{
+    animator->SetRuntimeAnimatorController(controller);
+    ASSERT_TRUE(animator->StartRecording(10));
+    const int32_t speed = int32_t(NameID("Speed"));
+    for (int i = 0; i < 4; ++i)
+    {
+        animator->SetFloat(speed, 0.25f * float(i));
+        animator->Update(0.1f);
+    }
+    animator->SetSpeed(-1.0f);
+    EXPECT_TRUE(animator->IsPlayingBack());
+    EXPECT_EQ(animator->SetFloat(speed, 1.0f), kParameterWritesRefused);
+    animator->Update(0.1f); // from 0.3 back to the frame at 0.2
+    float read = -1.0f;
+    animator->GetFloat(speed, read);
+    EXPECT_EQ(read, 0.5f);
+    EXPECT_NEAR(BodyX(), 1.0f, 1e-5f);
+    EXPECT_EQ(animator->GetRecorder().GetFrameCount(), 10u); // nothing recorded backwards
+    EXPECT_EQ(animator->GetRecorder().GetEndIndex(), 3);
+}
+
+TEST_F(AnimatorComponentTest, StatsCountTheControllersClips)
+{
+    EXPECT_EQ(animator->GetStats(), "Not initialized");
+    animator->SetRuntimeAnimatorController(controller);
+    const std::string stats = animator->GetStats();
+    EXPECT_EQ(stats.substr(0, stats.find('\n') + 1), "Clip Count: 3\n");
+    EXPECT_NE(stats.find("\nCurves Pos: "), std::string::npos);
+    EXPECT_NE(stats.find("\nCurves Count: "), std::string::npos);
+}
+
+TEST_F(AnimatorComponentTest, OptimisedTheClipsMoveTheSkeletonThatSkinnedBonesRead)
+{
+    // A generic avatar over Root > Body; optimising removes Body's game object.
+    GameObject& top = animator->GetGameObject();
+    Transform& own = *static_cast<Transform*>(top.QueryComponentImplementation(kClassTransform));
+    own.SetPosition(Vector3f(0, 0, 5));
+    Avatar& avatar = *static_cast<Avatar*>(ProduceObject(kClassAvatar, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Made.push_back(avatar.GetInstanceID());
+    std::string message;
+    AvatarBuildOptions options;
+    options.avatarType = 2;
+    AvatarBuilder::BuildAvatar(message, avatar, top, HumanDescription(), options);
+    ASSERT_TRUE(message.empty()) << message;
+    animator->SetAvatar(&avatar);
+    animator->SetRuntimeAnimatorController(controller);
+    OptimizeTransformHierarchy(top, {});
+    ASSERT_FALSE(animator->GetHasTransformHierarchy());
+    EXPECT_EQ(own.GetChildrenCount(), 0);
+
+    const kinemo::Skeleton& skeleton = *avatar.GetAvatarConstant()->m_AvatarSkeleton;
+    const int32_t node = kinemo::SkeletonFindNode(&skeleton, Crc32("Body"));
+    ASSERT_GT(node, 0);
+    IAnimation* animation = GetIAnimation();
+    const uint32_t hash = Crc32("Body");
+    uint16_t found = 0;
+    ASSERT_TRUE(animation->CalculateBoneIndices(*animator, &hash, 1, &found));
+    EXPECT_EQ(found, uint16_t(node));
+
+    for (const auto& [speed, x] : std::vector<std::pair<float, float>>{{0.0f, 0.0f}, {0.5f, 1.0f}, {1.0f, 2.0f}})
+    {
+        animator->SetFloat(int32_t(NameID("Speed")), speed);
+        animator->Update(0.1f);
+        ASSERT_NE(animation->GetGlobalSkeletonPose(*animator), nullptr);
+        Matrix4x4f bone;
+        ASSERT_TRUE(animation->GetBoneMatrices(*animator, &found, 1, &bone));
+        EXPECT_NEAR(bone.m_Data[12], x, 1e-5f) << speed;
+        EXPECT_NEAR(bone.m_Data[13], 0.0f, 1e-5f) << speed;
+        EXPECT_NEAR(bone.m_Data[14], 5.0f, 1e-5f) << speed;
+    }
+}
+
+TEST_F(AnimatorComponentTest, ABodyBesideTheAnimatorTakesTheBuiltInRootMotion)
+{
+    // A generic avatar whose root motion follows Body.
+    GameObject& top = animator->GetGameObject();
+    Transform& own = *static_cast<Transform*>(top.QueryComponentImplementation(kClassTransform));
+    Avatar& avatar = *static_cast<Avatar*>(ProduceObject(kClassAvatar, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Made.push_back(avatar.GetInstanceID());
+    std::string message;
+    AvatarBuildOptions options;
+    options.avatarType = 2;
+    HumanDescription description;
+    description.rootMotionBoneName = "Body";
+    AvatarBuilder::BuildAvatar(message, avatar, top, description, options);
+    ASSERT_TRUE(message.empty()) << message;
+    animator->SetAvatar(&avatar);
+    animator->SetRuntimeAnimatorController(controller);
+    ASSERT_TRUE(animator->HasRootMotion());
+
+    // Without a taker the transform goes to the animator's root.
+    own.SetPosition(Vector3f(3, 0, 0));
+    animator->Update(0.0f);
+    animator->SetRootPosition(Vector3f(7, 0, 0));
+    animator->Update(0.1f);
+    EXPECT_NEAR(own.GetPosition().x, 7.0f, 1e-5f);
+
+    // A 2D body takes the motion itself and leaves the transform alone.
+    std::string error;
+    ASSERT_NE(AddComponentByName(top, "Rigidbody2D", &error), nullptr) << error;
+    own.SetPosition(Vector3f(3, 0, 0));
+    animator->Update(0.0f);
+    animator->SetRootPosition(Vector3f(7, 0, 0));
+    animator->Update(0.1f);
+    EXPECT_NEAR(own.GetPosition().x, 3.0f, 1e-5f);
+}
+
+TEST_F(AnimatorComponentTest, BecomingVisibleBringsTheAnimatorUpToDateAtOnce)
+{
+    TimeManager& time = *static_cast<TimeManager*>(ProduceObject(kClassTimeManager, 0, kMemBaseObject, kCreateObjectDefault));
+    time.Reset();
+    time.ResetTime();
+    SetManagerInContext(kTimeManager, &time);
+    ASSERT_GT(time.GetDeltaTime(), 0.0f);
+
+    animator->SetRuntimeAnimatorController(controller);
+    animator->SetCullingMode(Animator::kCullByRenderers);
+    AddComponentsByNames(animator->GetGameObject(), {"MeshRenderer"});
+    Object* renderer = animator->GetGameObject().QueryComponentImplementation(kClassRenderer);
+    animator->SetFloat(int32_t(NameID("Speed")), 1.0f);
+    EXPECT_EQ(BodyX(), 0.0f);
+    InvokeObjectEvent(renderer, 0); // became visible: evaluated and written without an update
+    EXPECT_NEAR(BodyX(), 2.0f, 1e-5f);
+    animator->SetFloat(int32_t(NameID("Speed")), 0.0f);
+    InvokeObjectEvent(renderer, 0); // already visible: nothing more
+    EXPECT_NEAR(BodyX(), 2.0f, 1e-5f);
+
+    SetManagerInContext(kTimeManager, nullptr);
+    DestroyObject(&time);
 }

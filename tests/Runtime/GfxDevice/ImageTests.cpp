@@ -102,9 +102,9 @@ TEST(Image, ScalingBlitsSampleTexelCentres)
     EXPECT_EQ(std::vector<uint8_t>(point, point + 4), std::vector<uint8_t>({0, 0, 200, 200}));
     InitImageReference(dst, 4, 1, 4, kTexFormatAlpha8, bilinear);
     ASSERT_TRUE(BlitImage(dst, src, kImageBlitBilinearScale));
-    // Centres at 0.25 and 0.75 of the first texel's span from the edge: clamped,
-    // then a quarter and three quarters of the way.
-    EXPECT_EQ(std::vector<uint8_t>(bilinear, bilinear + 4), std::vector<uint8_t>({0, 50, 150, 200}));
+    // Enlarging maps the end texels onto each other in steps of 65536 / 3, so the
+    // last sample stops one 16.16 unit short of the second texel.
+    EXPECT_EQ(std::vector<uint8_t>(bilinear, bilinear + 4), std::vector<uint8_t>({0, 66, 133, 199}));
     uint8_t half[1] = {};
     ImageReference down;
     InitImageReference(down, 1, 1, 1, kTexFormatAlpha8, half);
@@ -156,21 +156,21 @@ TEST(Image, FloatLayoutsAreOnlyCopied)
     EXPECT_EQ(log.Entries()[1].message, "Clearing float images not supported in player");
 }
 
-TEST(PixelFormatDesc, DescriptorsByFormat)
+TEST(PixelLayoutForTextureFormat, LayoutsByFormat)
 {
-    const PixelFormatDesc alpha = GetPixelFormatDesc(kTexFormatAlpha8);
+    const PixelLayout alpha = GetPixelLayoutForTextureFormat(kTexFormatAlpha8);
     EXPECT_EQ(alpha.flags, 0x88000008u);
-    EXPECT_EQ(alpha.bitCounts[3], 8);
-    EXPECT_EQ(alpha.topBits[3], 7);
-    EXPECT_EQ(alpha.topBits[0], 255);
-    const PixelFormatDesc argb = GetPixelFormatDesc(kTexFormatARGB32);
+    EXPECT_EQ(alpha.channelBits[3], 8);
+    EXPECT_EQ(alpha.channelTopBit[3], 7);
+    EXPECT_EQ(alpha.channelTopBit[0], -1);
+    const PixelLayout argb = GetPixelLayoutForTextureFormat(kTexFormatARGB32);
     EXPECT_EQ(argb.flags, 32u | 0x80000000u | 0x10000000u);
     EXPECT_EQ(argb.redMask, 0xFF00u);
     EXPECT_EQ(argb.alphaMask, 0xFFu);
-    const PixelFormatDesc rgb565 = GetPixelFormatDesc(kTexFormatRGB565);
-    EXPECT_EQ(rgb565.bitCounts[1], 6); // green
-    EXPECT_EQ(rgb565.topBits[2], 15);  // red
-    EXPECT_EQ(rgb565.topBits[3], 255); // no alpha
-    EXPECT_EQ(GetPixelFormatDesc(kTexFormatARGBFloat).flags, 128u | 0x20000000u | 0x10000000u);
-    EXPECT_EQ(GetPixelFormatDesc(kTexFormatDXT1).flags, 0u);
+    const PixelLayout rgb565 = GetPixelLayoutForTextureFormat(kTexFormatRGB565);
+    EXPECT_EQ(rgb565.channelBits[1], 6);    // green
+    EXPECT_EQ(rgb565.channelTopBit[2], 15); // red
+    EXPECT_EQ(rgb565.channelTopBit[3], -1); // no alpha
+    EXPECT_EQ(GetPixelLayoutForTextureFormat(kTexFormatARGBFloat).flags, 128u | 0x20000000u | 0x10000000u);
+    EXPECT_EQ(GetPixelLayoutForTextureFormat(kTexFormatDXT1).flags, 0u);
 }

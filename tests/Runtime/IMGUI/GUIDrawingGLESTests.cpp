@@ -86,6 +86,45 @@ protected:
         return pixels;
     }
 
+    // A dynamic DejaVu Sans 16 font (line spacing 19), its glyphs rasterised by the engine's FreeType path.
+    Font* MakeDejaVuFont()
+    {
+        std::ifstream in(DejaVuSansPath(), std::ios::binary);
+        std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (data.empty())
+        {
+            ADD_FAILURE() << "no " << DejaVuSansPath();
+            return nullptr;
+        }
+        Font* font = static_cast<Font*>(NewObjectForFactory<Font>(kMemFont, kCreateObjectDefault));
+        AllocateAndAssignInstanceID(font);
+        font->Reset();
+        made.push_back(font);
+        font->SetConvertCase(kDynamicFont);
+        font->SetFontSize(16);
+        font->SetLineSpacing(19.0f);
+        FT_Library library = nullptr;
+        FT_Face face = nullptr;
+        FT_Init_FreeType(&library);
+        if (FT_New_Face(library, DejaVuSansPath().c_str(), 0, &face) != 0)
+        {
+            FT_Done_FreeType(library);
+            ADD_FAILURE() << "FreeType cannot open " << DejaVuSansPath();
+            return nullptr;
+        }
+        const double ascender = double(face->ascender) / double(face->units_per_EM);
+        FT_Done_Face(face);
+        FT_Done_FreeType(library);
+        font->SetAscent(float(std::floor(ascender * 16.0 + 0.5)));
+        font->SetSerializedFontNames({"DejaVu Sans"});
+        font->SetFontData(data);
+        Texture2D* glyphs = ::MakeTexture<Texture2D>();
+        made.push_back(glyphs);
+        font->SetTexture(PPtr<Texture>(glyphs));
+        font->AwakeFromLoad(kDidLoadFromDisk);
+        return font;
+    }
+
     GLESDeviceHost host;
     GfxDevice* device = nullptr;
     GfxCapabilitiesGLES saved;
@@ -273,32 +312,8 @@ TEST_P(GUIDrawingGLESTest, DisabledStyleDrawsAtHalfAlpha)
 
 TEST_P(GUIDrawingGLESTest, LabelTextIsFreeTypeCoverageTimesItsColour)
 {
-    // A dynamic DejaVu Sans 16 font, its glyphs rasterised by the engine's FreeType path.
-    std::ifstream in(DejaVuSansPath(), std::ios::binary);
-    std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_FALSE(data.empty());
-    Font* font = static_cast<Font*>(NewObjectForFactory<Font>(kMemFont, kCreateObjectDefault));
-    AllocateAndAssignInstanceID(font);
-    font->Reset();
-    made.push_back(font);
-    font->SetConvertCase(kDynamicFont);
-    font->SetFontSize(16);
-    font->SetLineSpacing(19.0f);
-    FT_Library library = nullptr;
-    FT_Face face = nullptr;
-    FT_Init_FreeType(&library);
-    ASSERT_EQ(FT_New_Face(library, DejaVuSansPath().c_str(), 0, &face), 0);
-    const double ascender = double(face->ascender) / double(face->units_per_EM);
-    FT_Done_Face(face);
-    FT_Done_FreeType(library);
-    font->SetAscent(float(std::floor(ascender * 16.0 + 0.5)));
-    font->SetSerializedFontNames({"DejaVu Sans"});
-    font->SetFontData(data);
-    Texture2D* glyphs = ::MakeTexture<Texture2D>();
-    made.push_back(glyphs);
-    font->SetTexture(PPtr<Texture>(glyphs));
-    font->AwakeFromLoad(kDidLoadFromDisk);
-
+    Font* font = MakeDejaVuFont();
+    ASSERT_NE(font, nullptr);
     GUIStyle style;
     style.m_Font = font->GetInstanceID();
     style.m_States[0].m_TextColor = ColorRGBAf(1.0f, 160.0f / 255.0f, 64.0f / 255.0f, 1.0f);
@@ -341,4 +356,83 @@ TEST_P(GUIDrawingGLESTest, LabelTextIsFreeTypeCoverageTimesItsColour)
         }
     EXPECT_GT(covered, 100);
     EXPECT_LE(worst, 2);
+}
+
+TEST_P(GUIDrawingGLESTest, TextFieldDrawsItsCursorAndSelectionAtTheGlyphAdvances)
+{
+    Font* font = MakeDejaVuFont();
+    ASSERT_NE(font, nullptr);
+    GUIStyle style;
+    style.m_Font = font->GetInstanceID();
+    style.m_States[0].m_TextColor = ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f);
+    GUIDrawContext context;
+    context.visibleRect = Rectf(0, 0, kWidth, kHeight);
+    const char16_t text[] = u"Feed me";
+    const UTF16String content = UTF16String::FromUTF8("Feed me");
+    const Rectf field(4, 10, 90, 30);
+
+    // FreeType's advances give the cursor's place before "Feed" ends; the
+    // line is the font's 19 pixels; red text pixels are told apart by green.
+    ReferenceFace reference(DejaVuSansPath());
+    std::vector<int> coverage(size_t(kWidth) * kHeight, 0);
+    std::vector<float> penAt;
+    float pen = 4.0f;
+    const int baseline = 10 + int(font->GetAscent());
+    for (const char16_t* c = text; *c != 0; ++c)
+    {
+        penAt.push_back(pen);
+        const ReferenceGlyph glyph = reference.Render(*c, 16);
+        for (int r = 0; r < glyph.rows; ++r)
+            for (int k = 0; k < glyph.width; ++k)
+            {
+                const int x = int(pen) + glyph.left + k, y = baseline - glyph.top + r;
+                if (x >= 0 && x < kWidth && y >= 0 && y < kHeight && glyph.pixels[size_t(r) * glyph.width + k] > 0)
+                    coverage[size_t(y) * kWidth + size_t(x)] = 1;
+            }
+        pen += glyph.advance;
+    }
+    const int cursorX = int(penAt[4]);
+
+    GUITextSelection cursor;
+    cursor.first = cursor.last = 4;
+    cursor.cursorColor = ColorRGBAf(1, 1, 1, 1);
+    DrawStyleWithTextSelection(style, field, content, nullptr, false, false, false, true, cursor, context);
+    std::vector<uint8_t> frame = Frame();
+    int checked = 0;
+    for (int y = 8; y < 32; ++y)
+        for (int x = cursorX - 1; x <= cursorX + 1; ++x)
+        {
+            if (coverage[size_t(y) * kWidth + size_t(x)] != 0)
+                continue;
+            const bool onCursor = x == cursorX && y >= 10 && y < 29;
+            EXPECT_EQ(At(frame, x, y).g, onCursor ? 255 : 0) << "cursor pixel " << x << ", " << y;
+            ++checked;
+        }
+    EXPECT_GT(checked, 40);
+
+    const float black[4] = {0, 0, 0, 1};
+    device->Clear(kGfxClearAll, black, 1.0f, 0);
+    GUITextSelection selection;
+    selection.first = 0;
+    selection.last = 4;
+    selection.selectionColor = ColorRGBAf(0, 0, 1, 1);
+    DrawStyleWithTextSelection(style, field, content, nullptr, false, false, false, true, selection, context);
+    frame = Frame();
+    // From the cursor before "F" to one pixel past the cursor before " ".
+    for (int y = 10; y < 29; ++y)
+        for (int x = 2; x < cursorX + 4; ++x)
+        {
+            if (coverage[size_t(y) * kWidth + size_t(x)] != 0)
+                continue;
+            const bool selected = x >= 4 && x <= cursorX;
+            EXPECT_EQ(At(frame, x, y).b, selected ? 255 : 0) << "selection pixel " << x << ", " << y;
+        }
+
+    // Without the keyboard focus, or with the GUI disabled, neither shows.
+    device->Clear(kGfxClearAll, black, 1.0f, 0);
+    DrawStyleWithTextSelection(style, field, content, nullptr, false, false, false, false, selection, context);
+    context.enabled = false;
+    DrawStyleWithTextSelection(style, field, content, nullptr, false, false, false, true, selection, context);
+    frame = Frame();
+    EXPECT_EQ(At(frame, 4, 28).b, 0);
 }

@@ -1,5 +1,6 @@
 // Rigidbody2D: the mass rule, one-step moves, settings that reach the body,
-// teleports through the transform, forces and the body's removal.
+// teleports through the transform, forces, the animator's root motion and the
+// body's removal.
 #include <box2d/box2d.h>
 #include <cmath>
 #include "Runtime/Physics2D/BoxCollider2D.h"
@@ -7,6 +8,11 @@
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DMath.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Objects/RootMotionData.h"
+#include "Runtime/Objects/ManagerContext.h"
+#include "Runtime/Player/TimeManager.h"
 #include "Runtime/Scene/AddComponent.h"
 #include "Runtime/Scene/DestroyRules.h"
 #include "tests/Runtime/Physics2D/Physics2DTestSupport.h"
@@ -267,4 +273,58 @@ TEST_F(Rigidbody2DTest, ANewBodyTakesTheCollidersAlreadyThere)
     ASSERT_NE(body, nullptr) << error;
     EXPECT_EQ(circle.GetFixtures().at(0)->GetBody(), body->GetBody());
 }
+}
+
+namespace
+{
+bool SendRootMotion(Rigidbody2D& body, RootMotionData& motion)
+{
+    MessageArgs args = MessageArgs::Pointer(kMessageParamRootMotion, &motion);
+    body.GetGameObject().SendMessageAny(kOnAnimatorMoveBuiltin, args);
+    return motion.didApply;
+}
+}
+
+TEST_F(Rigidbody2DTest, RootMotionMovesAKinematicBodyAndIsTakenOnlyOnce)
+{
+    Rigidbody2D& body = MakeBody("Walker");
+    body.SetIsKinematic(true);
+    RootMotionData motion;
+    motion.deltaPosition = Vector3f(1, 2, 5);
+    motion.targetRotation = Quaternionf(0, 0, std::sin(kPi / 4.0f), std::cos(kPi / 4.0f));
+    motion.didApply = true; // another component took it
+    EXPECT_TRUE(SendRootMotion(body, motion));
+    EXPECT_EQ(body.GetBody()->GetPosition().x, 0.0f);
+
+    motion.didApply = false;
+    EXPECT_TRUE(SendRootMotion(body, motion));
+    EXPECT_NEAR(body.GetBody()->GetPosition().x, 1.0f, 1e-6f);
+    EXPECT_NEAR(body.GetBody()->GetPosition().y, 2.0f, 1e-6f);
+    EXPECT_NEAR(body.GetBody()->GetAngle(), kPi / 2.0f, 1e-5f);
+}
+
+TEST_F(Rigidbody2DTest, RootMotionGivesADynamicBodyItsVelocityKeepingTheGravityWeightsShare)
+{
+    // The step the motion covers: 1/50 s, as the time manager's fixed step.
+    TimeManager& time = *static_cast<TimeManager*>(ProduceObject(kClassTimeManager, 0, kMemBaseObject, kCreateObjectDefault));
+    time.Reset();
+    time.ResetTime();
+    time.SetFixedDeltaTime(0.02f);
+    time.SetTime(0.0);
+    time.StepFixedTime();
+    SetManagerInContext(kTimeManager, &time);
+    Rigidbody2D& body = MakeBody("Walker");
+    body.SetVelocity(Vector2f(3, -4));
+    RootMotionData motion;
+    motion.deltaPosition = Vector3f(0.1f, 0.2f, 0);
+    motion.targetRotation = Quaternionf::identity();
+    motion.gravityWeight = 0.25f;
+    EXPECT_TRUE(SendRootMotion(body, motion));
+    const float k = SafeInverse(GetTimeManager().GetDeltaTime());
+    ASSERT_GT(k, 0.0f);
+    // x follows the animation; y keeps a quarter of the body's own -4.
+    EXPECT_NEAR(body.GetVelocity().x, 0.1f * k, 1e-4f);
+    EXPECT_NEAR(body.GetVelocity().y, 0.75f * 0.2f * k + 0.25f * -4.0f, 1e-4f);
+    SetManagerInContext(kTimeManager, nullptr);
+    DestroyObject(&time);
 }

@@ -3,6 +3,7 @@
 // read as a loaded asset is and then sampled, written and walked.
 #include <gtest/gtest.h>
 #include <random>
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Scene/DestroyRules.h"
 #include "Runtime/Serialization/SerializeObjectBytes.h"
@@ -34,6 +35,12 @@ std::vector<uint8_t> Seed()
     TreeInstance tree;
     tree.position = Vector3f(0.5f, 0.0f, 0.5f);
     data->GetTreeDatabase().GetInstances().assign(2, tree);
+    DetailDatabase& details = data->GetDetailDatabase();
+    details.GetDetailPrototypesForEdit().resize(2);
+    details.SetDetailResolution(16, 8);
+    const int counts[4] = {1, 3, 0, 2};
+    details.SetLayers(6, 6, 2, 2, 1, counts);
+    details.SetLayers(0, 0, 2, 2, 0, counts);
     std::vector<uint8_t> bytes;
     SerializeObjectToBytes(*data, bytes, 0);
     DestroyObjectHighLevel(data, true);
@@ -64,6 +71,16 @@ void LoadAndUse(const std::vector<uint8_t>& bytes)
     {
         std::vector<float> weights(size_t(layers) * 4);
         splats.GetAlphamaps(0, 0, 2, 2, weights.data());
+    }
+    DetailDatabase& details = data->GetDetailDatabase();
+    if (details.GetPatchCount() > 0)
+    {
+        std::vector<int> layers(details.GetDetailPrototypes().size() + 1);
+        (void)details.GetSupportedLayers(0, 0, 16, 16, layers.data());
+        details.SetupPrototypeMeshes();
+        for (int mode = 0; mode < 3; ++mode)
+            if (Mesh* mesh = details.CreatePatchMesh(0, 0, Vector3f(40.0f, 8.0f, 40.0f), mode, 1.0f))
+                DestroyObject(mesh);
     }
     DestroyObjectHighLevel(data, true);
 }

@@ -1,7 +1,7 @@
 // The terrain asset's stored form: written, read into a fresh asset and
 // written again it is byte for byte the same, with its heights, layers and
-// trees; an asset whose heights disagree with its resolution gets the default
-// map and its name in the error.
+// trees; an asset whose heights or detail patches disagree with its
+// resolution or kinds loses them, with its name in the error.
 #include <cstring>
 #include <gtest/gtest.h>
 #include "Runtime/Objects/ClassIDs.h"
@@ -83,5 +83,41 @@ TEST(TerrainData, AnAssetWhoseHeightsDisagreeWithItsResolutionGetsTheDefaultMap)
     EXPECT_TRUE(loaded->GetHeightmap().HasConsistentSizes());
     DestroyObjectHighLevel(loaded, true);
     DestroyObjectHighLevel(source, true);
+}
+
+// Details of a kind the asset lacks, and counts short of a slot's cells, are
+// refused with the asset's name and the asset keeps no details.
+TEST(TerrainData, DetailPatchesOfAMissingKindOrShortCountsAreCleared)
+{
+    ASSERT_TRUE(InitializeEngineOnce(EngineOptions()));
+    for (const bool shortCounts : {false, true})
+    {
+        TerrainData* source = NewTerrainData();
+        source->SetName("Meadow");
+        DetailDatabase& details = source->GetDetailDatabase();
+        details.GetDetailPrototypesForEdit().resize(2);
+        details.SetDetailResolution(16, 8);
+        const int one = 1;
+        ASSERT_TRUE(details.SetLayers(0, 0, 1, 1, 1, &one));
+        std::vector<uint8_t> bytes;
+        SerializeObjectToBytes(*source, bytes, 0);
+        TerrainData* loaded = NewTerrainData();
+        DeserializeObjectFromBytes(*loaded, bytes, 0);
+        DetailDatabase& read = loaded->GetDetailDatabase();
+        ASSERT_EQ(read.GetPatchCount(), 2);
+        if (shortCounts)
+        {
+            const_cast<DetailPatch&>(read.GetPatches()[0]).numberOfObjects.resize(63);
+        }
+        else
+            read.GetDetailPrototypesForEdit().resize(1);
+        LogCapture log;
+        loaded->AwakeFromLoad(kDefaultAwakeFromLoad);
+        EXPECT_TRUE(log.Contains("'Meadow'")) << shortCounts;
+        EXPECT_EQ(read.GetPatchCount(), 0);
+        EXPECT_TRUE(read.GetPatches().empty());
+        DestroyObjectHighLevel(loaded, true);
+        DestroyObjectHighLevel(source, true);
+    }
 }
 }

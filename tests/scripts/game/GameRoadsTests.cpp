@@ -158,3 +158,8 @@ TEST(GameRoads, RecordCacheReplies) { ExpectEngineFixturePasses("RecordCacheHand
 TEST(GameRoads, HostileRecordInput) { ExpectEngineFixturePasses("HostileInputTests"); }
 TEST(GameRoads, UserRecords) { ExpectEngineFixturePasses("UserRecordTests"); }
 TEST(GameRoads, Progress) { ExpectEngineFixturePasses("ProgressTrackerTests"); }
+TEST(GameRoads, WorldReplies) { ExpectEngineFixturePasses("WorldHandlerTests"); }
+TEST(GameRoads, SocialReplies) { ExpectEngineFixturePasses("SocialHandlerTests"); }
+TEST(GameRoads, ItemReplies) { ExpectEngineFixturePasses("ItemHandlerTests"); }
+TEST(GameRoads, SceneActionReplies) { ExpectEngineFixturePasses("SceneActionHandlerTests"); }
+TEST(GameRoads, ReplyShapes) { ExpectEngineFixturePasses("ReplyFuzzTests"); }

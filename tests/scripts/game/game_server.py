@@ -38,6 +38,9 @@ MAX_BODY = 8 * 1024 * 1024
 STALL_LIMIT = 90.0
 LOCK = threading.Lock()
 STATE = {"faults": [], "version": "2.0", "content_folder": ""}
+# The account the login module answers with; the token must never reach a log.
+OWN_USER = "31"
+SESSION_TOKEN = "tok-7f3a9c"
 
 
 def say(line):
@@ -73,6 +76,13 @@ def answer(module, action, fields):
             T["ConfigContentPartKey"]: "res/",
         }
         reply[T["SessionInfoKey"]] = {T["SessionText1Key"]: "s-one", T["SessionModeKey"]: 2}
+    elif module == T["M15"] and action == T["A1"]:
+        # The account's session: its id, a session token and a value.
+        reply[T["LoginResultKey"]] = {T["LoginIdKey"]: OWN_USER, T["LoginSessionKey"]: SESSION_TOKEN, T["LoginValueKey"]: 2}
+        reply[T["LoginAccountResultKey"]] = 1
+    elif module == T["M30"] and action == T["A1"]:
+        reply[T["UserEntryKey"]] = {T["UserIdKey"]: OWN_USER, T["UserNameKey"]: "Qm9vdA==", T["UserLevelKey"]: "7", T["UserKindKey"]: "1"}
+        reply[T["UserWalletKey"]] = {T["WalletCoinsKey"]: "30", T["WalletSecondCurrencyKey"]: "4", T["WalletBonusCoinsKey"]: "2"}
     else:
         # Anything else is answered with what it sent.
         reply["echo"] = {k: v for k, v in fields.items() if k != T["RequestIdKey"]}

@@ -10,6 +10,10 @@ public class UIDebugLog : MonoBehaviour
 {
     const int MaxLines = 20;
 
+    // The lines of this frame's layout event: every later event of the pass
+    // must ask for the same labels, even if a line is logged in between.
+    List<string> shown = new List<string>();
+
     static bool raycastDisplay;
     static readonly List<string> lines = new List<string>();
     static UIDebugLog instance;
@@ -72,6 +76,23 @@ public class UIDebugLog : MonoBehaviour
         GameObject go = new GameObject(UIKitTexts.DebugLogObjectName);
         instance = go.AddComponent<UIDebugLog>();
         Application.DontDestroyOnLoad(go);
+    }
+
+    void OnGUI()
+    {
+        DrawOverlay();
+    }
+
+    // One automatic-layout label a line, oldest first, in the top-left corner.
+    public void DrawOverlay()
+    {
+        if (Event.current.type == EventType.Layout)
+        {
+            shown.Clear();
+            shown.AddRange(GetOverlayLines());
+        }
+        for (int i = 0; i < shown.Count; ++i)
+            GUILayout.Label(shown[i]);
     }
 
     // What the overlay shows, one label a line, oldest first: the logged

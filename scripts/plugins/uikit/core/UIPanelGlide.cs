@@ -7,6 +7,7 @@ public class UIPanelGlide : MonoBehaviour
     public UIHookCallback onFinished;
     [System.NonSerialized] public UIPanel panel;
     [System.NonSerialized] public Transform cachedTransform;
+    [System.NonSerialized] public UIScrollArea scrollView;
     public Vector3 target;
     public float strength = 10f;
 
@@ -27,7 +28,7 @@ public class UIPanelGlide : MonoBehaviour
     protected virtual void Start()
     {
         panel = GetComponent<UIPanel>();
-        // The scroll view this glide tells to refresh joins with the scroll views.
+        scrollView = UIScrollArea.On(gameObject);
         cachedTransform = transform;
     }
 
@@ -49,6 +50,8 @@ public class UIPanelGlide : MonoBehaviour
         Vector3 offset = after - before;
         Vector2 clip = panel.GetClipOffset();
         panel.SetClipOffset(clip.x - offset.x, clip.y - offset.y);
+        if (scrollView != null)
+            scrollView.SyncBars(false);
         if (last && onFinished != null)
         {
             current = this;

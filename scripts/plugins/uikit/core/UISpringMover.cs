@@ -14,6 +14,7 @@ public class UISpringMover : MonoBehaviour
     public bool ignoreTimeScale;
     public bool refreshCompanion;
     [System.NonSerialized] public float threshold;
+    [System.NonSerialized] public UIScrollArea scrollView;
 
     public static UISpringMover current;
 
@@ -36,7 +37,8 @@ public class UISpringMover : MonoBehaviour
     protected virtual void Start()
     {
         cachedTransform = transform;
-        // The scroll view this mover refreshes joins with the scroll views.
+        if (refreshCompanion)
+            scrollView = UITools.FindInParents<UIScrollArea>(gameObject);
     }
 
     protected virtual void Update()
@@ -64,6 +66,9 @@ public class UISpringMover : MonoBehaviour
                 Finish();
             }
         }
+        // The item moved inside a scroll view: its bounds and bars follow.
+        if (refreshCompanion && scrollView != null)
+            scrollView.SyncBars(true);
     }
 
     void Finish()

@@ -359,7 +359,7 @@ public static partial class UITools
     {
         TextEditor editor = new TextEditor();
         editor.content = new GUIContent(text);
-        editor.OnFocus();
+        editor.GainFocus();
         editor.Copy();
     }
 

@@ -55,7 +55,9 @@ public partial class UIPanel
         cullResumeTime = cullResumeTime == 0f ? 0.001f : UIClock.Time() + 0.15f;
         clipRegion = v;
         matrixFrame = -1;
-        // The scroll view's clip-change refresh joins with the scroll views.
+        UIScrollArea view = UIScrollArea.On(gameObject);
+        if (view != null)
+            view.ApplyBarValues();
         if (clipMovedCallback != null)
             clipMovedCallback(this);
     }

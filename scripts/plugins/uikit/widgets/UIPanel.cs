@@ -247,8 +247,15 @@ public partial class UIPanel : UIRectBase
                 ++i;
             }
         }
-        // The scroll view's content refresh joins with the scroll views.
-        scrollRefreshPending = false;
+        // A widget joined since the last update: the scroll view's content
+        // and bars follow.
+        if (scrollRefreshPending)
+        {
+            scrollRefreshPending = false;
+            UIScrollArea view = UIScrollArea.On(cachedGameObject);
+            if (view != null)
+                view.SyncBars(true);
+        }
     }
 
     void EnforceLayer()

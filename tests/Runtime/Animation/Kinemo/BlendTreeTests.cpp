@@ -193,6 +193,55 @@ TEST(BlendTrees, FreeformWeightsMatchNumpy)
     ExpectWeights(two, {0.5f, 0.5f}, 0.0f, "zero sum");
 }
 
+// Child i's weight from the pairwise influence, neighbour by neighbour.
+std::vector<float> PairwiseDirectionalWeights(const Blend2dDataConstant& data, const Vector2f* vectors, float x, float y)
+{
+    const uint32_t count = data.m_ChildPositionArray.size;
+    std::vector<float> weights(count);
+    float sum = 0.0f;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        float weight = 1.0f - std::fabs(std::trunc(vectors[i].x)) / 3.14159265358979323846f;
+        for (uint32_t j : data.m_ChildNeighborListArray[i].m_NeighborArray)
+        {
+            const float influence = FreeformDirectionalInfluence(data, vectors, i, j, x, y);
+            if (influence <= 0.0f)
+            {
+                weight = 0.0f;
+                break;
+            }
+            weight = std::min(weight, influence);
+        }
+        weights[i] = weight;
+        sum += weight;
+    }
+    for (float& weight : weights)
+        weight = sum > 0.0f ? weight / sum : 1.0f / float(count);
+    return weights;
+}
+
+TEST(BlendTrees, FreeformDirectionalWeightsEqualThePairwiseInfluences)
+{
+    // Children on one ray (pair angle 0), opposite ones, one nearly at the
+    // origin; inputs along the children, between them, near and at the origin.
+    ConstantFactory f;
+    const std::vector<Vector2f> positions{{1, 0}, {2, 0}, {0, 1}, {-1, 0}, {0, -2}, {0.7f, 0.7f}, {-3, -3}, {1e-4f, 0}};
+    const BlendTreeConstant* tree = f.Tree2d(kBlend2dFreeformDirectional, "X", "Y", positions, {0, 1, 2, 3, 4, 5, 6, 7});
+    const Blend2dDataConstant& data = Data2d(*tree);
+    const std::vector<Vector2f> inputs{{1, 0},     {2, 0},  {1.5f, 0},   {0.5f, 0.5f}, {-1, 0},    {0, 0},
+                                       {1e-6f, 0}, {0, -3}, {-2, -2.5f}, {4, 4},       {0.1f, -7}, {-0.3f, 0.2f}};
+    std::vector<int32_t> scratch(8);
+    std::vector<Vector2f> vectors(8);
+    for (const Vector2f& input : inputs)
+    {
+        std::vector<float> weights(8);
+        ComputeBlend2dFreeformDirectionalWeights(data, weights.data(), scratch.data(), vectors.data(), input.x, input.y);
+        const std::vector<float> expected = PairwiseDirectionalWeights(data, vectors.data(), input.x, input.y);
+        for (size_t i = 0; i < weights.size(); ++i)
+            EXPECT_EQ(weights[i], expected[i]) << "child " << i << " at (" << input.x << ", " << input.y << ")";
+    }
+}
+
 TEST(BlendTrees, LeavesCarryWeightClipReverseAndDuration)
 {
     ConstantFactory f;

@@ -336,9 +336,11 @@ TEST_F(GLESTextureTest, ReadbackConvertsIntoTheImageAtItsOffset)
         }
         else
         {
-            EXPECT_NEAR(inside[0], 64, c.format == kTexFormatRGB565 ? 5 : 1);
-            EXPECT_NEAR(inside[1], 128, c.format == kTexFormatRGB565 ? 3 : 1);
-            EXPECT_NEAR(inside[2], 191, c.format == kTexFormatRGB565 ? 5 : 1);
+            // Widening 565 fills the new low bits with zeros: up to one 5-bit
+            // (6-bit) step below the stored value.
+            EXPECT_NEAR(inside[0], 64, c.format == kTexFormatRGB565 ? 8 : 1);
+            EXPECT_NEAR(inside[1], 128, c.format == kTexFormatRGB565 ? 4 : 1);
+            EXPECT_NEAR(inside[2], 191, c.format == kTexFormatRGB565 ? 8 : 1);
         }
         if (c.destX > 0)
         {

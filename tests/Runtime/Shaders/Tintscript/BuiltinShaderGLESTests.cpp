@@ -12,6 +12,8 @@
 #include <fstream>
 #include <sstream>
 #include "Runtime/Camera/DeviceBuiltins.h"
+#include "Runtime/Filters/Mesh/DrawMesh.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Graphics/Texture/BuiltinTextures.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
@@ -19,6 +21,7 @@
 #include "Runtime/Objects/EngineStart.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/Settings/BuiltinResourceManager.h"
+#include "Runtime/ShaderProperties/PropertySheet.h"
 #include "Runtime/Shaders/ShaderProgram.h"
 #include "Runtime/Terrain/SplatMaterials.h"
 #include "Runtime/Terrain/TerrainData.h"
@@ -294,6 +297,11 @@ TEST_P(BuiltinResourceFileTest, StartUpLoadsAndParsesEveryShaderOfTheFile)
         "UI/Default", "UI/Default Font",
         // The terrain's splat passes.
         "Hidden/TerrainEngine/Splatmap/Lightmap-FirstPass", "Hidden/TerrainEngine/Splatmap/Lightmap-AddPass",
+        // The terrain's tree billboards, their pictures and the near trees.
+        "Hidden/TerrainEngine/BillboardTree", "Hidden/TerrainEngine/BillboardTree Imposter", "Nature/Terrain/Bending Tree",
+        // The terrain's details by render mode.
+        "Hidden/TerrainEngine/Details/BillboardWavingDoublePass", "Hidden/TerrainEngine/Details/Vertexlit",
+        "Hidden/TerrainEngine/Details/WavingDoublePass",
         // The immediate-mode GUI's clipped, clipped-text and blit shaders.
         "Hidden/Internal-GUITextureClip", "Hidden/Internal-GUITextureClipText", "Hidden/Internal-GUITextureBlit"};
     for (const char* name : names)
@@ -321,6 +329,8 @@ TEST_P(BuiltinResourceFileTest, StartUpLoadsAndParsesEveryShaderOfTheFile)
     Shader* firstPass = shaders["Hidden/TerrainEngine/Splatmap/Lightmap-FirstPass"];
     EXPECT_EQ(firstPass->GetDependency("AddPassShader"), shaders["Hidden/TerrainEngine/Splatmap/Lightmap-AddPass"]);
     EXPECT_EQ(firstPass->GetDependency("BaseMapShader"), shaders["Diffuse"]);
+    EXPECT_EQ(shaders["Nature/Terrain/Bending Tree"]->GetDependency("BillboardShader"),
+              shaders["Hidden/TerrainEngine/BillboardTree Imposter"]);
     EXPECT_EQ(log.Console().find("Shader"), std::string::npos) << log.Console();
 }
 
@@ -425,6 +435,111 @@ TEST_P(BuiltinShaderGLESTest, TerrainSplatPassesBlendTheirLayersUnderTheLight)
                         << int(splat.control.b) << "," << int(splat.control.a) << " add pass " << withAddPass << " light "
                         << light.toLight.y << "," << light.toLight.z;
             }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// The near tree shader: the texture times the tint, lit by the tree light
+// slots and the ambient light (two lights: slots 2 and 3 black), and flattened
+// onto the squash plane as the cross-fade ends.
+TEST_P(BuiltinShaderGLESTest, BendingTreesAreLitByTheTreeLightSlotsAndSquashFlat)
+{
+    SetActiveColorSpaceOverride(0);
+    Shader* tree = MakeBuiltin("TerrainBendingTree.shader");
+    ASSERT_TRUE(tree->IsSupported());
+    Material* material = Material::CreateMaterial(tree, 0);
+    made.push_back(material);
+    const ColorRGBA32 albedo(200, 150, 100, 255);
+    material->SetTexture(PropertyID("_MainTex"), MakeSolidTexture(albedo));
+    const ColorRGBAf tint(0.9f, 0.8f, 1.0f, 1.0f);
+    material->SetColor(PropertyID("_Color"), tint);
+    material->SetFloat(PropertyID("_Cutoff"), 0.5f);
+    material->SetColor(PropertyID("_Scale"), ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
+    material->SetMatrix(PropertyID("_TerrainEngineBendTree"), Matrix4x4f());
+    material->SetColor(PropertyID("_SquashPlaneNormal"), ColorRGBAf(1.0f, 0.0f, 0.0f, 0.0f));
+    Tintscript::PropertySheet& globals = Tintscript::GetGlobalPropertySheet();
+    const Vector3f directions[2] = {Vector3f(0.0f, 0.0f, -1.0f), Vector3f(0.0f, 0.6f, -0.8f)};
+    const float colors[2][3] = {{0.6f, 0.5f, 0.4f}, {0.3f, 0.3f, 0.1f}};
+    for (int j = 0; j < 4; ++j)
+    {
+        const Vector3f d = j < 2 ? directions[j] : Vector3f(0.0f, 0.0f, -1.0f);
+        globals.SetVector(PropertyID(("_TerrainTreeLightDirections" + std::to_string(j)).c_str()), Vector4f(d.x, d.y, d.z, 0.0f));
+        globals.SetVector(PropertyID(("_TerrainTreeLightColors" + std::to_string(j)).c_str()),
+                          j < 2 ? Vector4f(colors[j][0], colors[j][1], colors[j][2], 1.0f) : Vector4f(0.0f, 0.0f, 0.0f, 0.0f));
+    }
+    const float ambient[4] = {0.1f, 0.1f, 0.1f, 1.0f};
+    device->SetAmbient(ambient);
+    const Vector3f normal(0.0f, 0.0f, -1.0f);
+    material->SetFloat(PropertyID("_SquashAmount"), 1.0f);
+    ClearTo(1, 0, 1, 1);
+    DrawLitQuad(*material->SetPass(0), normal);
+    std::vector<uint8_t> pixel = ReadPixels(96, 32, 1, 1);
+    const uint8_t* base = &albedo.r;
+    const float* weight = &tint.r;
+    for (int c = 0; c < 3; ++c)
+    {
+        float light = ambient[c];
+        for (int j = 0; j < 2; ++j)
+            light += colors[j][c] * std::max(0.0f, Dot(normal, directions[j]));
+        const float expected = std::min(255.0f, float(base[c]) * weight[c] * light);
+        EXPECT_NEAR(pixel[size_t(c)], expected, 3) << "channel " << c;
+    }
+    // Fully squashed onto the plane x = 0 the quad covers no pixel off that line.
+    material->SetFloat(PropertyID("_SquashAmount"), 0.0f);
+    ClearTo(1, 0, 1, 1);
+    DrawLitQuad(*material->SetPass(0), normal);
+    pixel = ReadPixels(96, 32, 1, 1);
+    EXPECT_EQ(pixel[0], 255);
+    EXPECT_EQ(pixel[1], 0);
+    EXPECT_EQ(pixel[2], 255);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// Distant trees: a quad given at its foot opens along the billboard camera's
+// right and up, shows the picture times the tree's tint, and is gone past the
+// tree distance.
+TEST_P(BuiltinShaderGLESTest, TreeBillboardsOpenFromTheirFootAndFadePastTheTreeDistance)
+{
+    SetActiveColorSpaceOverride(0);
+    Shader* billboard = MakeBuiltin("TerrainBillboardTree.shader");
+    ASSERT_TRUE(billboard->IsSupported());
+    Material* material = Material::CreateMaterial(billboard, 0);
+    made.push_back(material);
+    material->SetTexture(PropertyID("_MainTex"), MakeSolidTexture(ColorRGBA32(40, 200, 120, 255)));
+    material->SetColor(PropertyID("_TreeBillboardCameraRight"), ColorRGBAf(1.0f, 0.0f, 0.0f, 0.0f));
+    material->SetColor(PropertyID("_TreeBillboardCameraUp"), ColorRGBAf(0.0f, 1.0f, 0.0f, 0.1f));
+    material->SetColor(PropertyID("_TreeBillboardCameraPos"), ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f));
+    Mesh* mesh = static_cast<Mesh*>(ProduceObject(kClassMesh, 0, kMemBaseObject, kCreateObjectDefault));
+    made.push_back(mesh);
+    mesh->Reset();
+    mesh->AwakeFromLoad(kInstantiateOrStateChangeAwake);
+    // One tree at the centre: x from -0.5 to 0.5, y from -0.25 to 0.75.
+    const Vector3f feet[4] = {Vector3f(0, 0, 0), Vector3f(0, 0, 0), Vector3f(0, 0, 0), Vector3f(0, 0, 0)};
+    const ColorRGBA32 tints[4] = {ColorRGBA32(255, 128, 255, 255), ColorRGBA32(255, 128, 255, 255),
+                                  ColorRGBA32(255, 128, 255, 255), ColorRGBA32(255, 128, 255, 255)};
+    const Vector2f uv0[4] = {Vector2f(0, -1), Vector2f(1, -1), Vector2f(0, 1), Vector2f(1, 1)};
+    const Vector2f uv1[4] = {Vector2f(-0.5f, -0.25f), Vector2f(0.5f, -0.25f), Vector2f(-0.5f, 0.75f), Vector2f(0.5f, 0.75f)};
+    mesh->SetVertices(feet, 4);
+    mesh->SetColors32(tints, 4);
+    mesh->SetUv(0, uv0, 4);
+    mesh->SetUv(1, uv1, 4);
+    const uint16_t quad[6] = {0, 1, 2, 2, 1, 3};
+    mesh->SetIndices(quad, 6, 0, kPrimitiveTriangles, kMeshIndices16Bit);
+    const struct
+    {
+        float squaredTreeDistance;
+        int x, y;
+        bool covered;
+    } cases[] = {{100.0f, 64, 40, true}, {100.0f, 64, 8, false}, {100.0f, 110, 40, false}, {-1.0f, 64, 40, false}};
+    for (const auto& c : cases)
+    {
+        material->SetColor(PropertyID("_TreeBillboardDistances"), ColorRGBAf(c.squaredTreeDistance, 0.0f, 0.0f, 0.0f));
+        ClearTo(1, 0, 1, 1);
+        DrawMeshRaw(*material->SetPass(0), *mesh, 0);
+        const std::vector<uint8_t> pixel = ReadPixels(c.x, c.y, 1, 1);
+        const std::vector<int> expected = c.covered ? std::vector<int>{40, 100, 120} : std::vector<int>{255, 0, 255};
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(pixel[size_t(k)], expected[size_t(k)], 2) << c.x << "," << c.y << " distance " << c.squaredTreeDistance;
+    }
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 

@@ -24,6 +24,7 @@ namespace NorvaEngine.Tests
             ProgressTracker.Reset();
             PopupMsgManager.Instance.Clear();
             ToastTip.Shown.Clear();
+            ItemNoticeWindow.Shown.Clear();
         }
 
         [TearDown]
@@ -87,7 +88,7 @@ namespace NorvaEngine.Tests
                 User(500), GameProtocolTable.UserWalletKey, Wallet(30, 4, 2)));
             handler.HandleResponse(Reply<BaseDto>(GameProtocolTable.C20, GameProtocolTable.SuccessStatus, GameProtocolTable.UserEntryKey,
                 User(500), GameProtocolTable.UserWalletKey, Wallet(20, 4, 5)));
-            CollectionAssert.AreEqual(new[] { GameProtocolTable.WalletBonusCoinsKey + " +3" }, ToastTip.Shown);
+            CollectionAssert.AreEqual(new[] { GameProtocolTable.WalletBonusCoinsKey + " 3" }, ItemNoticeWindow.Shown);
             Assert.AreEqual(20, UserDataManager.Instance.GetSelfUser().wallet.coins);
         }
 
@@ -113,6 +114,50 @@ namespace NorvaEngine.Tests
                 Assert.IsNull(popup);
             else
                 Assert.AreEqual(LocalizedText.LookupText(shown), popup.Text);
+        }
+
+        // whether the visited user is related, the task events of the visit.
+        [TestCase(true, new[] { 62, 53 })]
+        [TestCase(false, new[] { 53 })]
+        public void AVisitCountsOnceAndARelatedVisitFirst(bool related, int[] events)
+        {
+            TaskManager.Instance.Clear();
+            RelationManager.Instance.Clear();
+            if (related)
+                RelationManager.Instance.RelationIds.Add(31);
+            handler.HandleResponse(Reply<VisitDto>(GameProtocolTable.A4, GameProtocolTable.SuccessStatus, GameProtocolTable.UserEntryKey, User(31),
+                GameProtocolTable.ReplyPetsKey, new Hashtable { { "a", new Hashtable { { GameProtocolTable.PetIdKey, "9" }, { GameProtocolTable.PetOwnerKey, "31" },
+                    { GameProtocolTable.PetStateKey, "1" } } } }));
+            CollectionAssert.AreEqual(events, TaskManager.Instance.Reported());
+            Assert.IsTrue(UserDataManager.Instance.GetUser(31).HasPet(9), "the reply's pets join the user");
+            Assert.IsTrue(MiniGameManager.Instance.PetBusy[9], "another owner's pet in state 1 is busy");
+            RelationManager.Instance.Clear();
+            TaskManager.Instance.Clear();
+            MiniGameManager.Instance.Clear();
+        }
+
+        [Test]
+        public void PetStatsSkipUnknownPetsAndSetTheOwnUsersValues()
+        {
+            PetDataManager.Instance.Clear();
+            handler.HandleResponse(Reply<BaseDto>(GameProtocolTable.A1, GameProtocolTable.SuccessStatus, GameProtocolTable.UserEntryKey, User(500)));
+            PetDataManager.Instance.ParsePet(new Hashtable { { GameProtocolTable.PetIdKey, "8" } }, true);
+            handler.HandleResponse(Reply<BaseDto>(GameProtocolTable.C14, GameProtocolTable.SuccessStatus,
+                GameProtocolTable.PetEntryKey, new Hashtable {
+                    { "a", new Hashtable { { GameProtocolTable.PetIdKey, "7" }, { GameProtocolTable.PetLevelKey, "5" } } },
+                    { "b", new Hashtable { { GameProtocolTable.PetIdKey, "8" }, { GameProtocolTable.PetLevelKey, "6" }, { GameProtocolTable.PetGrowthKey, "2" } } },
+                    { "c", "not a table" } },
+                GameProtocolTable.UserEntryKey, new Hashtable { { GameProtocolTable.UserLevelKey, "12" }, { GameProtocolTable.UserCountKey, "3" } },
+                GameProtocolTable.OwnValueKeys[4], "44"));
+            PetData pet = PetDataManager.Instance.GetPet(8);
+            Assert.AreEqual(6, pet.level);
+            Assert.AreEqual(2, pet.growthStage);
+            Assert.IsNull(PetDataManager.Instance.GetPet(7));
+            UserData self = UserDataManager.Instance.GetSelfUser();
+            Assert.AreEqual(12, self.Level);
+            Assert.AreEqual(3, self.notifiedCount);
+            Assert.AreEqual(44, self.replyValues[4]);
+            PetDataManager.Instance.Clear();
         }
     }
 }

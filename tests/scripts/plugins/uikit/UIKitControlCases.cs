@@ -703,6 +703,53 @@ namespace UIKitTests
             UIEventHook.Add(t.onFinished, () => Note("finished"));
         }
 
+        // A typewriter in a vertical scroll view 200 x 40 whose bar holds the
+        // bottom: "follow" gives the effect the view.
+        static UITextWidget typedInView;
+
+        public static void BuildTypewriterInView(string follow)
+        {
+            GameObject r = Root();
+            GameObject viewObject = UITools.CreateChild(r);
+            viewObject.name = "TypedView";
+            UIPanel panel = viewObject.AddComponent<UIPanel>();
+            panel.clipping = UIClipping.SoftClip;
+            panel.softBorder = Vector2.zero;
+            panel.clipRegion = new Vector4(0f, 0f, 200f, 40f);
+            UIScrollArea view = viewObject.AddComponent<UIScrollArea>();
+            view.axes = UIScrollArea.Axes.Vertical;
+            GameObject barObject = UITools.CreateChild(r);
+            UIScrollSlider bar = barObject.AddComponent<UIScrollSlider>();
+            bar.foreground = Quad(barObject, "TypedBarFill", 10, 40, false);
+            bar.direction = UIValueBar.Direction.Downward;
+            view.verticalBar = bar;
+            typedInView = UITools.CreateWidget<UITextWidget>(viewObject);
+            typedInView.pivot = UIPivot.TopLeft;
+            typedInView.transform.localPosition = new Vector3(-100f, 20f, 0f);
+            typedInView.SetDynamicFont(font);
+            typedInView.overflow = UITextOverflow.GrowFreely;
+            typedInView.SetText("");
+            TypewriterEffect t = typedInView.gameObject.AddComponent<TypewriterEffect>();
+            t.charsPerSecond = 8;
+            if (follow == "follow")
+                t.scrollView = view;
+        }
+
+        // A window puts a new text on the label and restarts the effect.
+        public static void TypeInView()
+        {
+            typedInView.SetText("a\nb\nc\nd");
+            typedInView.GetComponent<TypewriterEffect>().Restart();
+        }
+
+        // The label's top and bottom edges in world space and the bar's value.
+        public static string TypedInView()
+        {
+            UIScrollArea view = typedInView.GetComponentInParent<UIScrollArea>();
+            Vector3[] corners = typedInView.GetWorldCorners();
+            return F(corners[1].y) + " " + F(corners[0].y) + " " + F(view.verticalBar.GetValue());
+        }
+
         public static string Typed()
         {
             UITextWidget label = GameObject.Find("Typed").GetComponent<UITextWidget>();

@@ -387,6 +387,30 @@ TEST_F(UIKitControls, TheTypewriterShowsAColourCodeWithTheNextCharacter)
     EXPECT_EQ(Case("Typed"), "[ff0000]ab");
 }
 
+TEST_F(UIKitControls, TheTypewriterKeepsItsScrollViewAtTheBarsPlace)
+{
+    // A text of four lines (64 units) typed into a 40-unit view whose bar
+    // holds the bottom: a typewriter that keeps the view up to date ends
+    // with the last line at the view's bottom edge (-20) and the bar at 1;
+    // without the view the content does not move while the text grows.
+    for (const char* follow : {"follow", "alone"})
+    {
+        CaseWithFont("BuildTypewriterInView", follow);
+        Steps(2);
+        const std::string before = Case("TypedInView");
+        Case("TypeInView");
+        for (int i = 0; i < 10; ++i)
+            Steps(1);
+        const std::string after = Case("TypedInView");
+        if (std::string(follow) == "follow")
+            EXPECT_EQ(after, "44 -20 1") << LogText();
+        else
+            EXPECT_EQ(after.substr(0, after.find(' ')), before.substr(0, before.find(' '))) << before << " -> " << after;
+        RunCase("UIKitCases", "Clear");
+        Case("Finish");
+    }
+}
+
 TEST_F(UIKitControls, ValueLinksConvertTextAndNumbers)
 {
     struct Row

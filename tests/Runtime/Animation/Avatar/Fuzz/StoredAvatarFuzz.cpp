@@ -10,6 +10,7 @@
 #include "Runtime/Scene/DestroyRules.h"
 #include "Runtime/Serialization/SerializeObjectBytes.h"
 #include "tests/Runtime/Animation/Avatar/HumanoidBuild.h"
+#include "tests/Support/BytePatches.h"
 #include "tests/Support/EngineOnce.h"
 #include "tests/Support/SilentLog.h"
 
@@ -32,17 +33,6 @@ std::vector<uint8_t> Stored(Avatar& avatar)
 {
     std::vector<uint8_t> bytes;
     SerializeObjectToBytes(avatar, bytes, 0);
-    return bytes;
-}
-
-std::vector<uint8_t> Patched(const uint8_t* data, size_t size)
-{
-    std::vector<uint8_t> bytes = g_Humanoid;
-    size_t at = 0;
-    for (; at + 3 <= size && !bytes.empty(); at += 3)
-        bytes[(size_t(data[at]) | size_t(data[at + 1]) << 8) % bytes.size()] = data[at + 2];
-    if (size - at == 2)
-        bytes.resize(std::min(bytes.size(), size_t(data[at]) | size_t(data[at + 1]) << 8));
     return bytes;
 }
 
@@ -139,7 +129,7 @@ void FuzzStoredAvatarOneInput(const uint8_t* data, size_t size)
     if (size == 0)
         return;
     const std::vector<uint8_t> bytes =
-        data[0] % 2 == 0 ? Patched(data + 1, size - 1) : std::vector<uint8_t>(data + 1, data + size);
+        data[0] % 2 == 0 ? PatchedBytes(g_Humanoid, data + 1, size - 1) : std::vector<uint8_t>(data + 1, data + size);
     Avatar& avatar = NewAvatar();
     DeserializeObjectFromBytes(avatar, bytes, 0);
     avatar.CheckConsistency();

@@ -17,13 +17,12 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "..", "Support"))
 from player_run import fail, screenshot_run  # noqa: E402
-import freetype  # noqa: E402
 from PIL import Image  # noqa: E402
+from uikit_glyphs import dynamic_label, over  # noqa: E402
 
 WIDTH, HEIGHT = 640, 480
 TOLERANCE = 2
 GREY = 127.5
-DEJAVU_SANS = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 
 
 def sliced(p, length, border, size):
@@ -33,11 +32,6 @@ def sliced(p, length, border, size):
     if p >= length - border:
         return size - (length - p)
     return border + int((p + 0.5 - border) * (size - 2 * border) / (length - 2 * border))
-
-
-def over(colour, coverage):
-    a = coverage / 255.0
-    return tuple(c * a + GREY * (1.0 - a) for c in colour)
 
 
 def expected_pixels(fixtures):
@@ -84,33 +78,12 @@ def expected_pixels(fixtures):
             for k in range(columns):
                 c = coverage(k, r)
                 if c:
-                    want[(WIDTH // 2 + left + k, HEIGHT // 2 + top - 1 - r)] = over(colour, c)
+                    want[(WIDTH // 2 + left + k, HEIGHT // 2 + top - 1 - r)] = over(colour, c, GREY)
 
-    # The dynamic label: the engine's glyph rectangle is FreeType's bitmap
-    # offset by the face's ascent; the layout lowers it by the baseline shift
-    # of the closing parenthesis and rounds it; pens advance by whole pixels.
+    # The dynamic label, from FreeType's metrics as the text layout uses them.
     label = layout["dynamic"]
     area([label["at"][0], label["at"][1] - label["size"][1]], label["size"])
-    face = freetype.Face(DEJAVU_SANS)
-    face.set_char_size(spec["fontSize"] * 64, 0, 72, 72)
-    ascent = face.ascender * spec["fontSize"] / float(face.units_per_EM)
-
-    def rendered(c):
-        face.load_char(c, freetype.FT_LOAD_RENDER | freetype.FT_LOAD_NO_HINTING)
-        g = face.glyph
-        b = g.bitmap
-        pixels = list(b.buffer)
-        return (g.bitmap_left, g.bitmap_top - ascent, b.width, -b.rows, int(g.advance.x / 64.0 + 0.5),
-                lambda k, r, p=pixels, pitch=b.pitch: p[r * pitch + k])
-
-    px, py, _, ph, _, _ = rendered(")")
-    shift = round(py + ph + (spec["fontSize"] - (py + ph) + py) * 0.5)
-    pen = 0
-    for c in label["text"]:
-        x, y, w, h, advance, coverage = rendered(c)
-        low = y + h - shift
-        glyph(label["at"][0] + pen + round(x), label["at"][1] + round(low - h), w, -h, coverage, label["colour"])
-        pen += advance
+    dynamic_label(want, (WIDTH // 2, HEIGHT // 2), label["at"], label["text"], label["colour"], spec["fontSize"], GREY)
     # The bitmap label: the glyph records' offsets, advances and kerning.
     label = layout["bitmap"]
     area([label["at"][0], label["at"][1] - label["size"][1]], label["size"])
