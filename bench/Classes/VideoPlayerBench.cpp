@@ -13,7 +13,8 @@
 #include "bench/Support/TakingTurns.h"
 #include "tests/Support/HeadlessGLContext.h"
 
-extern "C" {
+extern "C"
+{
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libswscale/swscale.h>
