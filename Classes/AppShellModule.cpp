@@ -10,6 +10,7 @@
 #include "Classes/NativeMessages.h"
 #include "Classes/Norva/CameraCapture.h"
 #include "Classes/NorvaAppController.h"
+#include "Classes/Notifications.h"
 #include "Classes/ScriptCallbacks.h"
 #include "Classes/Sensors.h"
 #include "Classes/ShellInput.h"
@@ -98,7 +99,7 @@ void DispatchMessagesToScripts()
 void InitializeAppShell()
 {
     AppShellLoopHooksSlot().Fill({
-        .deliverNotifications = &DispatchPendingScriptCallbacks,
+        .deliverNotifications = &DeliverNotificationsAndCallbacks,
         .dispatchScriptMessages = &DispatchMessagesToScripts,
         .savePreferences = &SavePlayerPreferences,
         .teardownInput = &TeardownInput,

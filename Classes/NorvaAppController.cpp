@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <vector>
+#include "Classes/MoviePlayer.h"
 #include "Classes/Norva/DisplayManager.h"
 #include "Classes/Sensors.h"
 #include "Classes/SplashScreen.h"
@@ -181,6 +182,7 @@ void NorvaAppController::applicationDidBecomeActive()
 void NorvaAppController::applicationWillResignActive()
 {
     std::puts("-> applicationWillResignActive()");
+    StopCurrentMovie();
     if (g_EngineStarted)
     {
         SetEngineFocus(false);

@@ -1,6 +1,7 @@
 // Delivery of window and scripted events into the engine's input records.
 #include "Classes/ShellInput.h"
 
+#include <algorithm>
 #include <vector>
 #include "Classes/NorvaAppController.h"
 #include "Classes/ScreenManagerIPhone.h"
@@ -110,6 +111,30 @@ void ShellInput::Touch(int finger, int phase, float x, float y)
                 return;
     const float scale = view->contentScaleFactor() > 0.0f ? view->contentScaleFactor() : 1.0f;
     const float px = x / scale, py = y / scale;
+    // A view in front of the engine's (the movie's cancel view) takes the fingers
+    // that go down on it; the engine does not see them.
+    ShellWindow* window = m_App.window();
+    if (View* taker = phase == kTouchBegan && window != nullptr ? window->touchTakerAt(px, py) : nullptr)
+    {
+        state.down = state.onTaker = true;
+        state.view = taker;
+        return;
+    }
+    if (state.onTaker)
+    {
+        if (phase == kTouchEnded || phase == kTouchCanceled)
+        {
+            state.down = state.onTaker = false;
+            // The view hears the end while it is still in the window.
+            View* taker = state.view;
+            state.view = nullptr;
+            const bool stillShown = window != nullptr && std::find(window->subviews().begin(), window->subviews().end(), taker) !=
+                                                             window->subviews().end();
+            if (stillShown && phase == kTouchEnded)
+                taker->touchEnded(px, py);
+        }
+        return;
+    }
     if (phase == kTouchBegan)
     {
         state.view = view->hitTest(px, py);

@@ -40,6 +40,7 @@ private:
     struct Finger
     {
         bool down = false;
+        bool onTaker = false; // went down on a view in front of the engine's
         View* view = nullptr;
         float x = 0.0f, y = 0.0f;
     };

@@ -1,15 +1,18 @@
 // Internal calls of the managed iPhone device class and of the older
 // iPhoneSettings, iPhoneInput and iPhoneUtils: device facts and identifiers, the
 // no-backup mark, the screen's orientation and idle timer, and the same touch,
-// acceleration, location and vibration services the newer classes reach.
+// acceleration, location, vibration and full-screen movie services the newer
+// classes reach.
 #include <cstdint>
 #include <string>
 #include "Classes/DeviceSettings.h"
+#include "Classes/MoviePlayer.h"
 #include "Classes/Sensors.h"
 #include "Classes/ShellInput.h"
 #include "Platform/App/Application.h"
 #include "Platform/Services/SystemServices.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Math/Color.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/InputSensors.h"
 #include "Runtime/Input/TouchInput.h"
@@ -118,6 +121,20 @@ LocationRecord iPhoneInput_get_lastLocation()
 // The system's vibration sound.
 void iPhoneUtils_Vibrate() { PlaySystemSound(4095); }
 
+// A movie over the whole screen; the colour as four bytes. Nothing is reported back.
+void PlayMovieFromScript(ICallString path, const ColorRGBAf* color, int controlMode, int scalingMode)
+{
+    const unsigned char bytes[4] = {MovieColorByte(color->r), MovieColorByte(color->g), MovieColorByte(color->b),
+                                    MovieColorByte(color->a)};
+    PlayFullScreenMovie(path.ToUTF8(), bytes, controlMode, scalingMode);
+}
+
+bool Handheld_INTERNAL_CALL_PlayFullScreenMovie(ICallString path, const ColorRGBAf* color, int controlMode, int scalingMode)
+{
+    PlayMovieFromScript(path, color, controlMode, scalingMode);
+    return true;
+}
+
 const InternalCallEntry kIPhoneInternalCalls[] = {
     NORVA_BINDING("NorvaEngine.iPhone::get_generation", iPhone_get_generation),
     NORVA_BINDING("NorvaEngine.iPhone::SetNoBackupFlag", iPhone_SetNoBackupFlag),
@@ -154,6 +171,9 @@ const InternalCallEntry kIPhoneInternalCalls[] = {
     NORVA_BINDING("NorvaEngine.iPhoneInput::get_lastLocation", iPhoneInput_get_lastLocation),
     NORVA_BINDING("NorvaEngine.iPhoneUtils::Vibrate", iPhoneUtils_Vibrate),
     NORVA_BINDING("NorvaEngine.Handheld::Vibrate", iPhoneUtils_Vibrate),
+    NORVA_BINDING("NorvaEngine.Handheld::INTERNAL_CALL_PlayFullScreenMovie", Handheld_INTERNAL_CALL_PlayFullScreenMovie),
+    NORVA_BINDING("NorvaEngine.iPhoneUtils::INTERNAL_CALL_PlayMovie", PlayMovieFromScript),
+    NORVA_BINDING("NorvaEngine.iPhoneUtils::INTERNAL_CALL_PlayMovieURL", PlayMovieFromScript),
 };
 
 const ModuleDescription kIPhoneBindingsModule = {

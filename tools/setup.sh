@@ -47,6 +47,7 @@ PACKAGES=(
   libopenal-dev
   libspeex-dev
   nlohmann-json3-dev libmono-system-json4.0-cil
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev ffmpeg
   mold
 )
 
@@ -91,6 +92,7 @@ TSAN_TARGETS+=(NorvaPersistentManagerTests)
 TSAN_TARGETS+=(NorvaParticleJobsTests)
 TSAN_TARGETS+=(NorvaPlatformServicesTests)
 TSAN_TARGETS+=(NorvaAnimationTests)
+TSAN_TARGETS+=(MovieAssetTests)
 TSAN_TESTS='^SkinningTest\.|MutexTest|MetalStandIn|JobScheduler|StreamRingBuffer|ThreadsStress|AllocatorStress|LowLevelAllocator|DynamicHeapAllocator|PoolAddressMap|NorvaDefaultAllocator|MemoryManager\.|ThreadMemory'
 TSAN_TESTS+='|PreloadManagerTest|LevelLoadingTest|LightmapLoadingTest|ResourceManagerTest|ResourceFolderTest'
 TSAN_TESTS+='|ScriptAssetTest|ScriptObjectsTest|CoroutineTest|InvokeTest|LifeCycleTest|MessageTest|ScriptSendTest|OperationCoroutineTest'
@@ -111,6 +113,8 @@ TSAN_TESTS+='|ParticleJobsTest'
 TSAN_TESTS+='|ScriptMessageQueue'
 # The animators' controller and write jobs on the workers.
 TSAN_TESTS+='|AnimatorComponentTest'
+# The movie reader's decoding worker against the thread taking its frames.
+TSAN_TESTS+='|^MovieReader\.'
 build_tsan() {
   local dir="$1"
   cmake -S "$ROOT" -B "$dir" -G Ninja -DNORVA_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNORVA_WERROR=ON >/dev/null

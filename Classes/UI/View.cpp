@@ -147,3 +147,15 @@ void ShellWindow::makeKeyAndVisible()
         m_Root->viewDidAppear(false);
     }
 }
+
+View* ShellWindow::touchTakerAt(float x, float y) const
+{
+    for (auto it = m_Subviews.rbegin(); it != m_Subviews.rend(); ++it)
+    {
+        View* view = *it;
+        if (!view->hidden() && view->takesTouches() && x >= view->frameX() && y >= view->frameY() &&
+            x < view->frameX() + view->width() && y < view->frameY() + view->height())
+            return view;
+    }
+    return nullptr;
+}

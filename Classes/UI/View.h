@@ -82,6 +82,10 @@ public:
     // or this view itself.
     View* hitTest(float x, float y);
     virtual void layoutSubviews() {}
+    // A view in front of the engine's that takes the touches landing on it: it
+    // hears where each finger that went down on it comes up (points of its parent).
+    virtual bool takesTouches() const { return false; }
+    virtual void touchEnded(float x, float y) {}
     // The GL layer of a rendering view; null for a plain view.
     virtual GLESLayer* layer() { return nullptr; }
     // The Metal layer of a rendering view; null for a plain view or a GL one.
@@ -128,6 +132,8 @@ public:
     void addSubview(View* view);
     void removeSubview(View* view);
     void bringSubviewToFront(View* view);
+    // The frontmost shown subview that takes touches and whose frame holds the point, or null.
+    View* touchTakerAt(float x, float y) const;
     const std::vector<View*>& subviews() const { return m_Subviews; }
     // A visible window tells the controllers that come and go (will and did
     // disappear for the old one, will and did appear for the new one).

@@ -86,6 +86,29 @@ void NorvaViewControllerBase::viewWillDisappear(bool) { PostNotificationFromRoot
 void NorvaViewControllerBase::viewDidAppear(bool) { PostNotificationFromRootController("kNorvaMainViewDidAppear"); }
 void NorvaViewControllerBase::viewWillAppear(bool) { PostNotificationFromRootController("kNorvaMainViewWillAppear"); }
 
+void ViewController::presentViewController(ViewController* controller, bool animated)
+{
+    if (controller == nullptr || m_Presented != nullptr || controller == this)
+        return;
+    m_Presented = controller;
+    viewWillDisappear(animated);
+    controller->viewWillAppear(animated);
+    viewDidDisappear(animated);
+    controller->viewDidAppear(animated);
+}
+
+void ViewController::dismissViewController(bool animated)
+{
+    ViewController* presented = m_Presented;
+    if (presented == nullptr)
+        return;
+    m_Presented = nullptr;
+    presented->viewWillDisappear(animated);
+    viewWillAppear(animated);
+    presented->viewDidDisappear(animated);
+    viewDidAppear(animated);
+}
+
 bool RotateWindowToInterfaceOrientation(ShellWindow* window, int orientation)
 {
     ViewController* controller = window ? window->rootViewController() : nullptr;

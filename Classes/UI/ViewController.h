@@ -28,8 +28,16 @@ public:
     virtual void viewWillDisappear(bool animated) {}
     virtual void viewDidDisappear(bool animated) {}
 
+    // Shows controller over this one (this one's view leaves the screen, the
+    // presented one's comes on), and takes it away again. One at a time: a second
+    // presentation while one is shown is ignored. The presented controller is not owned.
+    void presentViewController(ViewController* controller, bool animated);
+    void dismissViewController(bool animated);
+    ViewController* presentedViewController() const { return m_Presented; }
+
 private:
     friend class ShellWindow;
+    ViewController* m_Presented = nullptr;
     View* m_View = nullptr;
     int m_InterfaceOrientation = 1;
     ShellWindow* m_RootOf = nullptr; // the window this controller is the root of

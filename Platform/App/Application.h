@@ -43,6 +43,8 @@ public:
 
     int statusBarOrientation() const { return m_StatusBarOrientation; }
     void setStatusBarOrientation(int orientation) { m_StatusBarOrientation = orientation; }
+    bool statusBarHidden() const { return m_StatusBarHidden; }
+    void setStatusBarHidden(bool hidden, bool /*animated*/ = false) { m_StatusBarHidden = hidden; }
     // The system idle timer dims and locks an idle screen unless it is disabled.
     bool idleTimerDisabled() const { return m_IdleTimerDisabled; }
     void setIdleTimerDisabled(bool disabled) { m_IdleTimerDisabled = disabled; }
@@ -50,6 +52,7 @@ public:
 private:
     ApplicationDelegate* m_Delegate = nullptr;
     int m_StatusBarOrientation = 1;
+    bool m_StatusBarHidden = true;
     bool m_IdleTimerDisabled = false;
 };
 

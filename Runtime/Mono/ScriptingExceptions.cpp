@@ -108,15 +108,23 @@ void RaiseSecurityException(const char* format, ...) { NORVA_RAISE_FROM_CORLIB("
 
 #undef NORVA_RAISE_FROM_CORLIB
 
-void RaiseNorvaException(const char* format, ...)
+namespace
+{
+// Without the engine module (not loaded yet) the message still reaches the script.
+MonoException* MakeNorvaException(const char* format, va_list args)
 {
     MonoImage* image = nullptr;
-    bool hasEngineClass = FindNorvaExceptionImage(image);
+    const bool hasEngineClass = FindNorvaExceptionImage(image);
+    return hasEngineClass ? MakeException(image, "NorvaEngine", "NorvaException", format, args)
+                          : MakeException(image, "System", "Exception", format, args);
+}
+}
+
+void RaiseNorvaException(const char* format, ...)
+{
     va_list args;
     va_start(args, format);
-    // Without the engine module (not loaded yet) the message still reaches the script.
-    MonoException* exception = hasEngineClass ? MakeException(image, "NorvaEngine", "NorvaException", format, args)
-                                              : MakeException(image, "System", "Exception", format, args);
+    MonoException* exception = MakeNorvaException(format, args);
     va_end(args);
     Raise(exception);
 }
@@ -131,6 +139,15 @@ void SetPendingScriptingException(const char* nameSpace, const char* name, const
     va_list args;
     va_start(args, format);
     MonoException* exception = MakeException(mono_get_corlib(), nameSpace, name, format, args);
+    va_end(args);
+    mono_runtime_set_pending_exception(exception, false);
+}
+
+void SetPendingNorvaException(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    MonoException* exception = MakeNorvaException(format, args);
     va_end(args);
     mono_runtime_set_pending_exception(exception, false);
 }

@@ -41,6 +41,9 @@ T* CheckNotNullOrRaise(T* pointer)
 void SetPendingScriptingException(const char* nameSpace, const char* name, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 
+// The engine's "NorvaEngine.NorvaException", left pending the same way.
+void SetPendingNorvaException(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // What the log shows of a managed exception.
 struct ScriptingExceptionInfo
 {

@@ -12,6 +12,7 @@
 #include "Classes/Norva/DisplayManager.h"
 #include "Classes/Norva/GlesHelper.h"
 #include "Classes/Norva/MetalHelper.h"
+#include "Classes/Norva/VideoPlayer.h"
 #include "Classes/UI/NorvaView.h"
 #include "Platform/GLES/GLESContext.h"
 
@@ -231,6 +232,102 @@ TEST(VideoBuffers, PixelBufferRefusesBadFormatsAndSizes)
         if (buffer)
             buffer->Release();
     }
+}
+
+double s_PlayerClock = 0.0;
+double PlayerClock() { return s_PlayerClock; }
+
+struct RecordingDelegate : VideoPlayerDelegate
+{
+    int ready = 0, finished = 0;
+    void onPlayerReady() override { ++ready; }
+    void onPlayerDidFinishPlayingVideo() override { ++finished; }
+};
+
+// The test movie: red, green, blue frames at 0, 0.1 and 0.2 s, 64 x 48, lasting 0.3 s.
+TEST_F(VideoTextureCacheTest, ThePlayersTextureHoldsTheFrameDueAtItsTime)
+{
+    s_PlayerClock = 0.0;
+    RecordingDelegate delegate;
+    {
+        VideoPlayer player(&PlayerClock);
+        player.setDelegate(&delegate);
+        ASSERT_TRUE(player.loadVideo(NORVA_TEST_MOVIE));
+        EXPECT_EQ(1, delegate.ready);
+        EXPECT_NEAR(0.3f, player.durationSeconds(), 0.01f);
+        EXPECT_EQ(0u, player.curFrameTexture());
+        ASSERT_TRUE(player.playToTexture());
+        EXPECT_TRUE(player.isPlaying());
+        const struct
+        {
+            double time;
+            uint8_t r, g, b;
+        } cases[] = {{0.0, 255, 0, 0}, {0.05, 255, 0, 0}, {0.1, 0, 255, 0}, {0.19, 0, 255, 0}, {0.25, 0, 0, 255}};
+        for (const auto& c : cases)
+        {
+            s_PlayerClock = c.time;
+            const uintptr_t texture = player.curFrameTexture();
+            ASSERT_NE(0u, texture) << c.time;
+            const int read = player.samplesRead();
+            EXPECT_EQ(texture, player.curFrameTexture()) << c.time;
+            EXPECT_EQ(read, player.samplesRead()) << "a second call at one time reads nothing";
+            const std::vector<uint8_t> rgba = ReadTexture(unsigned(texture), 64, 48);
+            for (size_t texel : {size_t(0), size_t(64 * 48 - 1)})
+            {
+                EXPECT_EQ(c.r, rgba[texel * 4 + 0]) << c.time;
+                EXPECT_EQ(c.g, rgba[texel * 4 + 1]) << c.time;
+                EXPECT_EQ(c.b, rgba[texel * 4 + 2]) << c.time;
+            }
+        }
+        EXPECT_EQ(64, player.videoWidth());
+        player.update();
+        EXPECT_EQ(0, delegate.finished);
+        s_PlayerClock = 0.5;
+        player.update();
+        player.update();
+        EXPECT_EQ(1, delegate.finished);
+        player.pause();
+        EXPECT_FALSE(player.isPlaying());
+        player.unloadPlayer();
+        EXPECT_FALSE(player.readyToPlay());
+        EXPECT_EQ(0.0f, player.durationSeconds());
+        EXPECT_EQ(0u, player.curFrameTexture());
+    }
+    EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+}
+
+// The sampling record answers no texture of its own without a cache; the player
+// keeps answering the last frame's until the next is due.
+TEST_F(VideoTextureCacheTest, WithoutACacheThePlayerKeepsTheLastFramesTexture)
+{
+    InitializeAppEnvironment("4.3", "");
+    ASSERT_FALSE(IsVideoTextureCacheSupported());
+    s_PlayerClock = 0.0;
+    VideoPlayer player(&PlayerClock);
+    ASSERT_TRUE(player.loadVideo(NORVA_TEST_MOVIE));
+    ASSERT_TRUE(player.playToTexture());
+    const uintptr_t first = player.curFrameTexture();
+    ASSERT_NE(0u, first);
+    s_PlayerClock = 0.05;
+    EXPECT_EQ(first, player.curFrameTexture());
+    EXPECT_EQ(255, ReadTexture(unsigned(first), 64, 48)[0]);
+    s_PlayerClock = 0.1;
+    const uintptr_t second = player.curFrameTexture();
+    ASSERT_NE(0u, second);
+    EXPECT_EQ(255, ReadTexture(unsigned(second), 64, 48)[1]);
+}
+
+TEST_F(VideoTextureCacheTest, ThePlayerRefusesProtocolsOutsideTheWhitelist)
+{
+    VideoPlayer player(&PlayerClock);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(player.loadVideo("concat:" NORVA_TEST_MOVIE "|" NORVA_TEST_MOVIE));
+    EXPECT_EQ("[prepareAsset]Error: protocol not allowed: concat\n", testing::internal::GetCapturedStdout());
+    EXPECT_FALSE(player.readyToPlay());
+    EXPECT_FALSE(player.playToTexture());
+    EXPECT_EQ(0u, player.curFrameTexture());
+    EXPECT_FALSE(VideoPlayer::CanPlayToTexture("https://example.org/movie.mkv"));
+    EXPECT_TRUE(VideoPlayer::CanPlayToTexture("file:///movie.mkv"));
 }
 
 TEST(MetalProbe, ThisBuildHasNoSystemDevice)

@@ -1,9 +1,10 @@
 """norva-player's scripted input (--input FILE) and its error lines, on a level
 whose InputLogger logs the touches, keys, text, mouse buttons and acceleration
 it sees each frame; a level whose KeyboardLogger types through the on-screen
-keyboard; and a level whose script throws in Start.
+keyboard; a level whose MovieLogger plays a movie a touch ends; and a level
+whose script throws in Start.
 
-Usage: test_scripted_input.py PLAYER INPUT_DATA THROWING_DATA SCRATCH KEYBOARD_DATA
+Usage: test_scripted_input.py PLAYER INPUT_DATA THROWING_DATA SCRATCH KEYBOARD_DATA MOVIE_DATA
 """
 import os
 import re
@@ -173,14 +174,42 @@ def case_keyboard(player_path, data, scratch):
         fail("keyboard input: the run logged errors:\n" + "\n".join(lines))
 
 
-def main(player_path, input_data, throwing_data, scratch, keyboard_data):
+# The movie starts in the first frame, on the run loop's next turn; the first
+# touch lands on its cancel view and ends it, the second reaches the engine.
+MOVIE_SCRIPT = """4 touch 0 began 40 30
+5 touch 0 ended 40 30
+8 touch 0 began 40 30
+9 touch 0 ended 40 30
+"""
+MOVIE_LOGGED = re.compile(r"^MovieLogger: frame (\d+)(?: (.*))?$")
+
+
+def case_movie(player_path, data, scratch):
+    script = write(scratch, "movie.txt", MOVIE_SCRIPT)
+    scratch = os.path.join(scratch, "movie")
+    lines = run_headless(player_path, data, scratch, FRAMES, "%dx%d" % (WIDTH, HEIGHT), ["--unpaced", "--input", script])
+    got = [(int(m.group(1)), m.group(2)) for m in (MOVIE_LOGGED.match(line) for line in lines) if m]
+    frames = [frame for frame, text in got if text is None]
+    touches = [text for frame, text in got if text is not None]
+    if not frames:
+        fail("the movie script logged nothing:\n" + "\n".join(lines))
+    # The engine runs no frame from the movie's start until the touch on tick 5
+    # ends it: the frames of ticks 1 to 4 are missing.
+    if touches != ["touch Began", "touch Ended"] or len(frames) > FRAMES + 1 - 4:
+        fail("movie input: logged\n%s" % "\n".join(map(str, got)))
+    if frames != list(range(1, len(frames) + 1)):
+        fail("movie input: frames out of order: %s" % frames)
+
+
+def main(player_path, input_data, throwing_data, scratch, keyboard_data, movie_data):
     case_input(player_path, input_data, scratch)
     case_keyboard(player_path, keyboard_data, scratch)
+    case_movie(player_path, movie_data, scratch)
     case_bad_lines(player_path, input_data, scratch)
     case_throwing_start(player_path, throwing_data, scratch)
-    print("scripted input: %d events logged in order; %d through the keyboard; %d bad scripts refused; "
-          "a throwing Start counted" % (len(EXPECTED), len(KEYBOARD_EXPECTED), len(BAD)))
+    print("scripted input: %d events logged in order; %d through the keyboard; a movie ended by a touch; "
+          "%d bad scripts refused; a throwing Start counted" % (len(EXPECTED), len(KEYBOARD_EXPECTED), len(BAD)))
 
 
 if __name__ == "__main__":
-    main(*sys.argv[1:6])
+    main(*sys.argv[1:7])

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "Classes/Norva/VideoPlayer.h"
 #include "Classes/Norva/WWWConnection.h"
 #include "tests/Runtime/Loading/LoopbackServer.h"
 #include "tests/Support/LogCapture.h"
@@ -67,6 +68,7 @@ protected:
         char pattern[] = "/tmp/norva-www-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         s_Folder = pattern;
+        setenv("NORVA_WEB_MOVIE", NORVA_TEST_MOVIE, 1);
         s_Server = new LoopbackServer(s_Folder);
         ASSERT_NE(s_Server->GetPort(), 0);
         std::string peers;
@@ -204,6 +206,19 @@ TEST_F(WWWConnectionTest, CredentialsAnswerTheFirstChallengeOnly)
         EXPECT_TRUE(delegate->password().empty());
         DestroyWWWConnection(delegate);
     }
+}
+
+// A movie over HTTP gets ready, but only files play into a texture.
+TEST_F(WWWConnectionTest, ARemoteMovieLoadsButPlaysIntoNoTexture)
+{
+    VideoPlayer player;
+    ASSERT_TRUE(player.loadVideo(Plain("/movie.mkv")));
+    EXPECT_TRUE(player.readyToPlay());
+    EXPECT_EQ(player.videoWidth(), 64);
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(player.playToTexture());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[prepareReader]Error: non-file url. no video to texture.\n");
+    EXPECT_EQ(player.curFrameTexture(), 0u);
 }
 
 TEST_F(WWWConnectionTest, TheRebuiltAddressKeepsPortPathQueryAndFragment)

@@ -108,6 +108,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     time.sleep(0.02)
             except OSError:
                 pass  # the client stopped the transfer
+        elif path == "/movie.mkv" and os.environ.get("NORVA_WEB_MOVIE"):
+            with open(os.environ["NORVA_WEB_MOVIE"], "rb") as movie:
+                self.send_plain(200, movie.read(), [("Content-Type", "video/x-matroska")])
         else:
             self.send_plain(404, b"missing")
 
