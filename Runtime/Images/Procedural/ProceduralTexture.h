@@ -105,6 +105,7 @@ public:
     uint64_t GetAlphaSourceUID() const { return m_AlphaSourceUID; }
     void SetAlphaSourceUID(uint64_t uid) { m_AlphaSourceUID = uid; }
     bool IsAlphaSourceGrayscale() const { return m_AlphaSourceIsGrayscale; }
+    void SetAlphaSourceIsGrayscale(bool grayscale) { m_AlphaSourceIsGrayscale = grayscale; }
     int GetMipmapsWanted() const { return m_Mipmaps; }
     void SetMipmapsWanted(int mips) { m_Mipmaps = mips; }
     int GetFormat() const { return m_Format; }

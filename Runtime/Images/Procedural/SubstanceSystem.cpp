@@ -383,14 +383,15 @@ void SubstanceSystem::Update(int forceFlush)
         m_Semaphore.Signal();
     // Input changes that no rebuild took yet stay pending: the next rebuild
     // of their material computes them.
-    if (m_Waiting.load() == 0 && forceFlush == 0)
+    const TimeManager* timeManager = GetTimeManagerPtr();
+    if (m_Waiting.load() == 0 && forceFlush == 0 && timeManager != nullptr)
     {
         std::vector<ProceduralMaterial*> animated;
         {
             Mutex::AutoLock lock(m_AnimatedMutex);
             animated = m_Animated;
         }
-        const float time = GetTimeManager().GetCurTime();
+        const float time = timeManager->GetCurTime();
         for (ProceduralMaterial* material : animated)
             UpdateAnimation(*material, time);
     }
