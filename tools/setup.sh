@@ -33,7 +33,7 @@ PACKAGES=(
   libegl-dev libgles-dev libgl1-mesa-dri libegl-mesa0
   zlib1g-dev libpng-dev pngcheck libjpeg62-turbo-dev libjpeg-turbo-progs python3-pil
   libsdl2-dev xvfb xauth x11-apps
-  libpixman-1-dev
+  libpixman-1-dev libxml2-utils
   godot3
   libgc-dev
   libglu1-mesa-dev libmeshoptimizer-dev python3-pil

@@ -1,5 +1,8 @@
 // Procedural material inputs: normalisation, change marks and the script
 // operations' defaults for unknown names.
+#include <cstdio>
+#include <cstdlib>
+#include "Runtime/Images/Procedural/ProceduralPreset.h"
 #include "tests/Runtime/Images/Procedural/ProceduralTestSupport.h"
 
 namespace
@@ -180,4 +183,82 @@ TEST_F(ProceduralMaterialTest, AMissingTextureBreaksTheMaterialAfterTheFirstIsLi
     material->GetInputs() = {MakeInput("f", 0)};
     material->SetProceduralFloat("f", 1);
     EXPECT_EQ(material->GetProceduralFloat("f"), 0.0f);
+}
+
+TEST_F(ProceduralMaterialTest, PresetsWriteEveryInputAndReadBackTheirValues)
+{
+    SubstanceInput size = MakeInput("$outputsize", 8);
+    size.internalIdentifier = 31;
+    size.value.scalar[0] = 3;
+    size.value.scalar[1] = 3;
+    SubstanceInput pair = MakeInput("pair", 1);
+    pair.internalIdentifier = 0x80000001u;
+    pair.value.scalar[0] = 0.5f;
+    pair.value.scalar[1] = 1.0f;
+    SubstanceInput count = MakeInput("count", 4);
+    count.value.scalar[0] = 3.9f;
+    SubstanceInput odd = MakeInput("a\"<&>'b", 0);
+    SubstanceInput image = MakeInput("photo", kSubstanceKitImage, kSubstancePropertyTexture);
+    ProceduralMaterial* material = MakeMaterial({size, pair, count, odd, image});
+    const std::string preset = GetPreset(*material);
+    EXPECT_EQ(preset,
+              "<sbspresets formatversion=\"1.0\" count=\"1\">\n"
+              " <sbspreset pkgurl=\"\" description=\"\" label=\"\">\n"
+              " <presetinput identifier=\"$outputsize\" uid=\"31\" type=\"8\" value=\"3,3\"/>\n"
+              " <presetinput identifier=\"pair\" uid=\"-2147483647\" type=\"1\" value=\"0.500000,1.000000\"/>\n"
+              " <presetinput identifier=\"count\" uid=\"0\" type=\"4\" value=\"3\"/>\n"
+              " <presetinput identifier=\"a&quot;&lt;&amp;&gt;&apos;b\" uid=\"0\" type=\"0\" value=\"0.000000\"/>\n"
+              " <presetinput identifier=\"photo\" uid=\"0\" type=\"5\" value=\"\"/>\n"
+              " </sbspreset>\n"
+              "</sbspresets>\n");
+    // A well-formed XML text, whatever the names hold.
+    const std::string path = std::string(NORVA_TEST_OUTPUT) + "/preset.xml";
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(preset.data(), 1, preset.size(), file);
+    std::fclose(file);
+    EXPECT_EQ(std::system(("xmllint --noout " + path).c_str()), 0);
+
+    // Applied to a material with other values, the preset gives the values back; the size stays.
+    ProceduralMaterial* other =
+        MakeMaterial({MakeInput("$outputsize", 8), MakeInput("pair", 1), MakeInput("count", 4), MakeInput("a\"<&>'b", 0)});
+    ASSERT_TRUE(SetPreset(*other, preset));
+    float v[4];
+    other->GetProceduralVector("pair", v);
+    EXPECT_EQ(v[0], 0.5f);
+    EXPECT_EQ(v[1], 1.0f);
+    EXPECT_EQ(other->GetProceduralFloat("count"), 3.0f);
+    EXPECT_EQ(other->GetProceduralFloat("$outputsize"), 0.0f);
+}
+
+TEST_F(ProceduralMaterialTest, PresetLinesThatDoNotFitAreSkipped)
+{
+    ProceduralMaterial* material = MakeMaterial({MakeInput("f", 0), MakeInput("mytype", 0), MakeInput("g", 0)});
+    const std::string head = "<sbspresets formatversion=\"1.0\" count=\"1\">\n <sbspreset>\n";
+    struct Case
+    {
+        const char* line;
+        const char* input;
+        float stored;
+    };
+    const Case cases[] = {
+        {" <presetinput identifier=\"f\" type=\"0\" value=\"0.25\"/>\n", "f", 0.25f},
+        {" <presetinput identifier=\"f\" type=\"4\" value=\"2\"/>\n", "f", 0.0f},               // type differs
+        {" <presetinput identifier=\"f\" type=\"0\" value=\"1,2\"/>\n", "f", 0.0f},             // too many values
+        {" <presetinput identifier=\"nope\" type=\"0\" value=\"1\"/>\n", "f", 0.0f},            // unknown input
+        {" <presetinput identifier=\"mytype\" type=\"0\" value=\"0.75\"/>\n", "mytype", 0.75f}, // whole names only
+        {" <presetinput identifier=\"g\" xtype=\"0\" value=\"0.5\"/>\n", "g", 0.0f},            // no type attribute
+    };
+    for (const Case& c : cases)
+    {
+        ProceduralMaterial* fresh = MakeMaterial({MakeInput("f", 0), MakeInput("mytype", 0), MakeInput("g", 0)});
+        ASSERT_TRUE(SetPreset(*fresh, head + c.line + " </sbspreset>\n</sbspresets>\n")) << c.line;
+        EXPECT_EQ(fresh->GetProceduralFloat(c.input), c.stored) << c.line;
+    }
+    // Without the version on the first line nothing is applied.
+    EXPECT_FALSE(SetPreset(*material, "<sbspresets>\n <presetinput identifier=\"f\" type=\"0\" value=\"1\"/>\n"));
+    EXPECT_EQ(material->GetProceduralFloat("f"), 0.0f);
+    std::vector<std::string> items;
+    EXPECT_EQ(ParsePresetAttribute(items, "value", " <p value=\"1,,2\"/>"), 3);
+    EXPECT_EQ(items[1], "");
 }
