@@ -9,6 +9,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/GfxDevice/Image.h"
+#include "Runtime/Images/Procedural/ProceduralCache.h"
 #include "Runtime/Images/Procedural/SubstanceArchive.h"
 #include "Runtime/Images/Procedural/SubstanceSystem.h"
 
@@ -132,10 +133,15 @@ const InputFormat kInputFormats[] = {{0, 4, 0},  {1, 10, 0}, {8, 3, 0},   {9, 11
 
 bool StartComputation(ProceduralMaterial& material, std::map<ProceduralTexture*, SubstanceTextureOutput>& outputs)
 {
-    (void)outputs;
     if (material.IsBroken() || HandleOf(material) == nullptr)
         return true;
     std::set<uint32_t> loaded;
+    if (LoadFromCache(material, loaded))
+    {
+        for (SubstanceInput& input : material.GetInputs())
+            input.flags &= ~kSubstanceInputPushNext;
+        return true;
+    }
     GetSubstanceSystem()->ApplyComputeBudget();
     bool changed = false;
     std::set<uint32_t> altered;
@@ -153,6 +159,7 @@ bool StartComputation(ProceduralMaterial& material, std::map<ProceduralTexture*,
         if (substanceHandleStart(handle, 0) != 0)
             ErrorStringObject("Failed to start substance computation", material.GetInstanceID());
         substanceHandleFlush(handle);
+        WriteCache(material, outputs, loaded);
         return true;
     }
     substanceHandleFlush(handle);

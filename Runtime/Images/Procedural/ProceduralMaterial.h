@@ -4,6 +4,7 @@
 // inputs by name.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -227,6 +228,8 @@ public:
     const std::string& GetPrototypeName() const { return m_PrototypeName; }
     void SetPrototypeName(const std::string& name) { m_PrototypeName = name; }
     uint32_t GetLoadGeneration() const { return m_LoadGeneration; }
+    const uint8_t (&GetHash() const)[16] { return m_Hash; }
+    void SetHash(const uint8_t hash[16]) { std::copy(hash, hash + 16, m_Hash); }
     float GetLastAnimationTime() const { return m_LastAnimationTime; }
 
     // Points every texture property bound to the device texture `sourceID` at `texture`.

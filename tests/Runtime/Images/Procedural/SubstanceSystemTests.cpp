@@ -3,11 +3,13 @@
 // and uploaded by Update; the texels are compared with the numpy twin.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include "Platform/ProceduralKit/ProceduralKit.h"
 #include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Images/Procedural/ProceduralCache.h"
 #include "Runtime/Images/Procedural/SubstanceArchive.h"
 #include "Runtime/Images/Procedural/SubstanceSystem.h"
 #include "tests/Runtime/Images/Procedural/ProceduralTestSupport.h"
@@ -56,6 +58,8 @@ class SubstanceSystemTest : public ProceduralTest
 protected:
     static void SetUpTestSuite()
     {
+        // The disk cache lives in the test's own Library folder.
+        setenv("NORVA_LIBRARY_PATH", (Folder() + "/library").c_str(), 1);
         ProceduralTest::SetUpTestSuite();
         const std::string command = std::string(NORVA_NUMPY_PYTHON " " NORVA_PACKAGE_WRITER " ") + Folder();
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
@@ -281,4 +285,101 @@ TEST_F(SubstanceSystemTest, TimeUpdatesOnlyPastTheRate)
             EXPECT_EQ(material->GetProceduralFloat("$time"), step.time);
         }
     }
+}
+
+namespace
+{
+// The cache file of a stable ID in the folder of a hash, under the test's Library folder.
+std::string CacheFile(const std::string& hashFolder, uint32_t stableID)
+{
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Folder() + "/library"))
+        if (entry.is_directory() && entry.path().filename() == hashFolder)
+            return (entry.path() / (std::to_string(stableID) + ".cache")).string();
+    return "";
+}
+
+class SubstanceCacheTest : public SubstanceSystemTest
+{
+protected:
+    ProceduralMaterial* MakeCachedMoss(std::vector<ProceduralTexture*>* outputs)
+    {
+        ProceduralMaterial* material = MakeMoss(outputs);
+        material->SetLoadingBehavior(4);
+        const uint8_t hash[16] = {1, 0, 255, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xAB};
+        material->SetHash(hash);
+        return material;
+    }
+    static constexpr const char* kHashFolder = "0100ff100000000000000000000000ab";
+};
+}
+
+TEST_F(SubstanceCacheTest, OutputsAreCachedAndARerunTakesThemInsteadOfComputing)
+{
+    std::filesystem::remove_all(Folder() + "/library");
+    std::vector<ProceduralTexture*> outputs;
+    ProceduralMaterial* first = MakeCachedMoss(&outputs);
+    first->AwakeFromLoad(kDefaultAwakeFromLoad);
+    Settle(first);
+    ASSERT_TRUE(outputs[0]->HasBeenGenerated());
+    EXPECT_TRUE(IsCachedDataAvailable(*first));
+    for (uint32_t id : {30u, 40u})
+    {
+        const std::string path = CacheFile(kHashFolder, id);
+        ASSERT_FALSE(path.empty()) << id;
+        EXPECT_EQ(std::filesystem::file_size(path), 8u * 8u * 4u + 16u) << id;
+    }
+
+    // Bytes the kit would never make: a rerun that shows them read the cache.
+    const std::string path = CacheFile(kHashFolder, 30);
+    std::vector<uint8_t> bytes = ReadFile(path);
+    for (size_t i = 16; i < bytes.size(); ++i)
+        bytes[i] = uint8_t(i * 7);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+
+    std::vector<ProceduralTexture*> again;
+    ProceduralMaterial* second = MakeCachedMoss(&again);
+    second->AwakeFromLoad(kDefaultAwakeFromLoad);
+    Settle(second);
+    ASSERT_TRUE(again[0]->HasBeenGenerated());
+    EXPECT_EQ(again[0]->GetBakedData(), std::vector<uint8_t>(bytes.begin() + 16, bytes.end()));
+    const float green[4] = {0, 1, 0, 1};
+    EXPECT_EQ(again[1]->GetBakedData(), Twin(40, green));
+}
+
+TEST_F(SubstanceCacheTest, AFileOneByteShortIsDeletedAndItsTextureComputed)
+{
+    std::filesystem::remove_all(Folder() + "/library");
+    std::vector<ProceduralTexture*> outputs;
+    ProceduralMaterial* first = MakeCachedMoss(&outputs);
+    first->AwakeFromLoad(kDefaultAwakeFromLoad);
+    Settle(first);
+    const std::string path = CacheFile(kHashFolder, 30);
+    ASSERT_FALSE(path.empty());
+    std::filesystem::resize_file(path, std::filesystem::file_size(path) - 1);
+    EXPECT_FALSE(IsCachedDataAvailable(*first));
+
+    std::vector<ProceduralTexture*> again;
+    ProceduralMaterial* second = MakeCachedMoss(&again);
+    second->AwakeFromLoad(kDefaultAwakeFromLoad);
+    Settle(second);
+    const float green[4] = {0, 1, 0, 1};
+    EXPECT_EQ(again[0]->GetBakedData(), Twin(30, green));
+    // Computed again, the file is whole again.
+    EXPECT_EQ(std::filesystem::file_size(path), 8u * 8u * 4u + 16u);
+}
+
+TEST_F(SubstanceCacheTest, AHeaderWhoseSizeDisagreesWithItsMipChainIsNotUsed)
+{
+    std::filesystem::remove_all(Folder() + "/library");
+    std::vector<ProceduralTexture*> outputs;
+    ProceduralMaterial* first = MakeCachedMoss(&outputs);
+    first->AwakeFromLoad(kDefaultAwakeFromLoad);
+    Settle(first);
+    // A header claiming a 16 x 8 image over a file as long as its declared size.
+    const std::string path = CacheFile(kHashFolder, 30);
+    std::vector<uint8_t> bytes = ReadFile(path);
+    ASSERT_EQ(bytes.size(), 272u);
+    bytes[4] = 16;
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    EXPECT_FALSE(IsCachedDataAvailable(*first));
 }
