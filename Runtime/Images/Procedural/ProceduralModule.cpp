@@ -1,6 +1,7 @@
 // The procedural materials module: the archive, procedural material and
 // texture classes (the archive's class initialisation makes the generating
 // system), and the material copy's way to clone a procedural material.
+#include "Runtime/Images/Procedural/ProceduralBindings.h"
 #include "Runtime/Images/Procedural/ProceduralMaterial.h"
 #include "Runtime/Images/Procedural/ProceduralTexture.h"
 #include "Runtime/Images/Procedural/SubstanceArchive.h"
@@ -8,7 +9,7 @@
 
 namespace
 {
-const char* const kDependencies[] = {"objects", "serialization", "textures", "shaders", "playerloop"};
+const char* const kDependencies[] = {"objects", "serialization", "textures", "shaders", "playerloop", "scripting"};
 
 Material* CloneProceduralMaterial(Material& shared) { return static_cast<ProceduralMaterial&>(shared).Clone(); }
 
@@ -30,6 +31,7 @@ const ModuleDescription kProceduralModule = {
     .name = "proceduralmaterials",
     .dependencies = kDependencies,
     .classes = kClasses,
+    .internalCalls = GetProceduralInternalCalls(),
     .initialize = &InitializeProceduralModule,
     .cleanup = &CleanupProceduralModule,
     .filledHooks = kFilledHooks,
