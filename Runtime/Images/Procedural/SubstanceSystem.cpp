@@ -480,6 +480,12 @@ bool SubstanceSystem::IsProcessing(ProceduralMaterial* material)
            (m_CurrentRequest != nullptr && m_CurrentRequest->material == material);
 }
 
+size_t SubstanceSystem::GetFinishedRequestCount()
+{
+    Mutex::AutoLock lock(m_DoneMutex);
+    return m_DoneQueue.size();
+}
+
 void SubstanceSystem::WaitForMaterial(ProceduralMaterial* material)
 {
     m_Waiting = 1;

@@ -44,6 +44,8 @@ public:
     bool IsGenerationComplete();
     void WaitForGeneration(LoadProgress* progress);
     bool IsProcessing(ProceduralMaterial* material);
+    // Requests computed and waiting for Update to upload them.
+    size_t GetFinishedRequestCount();
     void WaitForMaterial(ProceduralMaterial* material);
 
     void QueueInputChange(ProceduralMaterial* material, const std::string& name, const SubstanceValue& value);
