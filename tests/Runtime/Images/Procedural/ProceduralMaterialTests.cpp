@@ -2,6 +2,8 @@
 // operations' defaults for unknown names.
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <unistd.h>
 #include "Runtime/Images/Procedural/ProceduralPreset.h"
 #include "tests/Runtime/Images/Procedural/ProceduralTestSupport.h"
 
@@ -212,12 +214,13 @@ TEST_F(ProceduralMaterialTest, PresetsWriteEveryInputAndReadBackTheirValues)
               " </sbspreset>\n"
               "</sbspresets>\n");
     // A well-formed XML text, whatever the names hold.
-    const std::string path = std::string(NORVA_TEST_OUTPUT) + "/preset.xml";
+    const std::string path = std::string(NORVA_TEST_OUTPUT) + "/preset-" + std::to_string(getpid()) + ".xml";
     FILE* file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr);
     std::fwrite(preset.data(), 1, preset.size(), file);
     std::fclose(file);
     EXPECT_EQ(std::system(("xmllint --noout " + path).c_str()), 0);
+    std::remove(path.c_str());
 
     // Applied to a material with other values, the preset gives the values back; the size stays.
     ProceduralMaterial* other =

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <unistd.h>
 #include "Platform/ProceduralKit/ProceduralKit.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Images/Procedural/ProceduralCache.h"
@@ -22,7 +23,8 @@ std::vector<uint8_t> ReadFile(const std::string& path)
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-std::string Folder() { return std::string(NORVA_TEST_OUTPUT) + "/procedural-packages"; }
+// One folder per test process: tests of this program run side by side.
+std::string Folder() { return std::string(NORVA_TEST_OUTPUT) + "/procedural-" + std::to_string(getpid()); }
 
 // The twin's texels of a Moss output for the given "colour". The colour
 // output takes its alpha from its own alpha channel; the gradient, a
@@ -63,6 +65,11 @@ protected:
         ProceduralTest::SetUpTestSuite();
         const std::string command = std::string(NORVA_NUMPY_PYTHON " " NORVA_PACKAGE_WRITER " ") + Folder();
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+    static void TearDownTestSuite()
+    {
+        std::filesystem::remove_all(Folder());
+        ProceduralTest::TearDownTestSuite();
     }
 
     void SetUp() override
