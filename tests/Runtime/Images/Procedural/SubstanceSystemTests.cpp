@@ -390,3 +390,23 @@ TEST_F(SubstanceCacheTest, AHeaderWhoseSizeDisagreesWithItsMipChainIsNotUsed)
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     EXPECT_FALSE(IsCachedDataAvailable(*first));
 }
+
+TEST_F(SubstanceCacheTest, AFolderThatCannotBeMadeTurnsCachingOff)
+{
+    // The Library folder would have to be made inside a plain file.
+    const std::string blocker = Folder() + "/blocker";
+    std::ofstream(blocker) << "not a folder";
+    setenv("NORVA_LIBRARY_PATH", (blocker + "/library").c_str(), 1);
+    std::vector<ProceduralTexture*> outputs;
+    ProceduralMaterial* material = MakeCachedMoss(&outputs);
+    material->AwakeFromLoad(kDefaultAwakeFromLoad);
+    Settle(material);
+    EXPECT_FALSE(IsCachedDataAvailable(*material));
+    setenv("NORVA_LIBRARY_PATH", (Folder() + "/library").c_str(), 1);
+    // Generated all the same, with nothing written or deleted anywhere.
+    const float green[4] = {0, 1, 0, 1};
+    EXPECT_TRUE(outputs[0]->HasBeenGenerated());
+    EXPECT_EQ(outputs[0]->GetBakedData(), Twin(30, green));
+    EXPECT_EQ(material->GetFlags() & kProceduralCacheWritten, 0u);
+    EXPECT_TRUE(std::filesystem::is_regular_file(blocker));
+}
