@@ -41,10 +41,21 @@ void ApplyInputs(ProceduralMaterial& material, int pass, bool& changed, std::set
             {
                 if ((input.flags & kSubstanceInputNeverHint) == 0)
                 {
-                    float value[4];
-                    std::memcpy(value, input.value.scalar, sizeof(value));
-                    if (substanceHandlePushSetInput(handle, kProceduralPushHint, input.internalIndex,
-                                                    unsigned(input.internalType), value) != 0)
+                    // The hint carries the value the input would be pushed with.
+                    const void* hint = nullptr;
+                    float floats[4];
+                    int32_t integers[4];
+                    std::memcpy(floats, input.value.scalar, sizeof(floats));
+                    for (int i = 0; i < 4; ++i)
+                        integers[i] = int32_t(input.value.scalar[i]);
+                    if (input.internalType >= 0 && input.internalType <= 3)
+                        hint = floats;
+                    else if (IsSubstanceIntegerType(input.internalType))
+                        hint = integers;
+                    else if (input.internalType == kSubstanceKitImage && slotIndex < slots.size())
+                        hint = slots[slotIndex].description;
+                    if (hint != nullptr && substanceHandlePushSetInput(handle, kProceduralPushHint, input.internalIndex,
+                                                                       unsigned(input.internalType), hint) != 0)
                         ErrorStringObject("Failed to apply substance input as hint", material.GetInstanceID());
                 }
                 changed = true;
