@@ -91,6 +91,7 @@ TSAN_TARGETS+=(NorvaPersistentManagerTests)
 TSAN_TARGETS+=(NorvaParticleJobsTests)
 TSAN_TARGETS+=(NorvaPlatformServicesTests)
 TSAN_TARGETS+=(NorvaAnimationTests)
+TSAN_TARGETS+=(NorvaProceduralTests)
 TSAN_TESTS='^SkinningTest\.|MutexTest|MetalStandIn|JobScheduler|StreamRingBuffer|ThreadsStress|AllocatorStress|LowLevelAllocator|DynamicHeapAllocator|PoolAddressMap|NorvaDefaultAllocator|MemoryManager\.|ThreadMemory'
 TSAN_TESTS+='|PreloadManagerTest|LevelLoadingTest|LightmapLoadingTest|ResourceManagerTest|ResourceFolderTest'
 TSAN_TESTS+='|ScriptAssetTest|ScriptObjectsTest|CoroutineTest|InvokeTest|LifeCycleTest|MessageTest|ScriptSendTest|OperationCoroutineTest'
@@ -111,6 +112,8 @@ TSAN_TESTS+='|ParticleJobsTest'
 TSAN_TESTS+='|ScriptMessageQueue'
 # The animators' controller and write jobs on the workers.
 TSAN_TESTS+='|AnimatorComponentTest'
+# The procedural worker thread: links, generation and uploads with the main thread.
+TSAN_TESTS+='|SubstanceSystemTest|SubstanceCacheTest'
 build_tsan() {
   local dir="$1"
   cmake -S "$ROOT" -B "$dir" -G Ninja -DNORVA_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNORVA_WERROR=ON >/dev/null

@@ -171,10 +171,27 @@ int SubstanceSystem::ThreadMain(void* userData)
     return 0;
 }
 
-bool SubstanceSystem::IsIdle() const
+bool SubstanceSystem::IsIdle()
 {
-    // Input changes waiting for a rebuild are not the worker's work.
-    return m_ToLink.empty() && m_ComputeQueue.empty() && m_DoneQueue.empty() && m_CurrentRequest == nullptr;
+    // Each list under its lock (an unlocked read races with the worker's
+    // writes); input changes waiting for a rebuild are not the worker's work.
+    {
+        Mutex::AutoLock lock(m_ToLinkMutex);
+        if (!m_ToLink.empty())
+            return false;
+    }
+    {
+        Mutex::AutoLock lock(m_ComputeMutex);
+        if (!m_ComputeQueue.empty())
+            return false;
+    }
+    {
+        Mutex::AutoLock lock(m_CurrentMutex);
+        if (m_CurrentRequest != nullptr)
+            return false;
+    }
+    Mutex::AutoLock lock(m_DoneMutex);
+    return m_DoneQueue.empty();
 }
 
 void SubstanceSystem::DestroyRequest(SubstanceRequest* request, bool freePixels)
@@ -232,8 +249,11 @@ void SubstanceSystem::ProcessOneRequest()
 
 void SubstanceSystem::LinkPendingMaterials()
 {
-    if (m_ToLink.empty())
-        return;
+    {
+        Mutex::AutoLock lock(m_ToLinkMutex);
+        if (m_ToLink.empty())
+            return;
+    }
     Mutex::AutoLock linkLock(m_LinkMutex);
     std::vector<ProceduralMaterial*> batch;
     {
@@ -243,6 +263,10 @@ void SubstanceSystem::LinkPendingMaterials()
     if (batch.empty())
         return;
     PackSubstances(batch);
+    // Marked before any of the batch leaves the list: once it has, the main
+    // thread may take it for done and read its flags.
+    ProceduralMaterial* last = batch.back();
+    last->SetFlags(last->GetFlags() | kProceduralResetBudget);
     const bool playing = IsWorldPlaying();
     for (ProceduralMaterial* material : batch)
     {
@@ -260,8 +284,6 @@ void SubstanceSystem::LinkPendingMaterials()
         Mutex::AutoLock lock(m_ToLinkMutex);
         m_ToLink.erase(std::remove(m_ToLink.begin(), m_ToLink.end(), material), m_ToLink.end());
     }
-    ProceduralMaterial* last = batch.back();
-    last->SetFlags(last->GetFlags() | kProceduralResetBudget);
 }
 
 void SubstanceSystem::QueueInputChange(ProceduralMaterial* material, const std::string& name, const SubstanceValue& value)

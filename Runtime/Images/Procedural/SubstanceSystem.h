@@ -87,7 +87,7 @@ private:
     static void OnRaiseMemoryBudget();
     static void OnOutputCompleted(ProceduralHandle* handle, unsigned outputIndex);
 
-    bool IsIdle() const;
+    bool IsIdle();
     void ProcessOneRequest();
     void LinkPendingMaterials();
     void DestroyRequest(SubstanceRequest* request, bool freePixels);
