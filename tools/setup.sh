@@ -33,7 +33,7 @@ PACKAGES=(
   libegl-dev libgles-dev libgl1-mesa-dri libegl-mesa0
   zlib1g-dev libpng-dev pngcheck libjpeg62-turbo-dev libjpeg-turbo-progs python3-pil
   libsdl2-dev xvfb xauth x11-apps
-  libpixman-1-dev
+  libpixman-1-dev libxml2-utils
   godot3
   libgc-dev
   libglu1-mesa-dev libmeshoptimizer-dev python3-pil
@@ -93,6 +93,7 @@ TSAN_TARGETS+=(NorvaParticleJobsTests)
 TSAN_TARGETS+=(NorvaPlatformServicesTests)
 TSAN_TARGETS+=(NorvaAnimationTests)
 TSAN_TARGETS+=(MovieAssetTests)
+TSAN_TARGETS+=(NorvaProceduralTests)
 TSAN_TESTS='^SkinningTest\.|MutexTest|MetalStandIn|JobScheduler|StreamRingBuffer|ThreadsStress|AllocatorStress|LowLevelAllocator|DynamicHeapAllocator|PoolAddressMap|NorvaDefaultAllocator|MemoryManager\.|ThreadMemory'
 TSAN_TESTS+='|PreloadManagerTest|LevelLoadingTest|LightmapLoadingTest|ResourceManagerTest|ResourceFolderTest'
 TSAN_TESTS+='|ScriptAssetTest|ScriptObjectsTest|CoroutineTest|InvokeTest|LifeCycleTest|MessageTest|ScriptSendTest|OperationCoroutineTest'
@@ -115,6 +116,8 @@ TSAN_TESTS+='|ScriptMessageQueue'
 TSAN_TESTS+='|AnimatorComponentTest'
 # The movie reader's decoding worker against the thread taking its frames.
 TSAN_TESTS+='|^MovieReader\.'
+# The procedural worker thread: links, generation and uploads with the main thread.
+TSAN_TESTS+='|SubstanceSystemTest|SubstanceCacheTest'
 build_tsan() {
   local dir="$1"
   cmake -S "$ROOT" -B "$dir" -G Ninja -DNORVA_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNORVA_WERROR=ON >/dev/null

@@ -61,6 +61,7 @@ void Material::Transfer(TransferFunction& transfer)
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(Material)
+INSTANTIATE_OBJECT_TRANSFER(Material)
 IMPLEMENT_ENGINE_CLASS(Material)
 
 void Material::AwakeFromLoad(AwakeFromLoadMode mode)
