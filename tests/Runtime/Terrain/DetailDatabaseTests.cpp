@@ -310,3 +310,30 @@ TEST_F(DetailRendererTest, CollectingKeepsOnlyTheWindowsMeshesAndEditsRebuildThe
     renderer.Render(*m_Camera, 8.0f, 0, 1.0f, true);
     EXPECT_NE(cache.at(1).mesh, nullptr);
 }
+
+TEST_F(DetailRendererTest, CacheNodesOfEveryRendererComeFromOneReusedPool)
+{
+    DetailRenderer first(PPtr<TerrainData>(m_Data), Vector3f(0.0f, 0.0f, 0.0f), -1);
+    DetailRenderer second(PPtr<TerrainData>(m_Data), Vector3f(0.0f, 0.0f, 0.0f), -1);
+    Place(Vector3f(4.0f, 2.0f, 4.0f), Vector3f(0.0f, 45.0f, 0.0f));
+    first.Render(*m_Camera, 8.0f, 0, 1.0f, false);
+    const MemoryPool* pool = GetDetailCachePoolIfCreated();
+    ASSERT_NE(pool, nullptr);
+    EXPECT_EQ(pool->GetBlocksPerChunk(), 32768 / pool->GetBlockSize());
+    EXPECT_GE(size_t(pool->GetBlockSize()), sizeof(DetailPatchCacheEntry) + sizeof(int));
+    second.Render(*m_Camera, 8.0f, 0, 1.0f, false);
+    // Given back and taken again, the nodes need no new bubble.
+    const size_t bubbles = pool->GetChunkCount();
+    EXPECT_GE(bubbles, 1u);
+    for (int round = 0; round < 4; ++round)
+    {
+        first.ReloadAllDetails();
+        second.ReloadAllDetails();
+        first.Render(*m_Camera, 8.0f, 0, 1.0f, false);
+        second.Render(*m_Camera, 8.0f, 0, 1.0f, false);
+    }
+    EXPECT_EQ(pool->GetChunkCount(), bubbles);
+    EXPECT_EQ(GetDetailCachePoolIfCreated(), pool);
+    EXPECT_EQ(second.GetCache(kDetailWaving).size(), 64u);
+}
+
