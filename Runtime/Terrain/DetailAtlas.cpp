@@ -7,7 +7,8 @@
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 
-std::vector<DetailAtlasRect> PackDetailAtlas(const std::vector<Texture2D*>& textures, Texture2D& atlas, int maximumSize)
+std::vector<DetailAtlasRect> PackDetailAtlas(const std::vector<Texture2D*>& textures, Texture2D& atlas, int maximumSize,
+                                             bool apply)
 {
     std::vector<DetailAtlasRect> result(textures.size());
     std::vector<stbrp_rect> rects;
@@ -52,6 +53,9 @@ std::vector<DetailAtlasRect> PackDetailAtlas(const std::vector<Texture2D*>& text
         result[size_t(rect.id)] = DetailAtlasRect{float(rect.x) / float(size), float(rect.y) / float(size),
                                                   float(rect.w) / float(size), float(rect.h) / float(size)};
     }
-    atlas.Apply();
+    if (apply)
+        atlas.Apply();
+    else
+        atlas.RebuildMipMap();
     return result;
 }

@@ -14,4 +14,7 @@ struct DetailAtlasRect
 // square up to the size limit that holds them all, copies their pixels into
 // the atlas and answers where each landed in 0..1 coordinates (zero for a
 // null, for one that did not fit and for one whose pixels cannot be read).
-std::vector<DetailAtlasRect> PackDetailAtlas(const std::vector<Texture2D*>& textures, Texture2D& atlas, int maximumSize);
+// With apply, the atlas goes to the device; without, only its mip levels are
+// made (the loading thread's packing, uploaded later on the main thread).
+std::vector<DetailAtlasRect> PackDetailAtlas(const std::vector<Texture2D*>& textures, Texture2D& atlas, int maximumSize,
+                                             bool apply = true);

@@ -12,6 +12,7 @@
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Serialization/TransferBase.h"
+#include "Runtime/Terrain/DetailAtlas.h"
 
 class GameObject;
 class Mesh;
@@ -142,6 +143,13 @@ public:
             RefreshPrototypes();
     }
     Texture2D* GetAtlasTexture() const { return m_AtlasTexture; }
+    // A stored asset's prebuilt atlas: its source textures packed during the
+    // asset's load (on the loading thread when it loads there), without
+    // upload; the next refresh takes it as it is. Nothing when the asset
+    // stores no sources or one of them does not resolve to a texture.
+    void SetupPreloadedAtlas();
+    std::vector<PPtr<Texture2D>>& GetPreloadTextureAtlasData() { return m_PreloadTextureAtlasData; }
+    const std::vector<DetailAtlasRect>& GetPreloadTextureAtlasUVLayout() const { return m_PreloadTextureAtlasUVLayout; }
     ~DetailDatabase();
     // ---- Patch meshes ----
     // Vertices of one patch mesh, so that every index fits 16 bits.
@@ -193,7 +201,13 @@ private:
     Texture2D* m_AtlasTexture = nullptr;
     DetailRandom m_Random;
     std::vector<PPtr<Texture2D>> m_PreloadTextureAtlasData;
+    // Where each preloaded source landed in the atlas, and whether the atlas
+    // is one such packing that no refresh has taken yet.
+    std::vector<DetailAtlasRect> m_PreloadTextureAtlasUVLayout;
+    bool m_AtlasIsPreloaded = false;
 
+    // Moves every prototype's uvs into its rectangle of the atlas.
+    void RemapPrototypeUVs(const std::vector<DetailAtlasRect>& rects);
     // The patches a rectangle reaches and, in each, its local cell range.
     template<class Visit>
     void ForEachPatchInRectangle(int xBase, int yBase, int width, int height, Visit visit) const;

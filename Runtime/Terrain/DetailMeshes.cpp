@@ -9,6 +9,7 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
+#include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/ShaderProperties/FastPropertyName.h"
@@ -305,6 +306,23 @@ void DetailDatabase::RefreshPrototypes()
                         textures[i] = static_cast<Texture2D*>(texture);
                 }
     }
+    if (m_AtlasTexture != nullptr && m_AtlasIsPreloaded)
+    {
+        m_AtlasIsPreloaded = false;
+        // One rectangle per prototype, or the stored layout does not fit the
+        // list any more: then the atlas is packed again as without one.
+        if (m_PreloadTextureAtlasUVLayout.size() >= m_DetailPrototypes.size())
+        {
+            m_AtlasTexture->SetHideFlags(13);
+            m_AtlasTexture->SetWrapMode(1);
+            RemapPrototypeUVs(m_PreloadTextureAtlasUVLayout);
+            m_AtlasTexture->AwakeFromLoad(kDefaultAwakeFromLoad);
+            m_IsPrototypesDirty = false;
+            return;
+        }
+        m_AtlasTexture->SetHideFlags(13);
+        m_AtlasTexture->SetWrapMode(1);
+    }
     if (m_AtlasTexture == nullptr)
     {
         m_AtlasTexture = static_cast<Texture2D*>(ProduceObject(kClassTexture2D, 0, kMemBaseObject, kCreateObjectDefault));
@@ -317,9 +335,41 @@ void DetailDatabase::RefreshPrototypes()
     for (Texture2D* texture : textures)
         gamma = gamma || (texture != nullptr && texture->GetStoredColorSpace() != 0);
     m_AtlasTexture->SetStoredColorSpaceNoApply(gamma ? 1 : 0);
-    const std::vector<DetailAtlasRect> rects = PackDetailAtlas(textures, *m_AtlasTexture, kMaximumAtlasSize);
-    for (size_t i = 0; i < m_DetailPrototypes.size(); ++i)
+    RemapPrototypeUVs(PackDetailAtlas(textures, *m_AtlasTexture, kMaximumAtlasSize));
+    m_IsPrototypesDirty = false;
+}
+
+void DetailDatabase::RemapPrototypeUVs(const std::vector<DetailAtlasRect>& rects)
+{
+    for (size_t i = 0; i < m_DetailPrototypes.size() && i < rects.size(); ++i)
         for (Vector2f& uv : m_DetailPrototypes[i].uvs)
             uv = Vector2f(rects[i].x + rects[i].width * uv.x, rects[i].y + rects[i].height * uv.y);
-    m_IsPrototypesDirty = false;
+}
+
+void DetailDatabase::SetupPreloadedAtlas()
+{
+    // A database that has an atlas keeps it (a second load stage packs nothing).
+    if (m_PreloadTextureAtlasData.empty() || m_AtlasTexture != nullptr)
+        return;
+    std::vector<Texture2D*> textures;
+    textures.reserve(m_PreloadTextureAtlasData.size());
+    for (const PPtr<Texture2D>& source : m_PreloadTextureAtlasData)
+    {
+        Texture2D* texture =
+            static_cast<Texture2D*>(CheckedObjectCast(InstanceIDToObjectThreadSafe(source.GetInstanceID()), kClassTexture2D));
+        if (texture == nullptr)
+            return;
+        textures.push_back(texture);
+    }
+    Texture2D* atlas = static_cast<Texture2D*>(ProduceObject(kClassTexture2D, 0, kMemBaseObject, kCreateObjectFromNonMainThread));
+    if (atlas == nullptr)
+        return;
+    atlas->Reset();
+    bool gamma = false;
+    for (Texture2D* texture : textures)
+        gamma = gamma || texture->GetStoredColorSpace() != 0;
+    atlas->SetStoredColorSpaceNoApply(gamma ? 1 : 0);
+    m_PreloadTextureAtlasUVLayout = PackDetailAtlas(textures, *atlas, kMaximumAtlasSize, false);
+    m_AtlasTexture = atlas;
+    m_AtlasIsPreloaded = true;
 }

@@ -59,6 +59,21 @@ int FloorToInt(float value)
 }
 }
 
+namespace
+{
+const MemoryPool* gDetailCachePool = nullptr;
+}
+
+MemoryPool* CreateDetailCachePool(int blockSize)
+{
+    MemoryPool* pool = NORVA_NEW(MemoryPool, kMemTerrain, false, "DetailRenderer", blockSize, 32768, kMemTerrain);
+    RegisterMemoryPool(pool);
+    gDetailCachePool = pool;
+    return pool;
+}
+
+const MemoryPool* GetDetailCachePoolIfCreated() { return gDetailCachePool; }
+
 DetailRenderer::DetailRenderer(PPtr<TerrainData> terrainData, const Vector3f& position, int lightmapIndex)
     : m_TerrainData(terrainData)
     , m_LightmapIndex(lightmapIndex)
@@ -105,7 +120,7 @@ void DetailRenderer::Cleanup()
         }
 }
 
-void DetailRenderer::Erase(std::map<int, DetailPatchCacheEntry>& cache, std::map<int, DetailPatchCacheEntry>::iterator entry)
+void DetailRenderer::Erase(DetailPatchCache& cache, DetailPatchCache::iterator entry)
 {
     if (entry->second.mesh != nullptr)
         DestroyObject(entry->second.mesh);

@@ -14,6 +14,17 @@
 
 namespace
 {
+// A float as an int, held within +-2^30 (none for NaN), so that a loaded
+// terrain or tile size of zero or infinity gives a usable step and the sums
+// of steps stay in range.
+int SaturatedInt(float value)
+{
+    constexpr float kLimit = 1073741824.0f;
+    if (!(value == value))
+        return 0;
+    return int(std::clamp(value, -kLimit, kLimit));
+}
+
 const int kHideAndDontSave = 13;
 
 // Off the main thread references are looked up under the object lock.
@@ -318,8 +329,9 @@ void SplatDatabase::RecalculateBasemap(bool upload)
         colorSpace |= texture->GetStoredColorSpace();
         const int width = texture->GetDataWidth(), height = texture->GetDataHeight();
         const float across = terrain.x / splat.tileSize.x, along = terrain.z / splat.tileSize.y;
-        const int coverX = std::max(1, int(float(size) / across)), coverY = std::max(1, int(float(size) / along));
-        const int ratio = (width * height) / (coverX * coverY);
+        const int coverX = std::max(1, SaturatedInt(float(size) / across));
+        const int coverY = std::max(1, SaturatedInt(float(size) / along));
+        const int64_t ratio = int64_t(width) * int64_t(height) / (int64_t(coverX) * int64_t(coverY));
         int mip = ratio >= 1 ? int(0.5f * std::log2(float(ratio))) : 0;
         mip = std::clamp(mip, 0, std::max(0, texture->CountDataMipmaps() - 1));
         const int smallest = GetMinimumDecompressedSize(texture->GetTextureFormat());
@@ -332,10 +344,11 @@ void SplatDatabase::RecalculateBasemap(bool upload)
         }
         sampler.xMask = w * 65536 - 1;
         sampler.yMask = h * 65536 - 1;
-        sampler.xStep = int(across * float(w) / float(size) * 65536.0f);
-        sampler.yStep = int(along * float(h) / float(size) * 65536.0f);
-        sampler.xStart = int(float(w) * (across * (splat.tileOffset.x / terrain.x)) * 65536.0f);
-        sampler.y = sampler.yMask & (int(float(h) * (along * (splat.tileOffset.y / terrain.z)) * 65536.0f) + sampler.yStep / 2);
+        sampler.xStep = SaturatedInt(across * float(w) / float(size) * 65536.0f);
+        sampler.yStep = SaturatedInt(along * float(h) / float(size) * 65536.0f);
+        sampler.xStart = SaturatedInt(float(w) * (across * (splat.tileOffset.x / terrain.x)) * 65536.0f);
+        sampler.y =
+            sampler.yMask & (SaturatedInt(float(h) * (along * (splat.tileOffset.y / terrain.z)) * 65536.0f) + sampler.yStep / 2);
         sampler.stride = w;
     }
     m_BaseMap->SetStoredColorSpaceNoApply(colorSpace);

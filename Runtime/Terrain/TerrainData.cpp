@@ -84,6 +84,7 @@ void TerrainData::AwakeFromLoadOffMainThread()
     RepairLoadedSizes();
     m_SplatDatabase.RecalculateBasemap(false);
     m_DetailDatabase.SetDetailPrototypesDirty();
+    m_DetailDatabase.SetupPreloadedAtlas();
 }
 
 void TerrainData::CheckConsistency()

@@ -162,11 +162,20 @@ void TerrainInstance::ApplyDelayedHeightmapModification()
 void TerrainInstance::AddTreeInstance(const TreeInstance& instance)
 {
     TerrainData* data = GetTerrainData();
-    if (data == nullptr || !data->GetTreeDatabase().AddTree(instance))
+    if (data == nullptr)
+        return;
+    const size_t before = data->GetTreeDatabase().GetInstances().size();
+    const bool reloadPending = (m_PendingChanges & kTerrainTreesChanged) != 0;
+    if (!data->GetTreeDatabase().AddTree(instance))
         return;
     for (TerrainCameraRenderers& set : m_RendererSets)
         if (set.trees != nullptr)
             set.trees->InjectTree();
+    // The add announces changed trees to every user of the data, this terrain
+    // included; its own renderers took the new tree just now, so unless the add
+    // did more than append one tree, they need no reload of all trees for it.
+    if (!reloadPending && data->GetTreeDatabase().GetInstances().size() == before + 1)
+        m_PendingChanges &= ~kTerrainTreesChanged;
 }
 
 void TerrainInstance::RemoveTrees(const Vector2f& position, float radius, int prototypeIndex)

@@ -8,6 +8,7 @@
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Objects/ModuleRegistry.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/TerrainInstance.h"
 #include "tests/NorvaEngine/ObjectModel/ObjectModelHost.h"
 #include "tests/Support/LogCapture.h"
 
@@ -29,8 +30,15 @@ ScriptingObjectPtr TerrainTestNative_MakeRampData(float sizeX, float sizeY, floa
     return ObjectToScriptingObject(data);
 }
 
+// The changes a terrain instance keeps for its next draw.
+int TerrainTestNative_PendingChanges(void* terrainInstance)
+{
+    return static_cast<TerrainInstance*>(terrainInstance)->GetPendingChanges();
+}
+
 const InternalCallEntry kTestCalls[] = {
     NORVA_BINDING("NorvaEngine.Tests.TerrainTestNative::MakeRampData", TerrainTestNative_MakeRampData),
+    NORVA_BINDING("NorvaEngine.Tests.TerrainTestNative::PendingChanges", TerrainTestNative_PendingChanges),
 };
 const char* const kDependencies[] = {"terrain"};
 const ModuleDescription kTestCallsModule = {
@@ -97,6 +105,11 @@ TEST(ManagedTerrainData, DetailLayersAndAlphamapsAreCheckedNatively)
 TEST(ManagedTerrainData, SetHeightsMovesTreesOntoTheSurfaceTheDelayedFormDoesNot)
 {
     EXPECT_EQ(RunScenario("TerrainScenarios", "SetHeightsMovesTreesOntoTheSurfaceTheDelayedFormDoesNot"), "");
+}
+
+TEST(ManagedTerrain, ATreeAddedThroughTheTerrainLeavesNoReloadOfAllTrees)
+{
+    EXPECT_EQ(RunScenario("TerrainScenarios", "ATreeAddedThroughTheTerrainLeavesNoReload"), "");
 }
 }
 

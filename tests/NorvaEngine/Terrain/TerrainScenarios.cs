@@ -15,6 +15,10 @@ namespace NorvaEngine.Tests
         // A 33 x 33 terrain data of the size whose heights rise along x from 0 to the full height.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern TerrainData MakeRampData(float sizeX, float sizeY, float sizeZ);
+
+        // The change flags the terrain instance keeps for its next draw.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int PendingChanges(IntPtr terrainInstance);
     }
 
     public static class TerrainScenarios
@@ -261,6 +265,42 @@ namespace NorvaEngine.Tests
             Assert.IsTrue(data.HasTreeInstances());
             Assert.AreEqual(1, data.RemoveTrees(new Vector2(0.5f, 0.5f), 0.1f, -1));
             Assert.IsFalse(data.HasTreeInstances());
+            Object.DestroyImmediate(data);
+        }
+        static int PendingTreeChanges(Terrain terrain)
+        {
+            const BindingFlags any = BindingFlags.NonPublic | BindingFlags.Instance;
+            IntPtr handle = (IntPtr)typeof(Terrain).GetProperty("InstanceObject", any).GetValue(terrain, null);
+            return TerrainTestNative.PendingChanges(handle) & (int)TerrainChangedFlags.TreeInstances;
+        }
+
+        public static void ATreeAddedThroughTheTerrainLeavesNoReload()
+        {
+            TerrainData data = TerrainTestNative.MakeRampData(64f, 10f, 64f);
+            data.treePrototypes = new TreePrototype[] { new TreePrototype() };
+            GameObject holder = Terrain.CreateTerrainGameObject(data);
+            Terrain terrain = holder.GetComponent<Terrain>();
+            TreeInstance tree = new TreeInstance();
+            tree.position = new Vector3(0.25f, 0f, 0.5f);
+            tree.prototypeIndex = 0;
+            tree.widthScale = tree.heightScale = 1f;
+            int before = PendingTreeChanges(terrain);
+            // The terrain's renderers take the tree themselves: no reload of all trees waits.
+            for (int i = 0; i < 3; ++i)
+                terrain.AddTreeInstance(tree);
+            Assert.AreEqual(3, data.treeInstances.Length);
+            Assert.AreEqual(before, PendingTreeChanges(terrain));
+            Assert.AreEqual(2.5f, data.treeInstances[2].position.y * 10f, 1e-2f);
+            // Added through the data, the terrain learns of it only from the announcement.
+            data.AddTree(ref tree);
+            Assert.AreNotEqual(0, PendingTreeChanges(terrain));
+            terrain.AddTreeInstance(tree);
+            Assert.AreNotEqual(0, PendingTreeChanges(terrain));
+            // A refused tree changes nothing.
+            tree.prototypeIndex = 4;
+            terrain.AddTreeInstance(tree);
+            Assert.AreEqual(5, data.treeInstances.Length);
+            Object.DestroyImmediate(holder);
             Object.DestroyImmediate(data);
         }
     }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
@@ -309,4 +310,122 @@ TEST_F(DetailRendererTest, CollectingKeepsOnlyTheWindowsMeshesAndEditsRebuildThe
     EXPECT_EQ(cache.count(0), 1u);
     renderer.Render(*m_Camera, 8.0f, 0, 1.0f, true);
     EXPECT_NE(cache.at(1).mesh, nullptr);
+}
+
+TEST_F(DetailRendererTest, CacheNodesOfEveryRendererComeFromOneReusedPool)
+{
+    DetailRenderer first(PPtr<TerrainData>(m_Data), Vector3f(0.0f, 0.0f, 0.0f), -1);
+    DetailRenderer second(PPtr<TerrainData>(m_Data), Vector3f(0.0f, 0.0f, 0.0f), -1);
+    Place(Vector3f(4.0f, 2.0f, 4.0f), Vector3f(0.0f, 45.0f, 0.0f));
+    first.Render(*m_Camera, 8.0f, 0, 1.0f, false);
+    const MemoryPool* pool = GetDetailCachePoolIfCreated();
+    ASSERT_NE(pool, nullptr);
+    EXPECT_EQ(pool->GetBlocksPerChunk(), 32768 / pool->GetBlockSize());
+    EXPECT_GE(size_t(pool->GetBlockSize()), sizeof(DetailPatchCacheEntry) + sizeof(int));
+    second.Render(*m_Camera, 8.0f, 0, 1.0f, false);
+    // Given back and taken again, the nodes need no new bubble.
+    const size_t bubbles = pool->GetChunkCount();
+    EXPECT_GE(bubbles, 1u);
+    for (int round = 0; round < 4; ++round)
+    {
+        first.ReloadAllDetails();
+        second.ReloadAllDetails();
+        first.Render(*m_Camera, 8.0f, 0, 1.0f, false);
+        second.Render(*m_Camera, 8.0f, 0, 1.0f, false);
+    }
+    EXPECT_EQ(pool->GetChunkCount(), bubbles);
+    EXPECT_EQ(GetDetailCachePoolIfCreated(), pool);
+    EXPECT_EQ(second.GetCache(kDetailWaving).size(), 64u);
+}
+
+namespace
+{
+Texture2D* SolidTexture(int width, int height, const ColorRGBAf& colour)
+{
+    Texture2D* texture = static_cast<Texture2D*>(ProduceObject(kClassTexture2D, 0, kMemBaseObject, kCreateObjectDefault));
+    texture->Reset();
+    texture->InitTexture(width, height, 5, 0, 1);
+    const std::vector<ColorRGBAf> pixels(size_t(width) * size_t(height), colour);
+    texture->SetPixels(0, 0, width, height, int(pixels.size()), pixels.data(), 0, 0);
+    return texture;
+}
+
+ColorRGBAf AtlasPixel(Texture2D& atlas, const DetailAtlasRect& rect)
+{
+    ColorRGBAf pixel;
+    const int x = int((rect.x + rect.width * 0.5f) * float(atlas.GetDataWidth()));
+    const int y = int((rect.y + rect.height * 0.5f) * float(atlas.GetDataHeight()));
+    EXPECT_TRUE(atlas.GetPixels(x, y, 1, 1, 0, &pixel, 0));
+    return pixel;
+}
+}
+
+TEST_F(DetailDatabaseTest, APreloadedAtlasIsPackedOffTheMainThreadAndTakenWithoutRepacking)
+{
+    Texture2D* red = SolidTexture(8, 8, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f));
+    Texture2D* blue = SolidTexture(4, 16, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f));
+    std::vector<DetailPrototype> prototypes(2);
+    prototypes[0].prototypeTexture = PPtr<Texture2D>(red);
+    prototypes[1].prototypeTexture = PPtr<Texture2D>(blue);
+    Details().SetDetailPrototypes(prototypes);
+    Details().GetPreloadTextureAtlasData() = {PPtr<Texture2D>(red), PPtr<Texture2D>(blue)};
+    // The loading stage of the asset, on a thread of its own as a threaded load runs it.
+    std::thread loading([&] { m_Data->AwakeFromLoadOffMainThread(); });
+    loading.join();
+    Texture2D* atlas = Details().GetAtlasTexture();
+    ASSERT_NE(atlas, nullptr);
+    const std::vector<DetailAtlasRect> layout = Details().GetPreloadTextureAtlasUVLayout();
+    ASSERT_EQ(layout.size(), 2u);
+    // The atlas is 16 x 16: 8 + 4 texels side by side, 16 high.
+    EXPECT_EQ(atlas->GetDataWidth(), 16);
+    EXPECT_FLOAT_EQ(layout[0].width, 0.5f);
+    EXPECT_FLOAT_EQ(layout[1].height, 1.0f);
+    ASSERT_TRUE(Details().IsPrototypesDirty());
+    // Painted over after the load: a refresh that packed again would show it.
+    const std::vector<ColorRGBAf> green(64, ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f));
+    red->SetPixels(0, 0, 8, 8, 64, green.data(), 0, 0);
+
+    Details().UpdateDetailPrototypesIfDirty();
+    EXPECT_FALSE(Details().IsPrototypesDirty());
+    EXPECT_EQ(Details().GetAtlasTexture(), atlas);
+    EXPECT_EQ(atlas->GetHideFlags(), 13);
+    for (size_t i = 0; i < 2; ++i)
+    {
+        const std::vector<Vector2f>& uvs = Details().GetDetailPrototypes()[i].uvs;
+        ASSERT_EQ(uvs.size(), 4u);
+        EXPECT_EQ(uvs[0], Vector2f(layout[i].x, layout[i].y));
+        EXPECT_EQ(uvs[2], Vector2f(layout[i].x + layout[i].width, layout[i].y + layout[i].height));
+    }
+    EXPECT_EQ(AtlasPixel(*atlas, layout[0]).r, 1.0f);
+    EXPECT_EQ(AtlasPixel(*atlas, layout[1]).b, 1.0f);
+    DestroyObject(red);
+    DestroyObject(blue);
+}
+
+TEST_F(DetailDatabaseTest, AnUnresolvedOrTooShortPreloadedAtlasIsPackedAtTheFirstRefresh)
+{
+    Texture2D* red = SolidTexture(8, 8, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f));
+    std::vector<DetailPrototype> prototypes(2);
+    prototypes[0].prototypeTexture = PPtr<Texture2D>(red);
+    prototypes[1].prototypeTexture = PPtr<Texture2D>(red);
+    Details().SetDetailPrototypes(prototypes);
+    Texture2D* gone = SolidTexture(2, 2, ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f));
+    const PPtr<Texture2D> goneReference(gone);
+    DestroyObject(gone);
+    Details().GetPreloadTextureAtlasData() = {PPtr<Texture2D>(red), goneReference};
+    Details().SetupPreloadedAtlas();
+    EXPECT_EQ(Details().GetAtlasTexture(), nullptr);
+    // A layout of one rectangle for two prototypes: packed again, both in place.
+    Details().GetPreloadTextureAtlasData() = {PPtr<Texture2D>(red)};
+    Details().SetupPreloadedAtlas();
+    ASSERT_NE(Details().GetAtlasTexture(), nullptr);
+    Details().SetDetailPrototypesDirty();
+    Details().UpdateDetailPrototypesIfDirty();
+    for (size_t i = 0; i < 2; ++i)
+    {
+        const std::vector<Vector2f>& uvs = Details().GetDetailPrototypes()[i].uvs;
+        ASSERT_EQ(uvs.size(), 4u);
+        EXPECT_GT(uvs[2].x - uvs[0].x, 0.0f) << i;
+    }
+    DestroyObject(red);
 }

@@ -1,7 +1,10 @@
 // The splat database: one alphamap per four layers, the base map of no layer,
-// and base-map sums that stop at 255 instead of carrying into the next channel.
+// base-map sums that stop at 255 instead of carrying into the next channel,
+// and degenerate loaded sizes that still sample the layer.
 #include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
+#include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Scene/DestroyRules.h"
@@ -95,5 +98,42 @@ TEST_F(SplatDatabaseTest, OverlappingFullWeightsSaturateEachChannel)
             ASSERT_EQ(pixel.g, pixel.b);
         }
     }
+}
+
+TEST_F(SplatDatabaseTest, DegenerateTerrainAndTileSizesStillGiveTheLayersColour)
+{
+    LogCapture quiet;
+    Texture2D* texture = static_cast<Texture2D*>(ProduceObject(kClassTexture2D, 0, kMemBaseObject, kCreateObjectDefault));
+    texture->Reset();
+    texture->InitTexture(8, 8, kTexFormatRGBA32, 0, 1);
+    const std::vector<ColorRGBA32> texels(64, ColorRGBA32(200, 100, 40, 255));
+    texture->SetPixels32(0, texels.data(), int(texels.size()));
+    m_Data->GetHeightmap().SetResolution(33);
+    // Sizes a loaded asset may hold: no terrain, no tile, an endless tile, a far offset.
+    const struct
+    {
+        float terrain, tile, offset;
+    } cases[] = {{0.0f, 8.0f, 0.0f}, {64.0f, 0.0f, 0.0f}, {64.0f, INFINITY, 0.0f}, {64.0f, 1e-30f, 1e30f}, {0.0f, 0.0f, NAN}};
+    for (const auto& c : cases)
+    {
+        m_Data->GetHeightmap().SetSize(Vector3f(c.terrain, 8.0f, c.terrain));
+        SplatPrototype layer;
+        layer.texture = PPtr<Texture2D>(texture);
+        layer.tileSize = Vector2f(c.tile, c.tile);
+        layer.tileOffset = Vector2f(c.offset, c.offset);
+        Splats().SetSplatPrototypes({layer});
+        const int resolution = Splats().GetAlphamapResolution();
+        const std::vector<float> weights(size_t(resolution) * size_t(resolution), 1.0f);
+        Splats().SetAlphamaps(0, 0, resolution, resolution, weights.data());
+        Splats().RecalculateBasemap(false);
+        const std::vector<ColorRGBA32> pixels = BaseMapPixels();
+        ASSERT_FALSE(pixels.empty());
+        // Full weight 255: (255 x colour) >> 8.
+        EXPECT_EQ(pixels[0].r, 199) << c.terrain << " " << c.tile;
+        EXPECT_EQ(pixels.back().g, 99) << c.terrain << " " << c.tile;
+        EXPECT_EQ(pixels.back().b, 39) << c.terrain << " " << c.tile;
+    }
+    Splats().SetSplatPrototypes({});
+    DestroyObject(texture);
 }
 }

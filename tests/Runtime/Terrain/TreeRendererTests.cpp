@@ -12,6 +12,7 @@
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/RenderTexture/RenderTexture.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/GameObject.h"
@@ -28,6 +29,7 @@
 #include "Runtime/Terrain/TreeImposter.h"
 #include "Runtime/Terrain/TreeRenderer.h"
 #include "tests/Support/EngineOnce.h"
+#include "tests/Support/RecordingGfxDevice.h"
 #include "tests/Support/LogCapture.h"
 
 namespace
@@ -397,4 +399,86 @@ TEST_F(TreeRendererTest, TwoDirectionalLightsFillTheFirstTwoSlotsAndZeroTheOther
     EXPECT_EQ(globals.GetVector(GetFastPropertyNameID("_TerrainTreeLightColors3")), Vector4f(0.0f, 0.0f, 0.0f, 0.0f));
     DestroyObjectHighLevel(first, true);
     DestroyObjectHighLevel(second, true);
+}
+
+namespace
+{
+// The quads of a leaf's billboard mesh in drawing order.
+std::vector<int> QuadOrder(const Mesh& mesh)
+{
+    TriangleIndices32 indices;
+    mesh.GetIndices(indices, 0);
+    std::vector<int> quads;
+    for (size_t i = 0; i < indices.size(); i += 6)
+        quads.push_back(int(indices[i] / 4));
+    return quads;
+}
+
+void LookAtFrom(Transform& view, const Vector3f& eye, const Vector3f& target)
+{
+    view.SetPosition(eye);
+    view.SetLocalEulerAngles(Vector3f(0.0f, std::atan2(target.x - eye.x, target.z - eye.z) / kDegree, 0.0f));
+}
+}
+
+TEST_F(TreeRendererTest, LeafBillboardsAreResortedOnlyWhenTheCameraCrossesALeafBoundary)
+{
+    // Render textures on a device that records: the imposter draws into nothing.
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    // Taken away again after the renderer (and its imposter) went.
+    struct DeviceGuard
+    {
+        ~DeviceGuard() { SetGfxDevice(nullptr); }
+    } guard;
+    RenderTexture::SetEnabled(true);
+    // One leaf between 600 and 620 m on both axes; rising x + z and rising z give different orders.
+    const float places[4][2] = {{0.620f, 0.600f}, {0.600f, 0.605f}, {0.610f, 0.620f}, {0.605f, 0.610f}};
+    for (const auto& place : places)
+        Trees().GetInstances().push_back(MakeTree(place[0], place[1]));
+    TreeRenderer renderer(Trees(), kOrigin, -1);
+    Transform& view = *static_cast<Transform*>(m_CameraObject->QueryTransform());
+    const Vector3f centre(610.0f, 0.0f, 610.0f);
+    auto leafOrder = [&]() {
+        renderer.Render(*m_Camera, {}, 30.0f, 1000.0f, 5.0f, 50, 0);
+        const auto& leaves = renderer.GetVisibleLeaves();
+        EXPECT_EQ(leaves.size(), 1u);
+        EXPECT_TRUE(renderer.GetFullDetailTrees().empty());
+        return leaves.empty() || leaves[0]->billboardMesh == nullptr ? std::vector<int>{} : QuadOrder(*leaves[0]->billboardMesh);
+    };
+
+    // Beyond the leaf's largest x and z (sector 2): rising x + z, the nearest corner last.
+    LookAtFrom(view, Vector3f(700.0f, 5.0f, 700.0f), centre);
+    EXPECT_EQ(leafOrder(), (std::vector<int>{1, 3, 0, 2}));
+    // Marks the mesh: a pass that sorts again overwrites the mark.
+    const uint16_t mark[24] = {0, 1, 2, 2, 1, 3, 4, 5, 6, 6, 5, 7, 8, 9, 10, 10, 9, 11, 12, 13, 14, 14, 13, 15};
+    renderer.GetVisibleLeaves()[0]->billboardMesh->SetIndices(mark, 24, 0, kPrimitiveTriangles, kMeshIndices16Bit);
+    // Moving about within the same sector keeps the order the leaf has.
+    LookAtFrom(view, Vector3f(660.0f, 5.0f, 720.0f), centre);
+    EXPECT_EQ(leafOrder(), (std::vector<int>{0, 1, 2, 3}));
+    LookAtFrom(view, Vector3f(623.0f, 5.0f, 690.0f), centre);
+    EXPECT_EQ(leafOrder(), (std::vector<int>{0, 1, 2, 3}));
+    // Across the leaf's largest x (the trees' 1 m half width past 620) the
+    // camera stands within its x range: rising z.
+    LookAtFrom(view, Vector3f(618.0f, 5.0f, 690.0f), centre);
+    EXPECT_EQ(leafOrder(), (std::vector<int>{0, 1, 3, 2}));
+}
+
+TEST_F(TreeRendererTest, AKindWhoseShaderHasNoBillboardShaderIsWarnedAboutAndStillDrawsItsMesh)
+{
+    // The fixture's kind: a material without shader, so without a billboard shader.
+    EXPECT_TRUE(
+        m_Log->Contains("The tree Tree must use the Nature/Soft Occlusion shader. Otherwise billboarding/lighting "
+                        "will not work correctly."));
+    ASSERT_EQ(Trees().GetPrototypes().size(), 1u);
+    const TreeDatabase::Prototype& kind = Trees().GetPrototypes()[0];
+    ASSERT_EQ(kind.billboardMaterials.size(), 1u);
+    ASSERT_NE(kind.billboardMaterials[0], nullptr);
+    // The billboard copy keeps the tree's own shader.
+    EXPECT_EQ(kind.billboardMaterials[0]->GetShader(), m_Material->GetShader());
+    Plant({10.0f});
+    TreeRenderer renderer(Trees(), kOrigin, -1);
+    EXPECT_TRUE(renderer.DrawsTrees());
+    renderer.Render(*m_Camera, {}, 50.0f, 100.0f, 5.0f, 50, 0);
+    EXPECT_EQ(renderer.GetFullDetailTrees(), (std::vector<int>{0}));
 }

@@ -543,6 +543,198 @@ TEST_P(BuiltinShaderGLESTest, TreeBillboardsOpenFromTheirFootAndFadePastTheTreeD
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+namespace
+{
+// A detail quad x -0.5 .. 0.5, y -0.5 .. 0.5 of one vertex colour; with
+// tangents, all four corners sit on the centre and open by their tangents.
+Mesh* MakeDetailQuad(std::vector<Object*>& made, const ColorRGBA32& color, bool billboard)
+{
+    Mesh* mesh = static_cast<Mesh*>(ProduceObject(kClassMesh, 0, kMemBaseObject, kCreateObjectDefault));
+    made.push_back(mesh);
+    mesh->Reset();
+    mesh->AwakeFromLoad(kInstantiateOrStateChangeAwake);
+    const Vector2f corners[4] = {Vector2f(-0.5f, -0.5f), Vector2f(0.5f, -0.5f), Vector2f(-0.5f, 0.5f), Vector2f(0.5f, 0.5f)};
+    Vector3f positions[4];
+    Vector4f tangents[4];
+    Vector2f uv[4];
+    ColorRGBA32 colors[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        positions[i] = billboard ? Vector3f(0.0f, 0.0f, 0.0f) : Vector3f(corners[i].x, corners[i].y, 0.0f);
+        tangents[i] = Vector4f(corners[i].x, corners[i].y + 0.25f, 0.0f, 0.0f);
+        uv[i] = Vector2f(corners[i].x + 0.5f, corners[i].y + 0.5f);
+        colors[i] = color;
+    }
+    mesh->SetVertices(positions, 4);
+    mesh->SetColors32(colors, 4);
+    mesh->SetUv(0, uv, 4);
+    if (billboard)
+        mesh->SetTangents(tangents, 4);
+    const uint16_t quad[6] = {0, 1, 2, 2, 1, 3};
+    mesh->SetIndices(quad, 6, 0, kPrimitiveTriangles, kMeshIndices16Bit);
+    return mesh;
+}
+}
+
+// Grass: the texture times the vertex colour, tinted by the waving tint as far
+// as the colour's alpha says, cut out below the cutoff, swayed by the wave and
+// gone past the detail distance.
+TEST_P(BuiltinShaderGLESTest, WavingGrassIsTintedCutOutSwayedAndGonePastItsDistance)
+{
+    SetActiveColorSpaceOverride(0);
+    Shader* grass = MakeBuiltin("TerrainDetailWaving.shader");
+    ASSERT_TRUE(grass->IsSupported());
+    Material* material = Material::CreateMaterial(grass, 0);
+    made.push_back(material);
+    const ColorRGBA32 texel(250, 200, 100, 255);
+    Texture2D* opaque = MakeSolidTexture(texel);
+    Texture2D* clear = MakeSolidTexture(ColorRGBA32(250, 200, 100, 80));
+    material->SetFloat(PropertyID("_Cutoff"), 0.375f);
+    const float tint[3] = {0.3f, 0.4f, 0.2f};
+    material->SetColor(PropertyID("_WavingTint"), ColorRGBAf(tint[0], tint[1], tint[2], 1.0f));
+    material->SetColor(PropertyID("_CameraPosition"), ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f));
+    const ColorRGBA32 vertex(200, 100, 50, 0);
+    struct Case
+    {
+        const char* name;
+        uint8_t weight; // the vertex colour's alpha
+        bool cutOut;    // the texture's alpha is below the cutoff
+        float wave[4];  // phase, speed, amount, squared distance
+        int x;          // the pixel of row 32 looked at
+        bool covered;
+    };
+    const Case cases[] = {
+        {"untinted", 0, false, {0.0f, 0.0f, 0.0f, 10.0f}, 64, true},
+        {"tinted", 255, false, {0.0f, 0.0f, 0.0f, 10.0f}, 64, true},
+        {"cut out", 0, true, {0.0f, 0.0f, 0.0f, 10.0f}, 64, false},
+        {"past the distance", 0, false, {0.0f, 0.0f, 0.0f, 0.25f}, 64, false},
+        // Phase a quarter turn: sin 1, so x moves by amount x 0.01 x weight = 0.5 (32 pixels).
+        {"swayed off", 255, false, {0.25f, 0.0f, 50.0f, 10.0f}, 40, false},
+        {"swayed on", 255, false, {0.25f, 0.0f, 50.0f, 10.0f}, 110, true},
+    };
+    for (const Case& c : cases)
+    {
+        Mesh* mesh = MakeDetailQuad(made, ColorRGBA32(vertex.r, vertex.g, vertex.b, c.weight), false);
+        material->SetTexture(PropertyID("_MainTex"), c.cutOut ? clear : opaque);
+        material->SetColor(PropertyID("_WaveAndDistance"), ColorRGBAf(c.wave[0], c.wave[1], c.wave[2], c.wave[3]));
+        ClearTo(1, 0, 1, 1);
+        DrawMeshRaw(*material->SetPass(0), *mesh, 0);
+        const std::vector<uint8_t> pixel = ReadPixels(c.x, 32, 1, 1);
+        const uint8_t* base = &texel.r;
+        const uint8_t* colour = &vertex.r;
+        for (int k = 0; k < 3; ++k)
+        {
+            const float scale = c.weight != 0 ? 2.0f * tint[k] : 1.0f;
+            const float expected = c.covered ? float(base[k]) * float(colour[k]) / 255.0f * scale : (k == 1 ? 0.0f : 255.0f);
+            EXPECT_NEAR(pixel[size_t(k)], expected, 3) << c.name << " channel " << k;
+        }
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// Billboard grass: the four corners of an instance stand on its foot and open
+// along the camera's right and up by their tangents; with no up (a camera
+// looking straight down) the quad covers nothing.
+TEST_P(BuiltinShaderGLESTest, BillboardGrassOpensAlongTheCameraAxesFromItsFoot)
+{
+    SetActiveColorSpaceOverride(0);
+    Shader* grass = MakeBuiltin("TerrainDetailBillboardWaving.shader");
+    ASSERT_TRUE(grass->IsSupported());
+    Material* material = Material::CreateMaterial(grass, 0);
+    made.push_back(material);
+    const ColorRGBA32 texel(60, 220, 90, 255);
+    material->SetTexture(PropertyID("_MainTex"), MakeSolidTexture(texel));
+    material->SetFloat(PropertyID("_Cutoff"), 0.375f);
+    material->SetColor(PropertyID("_WavingTint"), ColorRGBAf(0.5f, 0.5f, 0.5f, 1.0f));
+    material->SetColor(PropertyID("_CameraPosition"), ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f));
+    material->SetColor(PropertyID("_WaveAndDistance"), ColorRGBAf(0.0f, 0.0f, 0.0f, 10.0f));
+    Mesh* mesh = MakeDetailQuad(made, ColorRGBA32(255, 255, 255, 0), true);
+    const struct
+    {
+        float up;
+        int x, y;
+        bool covered;
+    } cases[] = {
+        // Opened: x -0.5 .. 0.5 (pixels 32 .. 96), y -0.25 .. 0.75 (rows 24 .. 56).
+        {1.0f, 64, 40, true},
+        {1.0f, 64, 16, false},
+        {1.0f, 100, 40, false},
+        {0.0f, 64, 40, false},
+    };
+    for (const auto& c : cases)
+    {
+        material->SetColor(PropertyID("_CameraRight"), ColorRGBAf(c.up, 0.0f, 0.0f, 0.0f));
+        material->SetColor(PropertyID("_CameraUp"), ColorRGBAf(0.0f, c.up, 0.0f, 0.0f));
+        ClearTo(1, 0, 1, 1);
+        DrawMeshRaw(*material->SetPass(0), *mesh, 0);
+        const std::vector<uint8_t> pixel = ReadPixels(c.x, c.y, 1, 1);
+        const std::vector<int> expected = c.covered ? std::vector<int>{texel.r, texel.g, texel.b} : std::vector<int>{255, 0, 255};
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(pixel[size_t(k)], expected[size_t(k)], 2) << c.x << "," << c.y << " up " << c.up;
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// The imposter's picture of a tree kind: the mesh through the bend matrix,
+// the texture times the colour lit by the tree light slots and the ambient,
+// cut out below the cutoff.
+TEST_P(BuiltinShaderGLESTest, TheImposterDrawsAKindLitByTheTreeLightSlotsAndCutOut)
+{
+    SetActiveColorSpaceOverride(0);
+    Shader* imposter = MakeBuiltin("TerrainBillboardTreeImposter.shader");
+    ASSERT_TRUE(imposter->IsSupported());
+    Material* material = Material::CreateMaterial(imposter, 0);
+    made.push_back(material);
+    const ColorRGBA32 albedo(180, 220, 90, 255);
+    const ColorRGBAf color(1.0f, 0.75f, 0.5f, 1.0f);
+    material->SetColor(PropertyID("_Color"), color);
+    material->SetFloat(PropertyID("_Cutoff"), 0.5f);
+    // Half the size, moved right by half the target: the quad covers x 0 .. 1 (pixels 64 .. 128).
+    Matrix4x4f bend;
+    bend.SetScale(Vector3f(0.5f, 1.0f, 1.0f));
+    bend.SetPosition(Vector3f(0.5f, 0.0f, 0.0f));
+    material->SetMatrix(PropertyID("_TerrainEngineBendTree"), bend);
+    Tintscript::PropertySheet& globals = Tintscript::GetGlobalPropertySheet();
+    const Vector3f directions[4] = {Vector3f(0.0f, 0.0f, -1.0f), Vector3f(0.6f, 0.0f, -0.8f), Vector3f(0.0f, 0.0f, 1.0f),
+                                    Vector3f(0.0f, 0.0f, -1.0f)};
+    const float colors[4][3] = {{0.4f, 0.3f, 0.2f}, {0.2f, 0.3f, 0.3f}, {0.9f, 0.9f, 0.9f}, {0.0f, 0.0f, 0.0f}};
+    for (int j = 0; j < 4; ++j)
+    {
+        const Vector3f& d = directions[j];
+        globals.SetVector(PropertyID(("_TerrainTreeLightDirections" + std::to_string(j)).c_str()), Vector4f(d.x, d.y, d.z, 0.0f));
+        globals.SetVector(PropertyID(("_TerrainTreeLightColors" + std::to_string(j)).c_str()),
+                          Vector4f(colors[j][0], colors[j][1], colors[j][2], 1.0f));
+    }
+    const float ambient[4] = {0.15f, 0.1f, 0.05f, 1.0f};
+    device->SetAmbient(ambient);
+    const Vector3f normal(0.0f, 0.0f, -1.0f);
+    const struct
+    {
+        uint8_t alpha;
+        int x;
+        bool covered;
+    } cases[] = {{255, 96, true}, {255, 32, false}, {100, 96, false}};
+    for (const auto& c : cases)
+    {
+        material->SetTexture(PropertyID("_MainTex"), MakeSolidTexture(ColorRGBA32(albedo.r, albedo.g, albedo.b, c.alpha)));
+        ClearTo(1, 0, 1, 1);
+        DrawLitQuad(*material->SetPass(0), normal);
+        const std::vector<uint8_t> pixel = ReadPixels(c.x, 32, 1, 1);
+        const uint8_t* base = &albedo.r;
+        const float* weight = &color.r;
+        for (int k = 0; k < 3; ++k)
+        {
+            // Slot 2 faces away: it adds nothing.
+            float light = ambient[k];
+            for (int j = 0; j < 4; ++j)
+                light += colors[j][k] * std::max(0.0f, Dot(normal, directions[j]));
+            const float expected = c.covered ? std::min(255.0f, float(base[k]) * weight[k] * light) : (k == 1 ? 0.0f : 255.0f);
+            EXPECT_NEAR(pixel[size_t(k)], expected, 3) << c.x << " alpha " << int(c.alpha) << " channel " << k;
+        }
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 TEST_P(BuiltinShaderGLESTest, TerrainSplatMaterialsTakeFourLayersAPassFromTheBuiltinShaders)
 {
     // As the builtin resource file holds them: the first pass finds the add
