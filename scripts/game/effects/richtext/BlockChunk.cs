@@ -24,9 +24,9 @@ namespace RichMarkup
         }
 
         public void Compile(IEnumerator<MarkupToken> tokens, int width, string id, DeviceFont font, HtColor color, TextAlign align,
-                            VertAlign valign)
+                            VertAlign valign, int depth = 1)
         {
-            Document.CompileTokens(tokens, width, id, font, color, align, valign);
+            Document.CompileTokens(tokens, width, id, font, color, align, valign, depth);
             Positioned = false;
         }
 

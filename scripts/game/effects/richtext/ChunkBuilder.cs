@@ -11,6 +11,11 @@ namespace RichMarkup
 {
     public class ChunkBuilder : PoolableObject
     {
+        // Blocks nest by building a document inside the enclosing one, so every level
+        // costs stack. Past this many enclosing blocks a block tag opens no document:
+        // its content joins the innermost one and its end tag only closes it there.
+        public const int MaxBlockDepth = 64;
+
         public List<LayoutLine> Lines = new List<LayoutLine>();
         public Stack<DeviceFont> FontStack = new Stack<DeviceFont>();
         public Stack<HtColor> ColorStack = new Stack<HtColor>();
@@ -35,6 +40,9 @@ namespace RichMarkup
         TextChunk previous;
         bool wordFollows;
         int width;
+        int depth;
+        int flatBlocks;
+        bool depthLogged;
 
         public override void OnAcquire() {}
         public override void OnRelease() { Clear(true); }
@@ -74,10 +82,13 @@ namespace RichMarkup
         }
 
         public void Build(IEnumerator<MarkupToken> tokens, int width, string id, DeviceFont font, HtColor color, TextAlign align,
-                          VertAlign valign)
+                          VertAlign valign, int depth = 0)
         {
             Clear(true);
             this.width = width;
+            this.depth = depth;
+            flatBlocks = 0;
+            depthLogged = false;
             defaultFont = RichTextConfig.Device.LoadFont(RichTextConfig.DefaultFace, RichTextConfig.DefaultSize, false, false, 0, 0);
             this.font = font ?? defaultFont;
             this.color = color.R == 0 && color.G == 0 && color.B == 0 && color.A == 0 ? RichTextConfig.DefaultColor : color;
@@ -310,6 +321,11 @@ namespace RichMarkup
             if (name == L.TagBlock)
             {
                 id = null;
+                if (flatBlocks > 0)
+                {
+                    flatBlocks--;
+                    return true;
+                }
                 FinishLine(line, align, valign);
                 return false;
             }
@@ -377,6 +393,14 @@ namespace RichMarkup
 
         void PlaceBlock(MarkupTag tag, IEnumerator<MarkupToken> tokens)
         {
+            if (depth >= MaxBlockDepth)
+            {
+                if (!depthLogged)
+                    RichTextConfig.Log(LogLevel.Warning, L.BlockTooDeepFormat, MaxBlockDepth);
+                depthLogged = true;
+                flatBlocks++;
+                return;
+            }
             int blockWidth = ParseInt(tag.GetAttribute(L.AttrWidth) ?? L.BlockWidthDefault, 0);
             if (blockWidth == 0)
                 blockWidth = line == null ? width : line.AvailableWidth() - font.SpaceWidth();
@@ -389,7 +413,7 @@ namespace RichMarkup
                 blockWidth = width;
             BlockChunk block = ObjectPool<BlockChunk>.Take();
             block.Font = font;
-            block.Compile(tokens, blockWidth, id, font, color, align, valign);
+            block.Compile(tokens, blockWidth, id, font, color, align, valign, depth + 1);
             block.Measure();
             if (!AddWrapping(block))
             {

@@ -36,12 +36,13 @@ namespace RichMarkup
             }
         }
 
+        // depth: how many blocks enclose this document (0 for a whole text).
         public void CompileTokens(IEnumerator<MarkupToken> tokens, int width, string id, DeviceFont font, HtColor color, TextAlign align,
-                                  VertAlign valign)
+                                  VertAlign valign, int depth = 0)
         {
             builder.Clear(true);
             Width = width;
-            builder.Build(tokens, width, id, font, color, align, valign);
+            builder.Build(tokens, width, id, font, color, align, valign, depth);
             MergeChunks();
             UpdateHeight();
         }

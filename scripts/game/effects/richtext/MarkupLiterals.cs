@@ -79,6 +79,7 @@ namespace RichMarkup
         public const string BadAmountText = "bad effect amount (0): ";
         public const string BlockTooWideFormat = "a block wider than a fresh line, dropped after {0}";
         public const string BlockNoWidthText = "block without any width";
+        public const string BlockTooDeepFormat = "blocks nested deeper than {0}, the inner ones are laid out flat";
         public const string ImageTooWideFormat = "image is wider than a fresh line, it is dropped: {0}";
         public const string BadAlignFormat = "unknown align, using left: {0}";
         public const string BadVAlignFormat = "unknown valign, use bottom: {0}";

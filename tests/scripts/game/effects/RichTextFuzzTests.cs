@@ -91,6 +91,13 @@ namespace NorvaEngine.Tests
                 deep.Append("<b><span width=3>");
             deep.Append("x");
             Exercise(deep.ToString(), 50);
+            deep.Length = 0;
+            for (int i = 0; i < 100000; i++)
+                deep.Append("<span>");
+            deep.Append("x y");
+            for (int i = 0; i < 100000; i++)
+                deep.Append("</span>z");
+            Exercise(deep.ToString(), 50);
             Exercise(new string('w', 20000), 1);
             Exercise("<" + new string('a', 5000), 50);
             Exercise("<font size=-5>abc</font><font size=99999999999>d</font><font size=0>e f</font>", 50);

@@ -136,6 +136,73 @@ namespace NorvaEngine.Tests
             document.Release();
         }
 
+        static string Nested(int levels, string open, string inner, string close)
+        {
+            var text = new System.Text.StringBuilder();
+            for (int i = 0; i < levels; i++)
+                text.Append(open);
+            text.Append(inner);
+            for (int i = 0; i < levels; i++)
+                text.Append(close);
+            return text.ToString();
+        }
+
+        // The documents of the blocks that open each line's first block, outermost first.
+        static System.Collections.Generic.List<CompiledText> BlockDocuments(CompiledText document)
+        {
+            var documents = new System.Collections.Generic.List<CompiledText>();
+            for (CompiledText at = document; at != null;)
+            {
+                BlockChunk found = null;
+                foreach (LayoutLine line in at.Builder.Lines)
+                    foreach (LayoutChunk chunk in line.Chunks)
+                        if (found == null)
+                            found = chunk as BlockChunk;
+                at = found == null ? null : found.Document;
+                if (at != null)
+                    documents.Add(at);
+            }
+            return documents;
+        }
+
+        [Test]
+        public void BlocksNestedPastTheLimitAreLaidOutFlat()
+        {
+            int limit = ChunkBuilder.MaxBlockDepth;
+            string warning = "Warning: " + string.Format(MarkupLiterals.BlockTooDeepFormat, limit);
+            // As deep as the limit: every level is a block, nothing is logged.
+            CompiledText document = Compile("a " + Nested(limit, "<span>", "deep <b>er</b>", "</span>") + " z", 300);
+            string expectedOuter = Layout(document);
+            var documents = BlockDocuments(document);
+            Assert.AreEqual(limit, documents.Count);
+            string expectedInner = Layout(documents[limit - 1]);
+            Assert.AreEqual("deep@0,0,32,16 er@32,0,16,16", expectedInner);
+            StringAssert.StartsWith("a@0,0,8,16 BlockChunk@8,0,", expectedOuter);
+            Assert.IsEmpty(Messages.Lines);
+
+            // A hundred thousand levels: the same layout, the inner tags flattened, one warning.
+            document.Compile("a " + Nested(100000, "<span>", "deep <b>er</b>", "</span>") + " z", 300);
+            Assert.AreEqual(expectedOuter, Layout(document));
+            documents = BlockDocuments(document);
+            Assert.AreEqual(limit, documents.Count);
+            Assert.AreEqual(expectedInner, Layout(documents[limit - 1]));
+            CollectionAssert.AreEqual(new[] { warning }, Messages.Lines);
+            Messages.Lines.Clear();
+
+            // Text between the flattened tags all reaches the innermost block, in order,
+            // and the text after their end tags goes on where it belongs.
+            document.Compile(Nested(limit + 3, "<span width=200>x", "m", "y</span>") + " z", 300);
+            documents = BlockDocuments(document);
+            Assert.AreEqual(limit, documents.Count);
+            Assert.AreEqual("xxxxmyyyy@0,0,72,16", Layout(documents[limit - 1]));
+            Assert.AreEqual("x@0,0,8,16 | BlockChunk@0,16,200,16 | y@0,32,8,16", Layout(documents[limit - 2]));
+            // Each enclosing level adds its x and y lines around the block it holds.
+            Assert.AreEqual("BlockChunk@0,0,200," + (16 + 32 * (limit - 1)) + " z@200,0,8,16", Layout(document));
+            CollectionAssert.AreEqual(new[] { warning }, Messages.Lines);
+            Messages.Lines.Clear();
+            document.Release();
+        }
+
         [Test]
         public void SettingADeviceUpdatesTheOneItReplaces()
         {
