@@ -5,10 +5,14 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationSetBindings.h"
 #include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/GenericBindingCache.h"
 #include "Runtime/Animation/Kinemo/AvatarPipeline.h"
+#include "Runtime/Animation/Kinemo/ClipSampling.h"
+#include "Runtime/Animation/Kinemo/ControllerBuilder.h"
 #include "Runtime/Animation/Kinemo/ControllerEvaluation.h"
 #include "Runtime/Animation/Kinemo/HumanSteps.h"
 #include "Runtime/Animation/Kinemo/KinemoTransfer.h"
+#include "Runtime/Animation/Kinemo/StateClipSampling.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
 #include "Runtime/Animation/AvatarRoot.h"
 #include "Runtime/Camera/Renderer.h"
@@ -79,6 +83,7 @@ void RunJobs(const std::vector<Animator*>& members)
 Animator::Animator(MemLabelId label, ObjectCreationMode mode)
     : Behaviour(label, mode)
     , m_Allocator(16384)
+    , m_SampleAllocator(262144)
     , m_AvatarUser(this)
     , m_ControllerUser(this)
     , m_Recorder(label)
@@ -294,66 +299,68 @@ void Animator::Bind()
         avatarConstant = avatar->GetAvatarConstant();
         avatar->GetUsers().PushBack(m_AvatarUser);
     }
-    CreateAvatarData(avatarConstant);
+    CreateAvatarData(avatarConstant, m_Allocator, m_EvalData);
     if (RuntimeAnimatorController* controller = m_Controller.Resolve())
     {
         controller->GetUsers().PushBack(m_ControllerUser);
         const kinemo::ControllerConstant* constant = controller->GetControllerConstant();
         AnimationSetBindings* set = controller->GetAnimationSet();
         if (constant != nullptr && set != nullptr && set->animationSet != nullptr)
-            CreateControllerData(*constant, *set);
+            CreateControllerData(*constant, *set, m_Allocator, m_EvalData);
     }
 }
 
-void Animator::CreateAvatarData(kinemo::AvatarConstant* avatarConstant)
+void Animator::CreateAvatarData(kinemo::AvatarConstant* avatarConstant, kinemo::memory::ChainedAllocator& allocator,
+                                EvaluationDataSet& data)
 {
     if (avatarConstant == nullptr)
     {
         // Generic animation without a skeleton.
-        avatarConstant = kinemo::NewInAllocator<kinemo::AvatarConstant>(m_Allocator, 16);
-        m_EvalData.ownsAvatarConstant = true;
+        avatarConstant = kinemo::NewInAllocator<kinemo::AvatarConstant>(allocator, 16);
+        data.ownsAvatarConstant = true;
     }
-    m_EvalData.avatarConstant = avatarConstant;
-    m_EvalData.memory = kinemo::CreateAvatarMemory(avatarConstant, m_Allocator);
-    m_EvalData.input = kinemo::CreateAvatarInput(avatarConstant, m_Allocator);
-    m_EvalData.workspace = kinemo::CreateAvatarWorkspace(*avatarConstant, m_Allocator);
-    m_EvalData.output = kinemo::CreateAvatarOutput(*avatarConstant, m_HasTransformHierarchy, m_Allocator);
+    data.avatarConstant = avatarConstant;
+    data.memory = kinemo::CreateAvatarMemory(avatarConstant, allocator);
+    data.input = kinemo::CreateAvatarInput(avatarConstant, allocator);
+    data.workspace = kinemo::CreateAvatarWorkspace(*avatarConstant, allocator);
+    data.output = kinemo::CreateAvatarOutput(*avatarConstant, m_HasTransformHierarchy, allocator);
     Transform* root = GetAvatarRoot();
     if (root != nullptr)
-        m_EvalData.skeletonBindings = m_HasTransformHierarchy ? BindSkeletonTransforms(*root, *avatarConstant)
-                                                              : BindExposedTransforms(*root, *avatarConstant);
+        data.skeletonBindings = m_HasTransformHierarchy ? BindSkeletonTransforms(*root, *avatarConstant)
+                                                        : BindExposedTransforms(*root, *avatarConstant);
     if (Transform* own = OwnTransform())
     {
-        m_EvalData.memory->m_AvatarX.t = ToFloat4(own->GetPosition(), 0.0f);
-        m_EvalData.memory->m_AvatarX.q = ToFloat4(own->GetRotation());
-        m_EvalData.memory->m_AvatarX.s = ToFloat4(own->GetLossyScale(), 1.0f);
+        data.memory->m_AvatarX.t = ToFloat4(own->GetPosition(), 0.0f);
+        data.memory->m_AvatarX.q = ToFloat4(own->GetRotation());
+        data.memory->m_AvatarX.s = ToFloat4(own->GetLossyScale(), 1.0f);
     }
 }
 
-void Animator::CreateControllerData(const kinemo::ControllerConstant& controller, AnimationSetBindings& set)
+void Animator::CreateControllerData(const kinemo::ControllerConstant& controller, AnimationSetBindings& set,
+                                    kinemo::memory::ChainedAllocator& allocator, EvaluationDataSet& data)
 {
     Transform* root = GetAvatarRoot();
     if (root == nullptr)
         return;
-    const kinemo::AvatarConstant& avatar = *m_EvalData.avatarConstant;
-    m_EvalData.controllerConstant = &controller;
-    m_EvalData.animationSet = &set;
-    m_EvalData.boundSet = m_HasTransformHierarchy
-                              ? BindAnimatorHierarchy(set, *root, avatar, controller, m_AllowConstantClipSamplingOptimization)
-                              : BindAnimatorOptimized(set, *root, avatar, controller, m_AllowConstantClipSamplingOptimization);
-    if (m_EvalData.boundSet == nullptr || m_EvalData.boundSet->evaluationData == nullptr)
+    const kinemo::AvatarConstant& avatar = *data.avatarConstant;
+    data.controllerConstant = &controller;
+    data.animationSet = &set;
+    data.boundSet = m_HasTransformHierarchy
+                        ? BindAnimatorHierarchy(set, *root, avatar, controller, m_AllowConstantClipSamplingOptimization)
+                        : BindAnimatorOptimized(set, *root, avatar, controller, m_AllowConstantClipSamplingOptimization);
+    if (data.boundSet == nullptr || data.boundSet->evaluationData == nullptr)
         return;
-    const kinemo::ValueArrayConstant* values = m_EvalData.boundSet->evaluationData->m_OutputValues;
-    kinemo::ControllerMemory* memory = kinemo::CreateControllerMemory(controller, avatar, set.animationSet, values, m_Allocator);
-    m_EvalData.setMemory = kinemo::CreateAnimationSetMemory(*set.animationSet, false, m_Allocator);
-    m_EvalData.workspace->m_ControllerWorkspace =
-        kinemo::CreateControllerWorkspace(controller, avatar, *set.animationSet, values, m_Allocator);
-    m_EvalData.output->m_DynamicValuesOutput = kinemo::CreateValueArray(values, m_Allocator);
+    const kinemo::ValueArrayConstant* values = data.boundSet->evaluationData->m_OutputValues;
+    kinemo::ControllerMemory* memory = kinemo::CreateControllerMemory(controller, avatar, set.animationSet, values, allocator);
+    data.setMemory = kinemo::CreateAnimationSetMemory(*set.animationSet, false, allocator);
+    data.workspace->m_ControllerWorkspace =
+        kinemo::CreateControllerWorkspace(controller, avatar, *set.animationSet, values, allocator);
+    data.output->m_DynamicValuesOutput = kinemo::CreateValueArray(values, allocator);
     const uint32_t layers = controller.m_LayerArray.size;
-    m_EvalData.input->m_GotoStateInfoArray =
-        layers != 0 ? kinemo::NewArrayInAllocator<kinemo::GotoStateInfo>(m_Allocator, layers, 4) : nullptr;
+    data.input->m_GotoStateInfoArray =
+        layers != 0 ? kinemo::NewArrayInAllocator<kinemo::GotoStateInfo>(allocator, layers, 4) : nullptr;
     // Set last: an animator counts as initialised from here on.
-    m_EvalData.memory->m_ControllerMemory.Set(memory);
+    data.memory->m_ControllerMemory.Set(memory);
 }
 
 void Animator::ReleaseBindings()
@@ -385,6 +392,111 @@ void Animator::ReleaseBindings()
     m_AvatarUser.Unlink();
     m_ControllerUser.Unlink();
     m_Allocator.Reset();
+    ReleaseSamplingData();
+}
+
+void Animator::ReleaseSamplingData()
+{
+    DestroyBoundBindingSet(m_SampleData.boundSet);
+    DestroySkeletonTransformBindings(m_SampleData.skeletonBindings);
+    DestroyAnimationSetBindings(m_SampleSet);
+    m_SampleSet = nullptr;
+    m_SampleData = EvaluationDataSet();
+    m_SampleAllocator.Reset();
+}
+
+// ---- Sampling one clip ----
+
+bool Animator::SampleClip(AnimationClip& clip, float time)
+{
+    if (!clip.UsableByAnimator())
+        return false;
+    ReleaseSamplingData();
+    kinemo::AvatarConstant* avatarConstant = nullptr;
+    if (Avatar* avatar = m_Avatar.Resolve())
+        avatarConstant = avatar->GetAvatarConstant();
+    EvaluationDataSet& data = m_SampleData;
+    kinemo::memory::ChainedAllocator& allocator = m_SampleAllocator;
+    CreateAvatarData(avatarConstant, allocator, data);
+
+    // A controller of one layer and one state that plays the clip.
+    const uint32_t clipID = Crc32(clip.GetName());
+    kinemo::BlendTreeConstant* tree = kinemo::CreateSingleClipBlendTree(clipID, allocator);
+    kinemo::StateConstant* state =
+        kinemo::CreateStateConstant(nullptr, 0, 1.0f, true, false, 0.0f, &tree, 1, clipID, clipID, 0, true, allocator);
+    kinemo::StateMachineConstant* machine = kinemo::CreateStateMachineConstant(&state, 1, 0, nullptr, 0, 1, allocator);
+    kinemo::LayerConstant* layer = kinemo::CreateLayerConstant(0, 0, allocator);
+    kinemo::ValueArrayConstant* parameters = kinemo::CreateValueArrayConstant(nullptr, 0, allocator);
+    if (tree == nullptr || state == nullptr || machine == nullptr || layer == nullptr || parameters == nullptr)
+        return false;
+    kinemo::SetFullBodyMask(layer->m_BodyMask);
+    const kinemo::ControllerConstant* controller = kinemo::CreateControllerConstant(
+        1, &layer, 1, &machine, parameters, kinemo::CreateValueArray(parameters, allocator), allocator);
+    if (controller == nullptr)
+        return false;
+    m_SampleSet = BuildAnimationSetBindings(controller, {&clip});
+    if (m_SampleSet == nullptr || m_SampleSet->animationSet == nullptr)
+        return false;
+    CreateControllerData(*controller, *m_SampleSet, allocator, data);
+
+    Transform* own = OwnTransform();
+    if (own == nullptr || data.boundSet == nullptr || data.boundSet->evaluationData == nullptr)
+        return false;
+    const kinemo::AvatarConstant& avatar = *data.avatarConstant;
+    const bool human = avatar.IsHuman() && data.output->m_HumanPoseOutput != nullptr &&
+                       data.output->m_HumanPoseBaseOutput != nullptr && data.output->m_SkeletonPoseOutput != nullptr;
+    const kinemo::ClipMuscleConstant* muscle = clip.MuscleClipIfPresent();
+    if (muscle == nullptr)
+    {
+        // Nothing to sample: a human character stands in its default pose.
+        if (human)
+        {
+            data.memory->m_AvatarX = kinemo::xform();
+            kinemo::RetargetHumanPose(avatar, *data.input, *data.output, *data.memory, *data.workspace, controller);
+            kinemo::WriteHumanToAvatarPose(avatar, *data.input, *data.output, *data.memory, *data.workspace);
+            if (data.skeletonBindings != nullptr)
+                WriteSkeletonLocalPose(*data.skeletonBindings, *data.output->m_SkeletonPoseOutput);
+            SendBoundTransformChanges(*own, *data.boundSet, data.skeletonBindings);
+        }
+        return false;
+    }
+    if (data.setMemory == nullptr || data.setMemory->m_ClipCount == 0 || data.setMemory->m_ClipMemory[0] == nullptr ||
+        data.output->m_DynamicValuesOutput == nullptr)
+        return false;
+    const kinemo::EvaluationConstantSet& constants = *data.boundSet->evaluationData;
+    const kinemo::AnimationSet& set = *m_SampleSet->animationSet;
+    kinemo::ValueArray& values = *data.output->m_DynamicValuesOutput;
+    float* curves = data.setMemory->m_ClipOutput->m_Values;
+    if (const kinemo::Clip* runtime = muscle->m_Clip.Get())
+        kinemo::SampleClip(*runtime, time, *data.setMemory->m_ClipMemory[0], curves);
+    kinemo::ValueArrayMask* mask = kinemo::CreateValueArrayMask(constants.m_OutputValues, allocator);
+    if (mask == nullptr)
+        return false;
+    kinemo::CopyValues(*constants.m_DefaultValues, values);
+    kinemo::CurvesToValues(*constants.m_DefaultValues, set.m_ClipArray[0], curves, set.m_IntegerStride, values, *mask);
+    if (human)
+    {
+        kinemo::ClipEvaluationInput evaluation;
+        const float length = muscle->m_StopTime - muscle->m_StartTime;
+        evaluation.m_NormalizedTime = length > 0.0f ? (time - muscle->m_StartTime) / length : 0.0f;
+        evaluation.m_PreviousNormalizedTime = evaluation.m_NormalizedTime;
+        kinemo::MotionOutput* motion = kinemo::CreateMotionOutput(allocator);
+        kinemo::HumanPose* pose = kinemo::CreateHumanPose(allocator);
+        if (motion == nullptr || pose == nullptr)
+            return false;
+        kinemo::EvaluateHumanClip(*muscle, evaluation, curves, *motion, *pose, *data.setMemory->m_ClipMemory[0]);
+        *data.output->m_HumanPoseBaseOutput = *pose;
+        *data.output->m_HumanPoseOutput = *pose;
+        kinemo::RetargetHumanPose(avatar, *data.input, *data.output, *data.memory, *data.workspace, controller);
+        kinemo::WriteHumanToAvatarPose(avatar, *data.input, *data.output, *data.memory, *data.workspace);
+        if (data.skeletonBindings != nullptr)
+            WriteSkeletonLocalPose(*data.skeletonBindings, *data.output->m_SkeletonPoseOutput);
+    }
+    WriteTransformBindings(*data.boundSet, values, nullptr);
+    SendBoundTransformChanges(*own, *data.boundSet, data.skeletonBindings);
+    WriteFloatBindings(*data.boundSet, values);
+    WriteObjectReferenceBindings(*data.boundSet, values);
+    return true;
 }
 
 // ---- Culling and membership ----

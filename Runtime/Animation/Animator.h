@@ -20,6 +20,7 @@
 #include "Runtime/Objects/UserList.h"
 #include "Runtime/Scene/Behaviour.h"
 
+class AnimationClip;
 class Avatar;
 class RuntimeAnimatorController;
 class Transform;
@@ -153,6 +154,10 @@ public:
     const kinemo::SkeletonPose* GetSkeletonPoseOutput() const;
     // The bound avatar constant, binding first when needed.
     const kinemo::AvatarConstant* GetAvatarData();
+    // Poses the hierarchy with one clip at a time through a one-state
+    // controller of its own, leaving the controller's binding alone; true when
+    // the clip had curves to sample.
+    bool SampleClip(AnimationClip& clip, float time);
 
     // Evaluation.
     static void UpdateAnimators(Animator* const* animators, size_t count, float deltaTime, bool doController, bool doWrite,
@@ -271,8 +276,11 @@ public:
 
 private:
     void Bind();
-    void CreateAvatarData(kinemo::AvatarConstant* avatarConstant);
-    void CreateControllerData(const kinemo::ControllerConstant& controller, AnimationSetBindings& set);
+    void CreateAvatarData(kinemo::AvatarConstant* avatarConstant, kinemo::memory::ChainedAllocator& allocator,
+                          EvaluationDataSet& data);
+    void CreateControllerData(const kinemo::ControllerConstant& controller, AnimationSetBindings& set,
+                              kinemo::memory::ChainedAllocator& allocator, EvaluationDataSet& data);
+    void ReleaseSamplingData();
     void SetupVisibilityCulling();
     void CollectRenderers(Transform& transform);
     void UpdateManagerMembership();
@@ -320,6 +328,10 @@ private:
     PPtr<RuntimeAnimatorController> m_Controller;
     kinemo::memory::ChainedAllocator m_Allocator;
     EvaluationDataSet m_EvalData;
+    // The single-clip binding, apart from the controller's.
+    kinemo::memory::ChainedAllocator m_SampleAllocator;
+    EvaluationDataSet m_SampleData;
+    AnimationSetBindings* m_SampleSet = nullptr;
     Vector3f m_DeltaPosition = Vector3f(0, 0, 0);
     Quaternionf m_DeltaRotation = Quaternionf(0, 0, 0, 1);
     bool m_ApplyRootMotion = true;

@@ -9,6 +9,7 @@
 #include <string>
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationState.h"
+#include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/GenericBindingCache.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
@@ -463,7 +464,10 @@ void SampleAnimationOnGameObject(GameObject& gameObject, AnimationClip& clip, fl
 {
     const std::pair<float, float> range = clip.GetTimeRange();
     const float wrapped = WrapStateTime(time, range.first, range.second, wrapMode);
-    // An Animator on the object samples the clip itself once the animator exists.
+    // An Animator on the object samples the clip itself, at the time as given.
+    if (Animator* animator = static_cast<Animator*>(gameObject.QueryComponentImplementation(kClassAnimator)))
+        if (animator->SampleClip(clip, time))
+            return;
     Transform* root = static_cast<Transform*>(gameObject.QueryComponentImplementation(kClassTransform));
     if (root == nullptr)
         return;

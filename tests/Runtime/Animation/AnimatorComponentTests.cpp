@@ -11,6 +11,7 @@
 #include "Runtime/Animation/AnimatorUtility.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/AvatarBuilder.h"
+#include "Runtime/Animation/LegacyCurveBinding.h"
 #include "Runtime/Animation/Kinemo/Skeleton.h"
 #include "Runtime/Objects/ModuleInterfaces.h"
 #include "Runtime/Core/Threads/JobScheduler.h"
@@ -77,6 +78,25 @@ protected:
     }
 
     float BodyX() const { return body->GetLocalPosition().x; }
+
+    // A one-second clip for the Animator whose Body.x runs from 0 to 4 in two
+    // dense frames (y and z stay 0); it loops for the legacy road.
+    AnimationClip& DenseBodyClip()
+    {
+        AnimationClip& clip = MakeAnimatorClip({BodyPosition()}, 0, {});
+        clip.SetWrapMode(kWrapModeLoopState);
+        kinemo::Clip& runtime = *clip.GetMuscleClip()->m_Clip.Get();
+        kinemo::DenseClip& dense = runtime.m_DenseClip;
+        const float frames[] = {0.0f, 0.0f, 0.0f, 4.0f, 0.0f, 0.0f};
+        void* memory = clip.GetMuscleAllocator().Allocate(sizeof(frames), 4);
+        std::memcpy(memory, frames, sizeof(frames));
+        dense.m_SampleArray.data.Set(static_cast<float*>(memory));
+        dense.m_SampleArray.size = 6;
+        dense.m_FrameCount = 2;
+        dense.m_CurveCount = 3;
+        dense.m_SampleRate = 1.0f;
+        return clip;
+    }
 
     Animator* animator = nullptr;
     StateConstant* moveState = nullptr;
@@ -847,4 +867,60 @@ TEST_F(AnimatorComponentTest, BecomingVisibleBringsTheAnimatorUpToDateAtOnce)
 
     SetManagerInContext(kTimeManager, nullptr);
     DestroyObject(&time);
+}
+
+TEST_F(AnimatorComponentTest, SampleAnimationPosesTheHierarchyThroughTheAnimatorAtTheTimeAsGiven)
+{
+    AnimationClip& clip = DenseBodyClip();
+    GameObject& top = animator->GetGameObject();
+    // Past the end the frames clamp: the Animator never sees the legacy
+    // wrapped time (1.5 would loop back to 0.5, x 2).
+    for (const auto& [time, x] : std::vector<std::pair<float, float>>{{0.0f, 0.0f}, {0.25f, 1.0f}, {1.0f, 4.0f}, {1.5f, 4.0f}})
+    {
+        SampleAnimationOnGameObject(top, clip, time, clip.GetWrapMode());
+        EXPECT_NEAR(BodyX(), x, 1e-5f) << time;
+    }
+    // No controller was needed, and none got bound.
+    EXPECT_FALSE(animator->IsInitialized());
+    EXPECT_TRUE(animator->SampleClip(clip, 0.5f));
+    EXPECT_NEAR(BodyX(), 2.0f, 1e-5f);
+}
+
+TEST_F(AnimatorComponentTest, SamplingAClipLeavesTheControllersBindingAndStateAlone)
+{
+    animator->SetRuntimeAnimatorController(controller);
+    ASSERT_EQ(animator->SetFloat(int32_t(NameID("Speed")), 1.0f), kParameterOK);
+    animator->Update(0.1f);
+    ASSERT_NEAR(BodyX(), 2.0f, 1e-5f);
+    const kinemo::ControllerConstant* bound = animator->GetEvaluationData().controllerConstant;
+
+    AnimationClip& clip = DenseBodyClip();
+    SampleAnimationOnGameObject(animator->GetGameObject(), clip, 0.25f, clip.GetWrapMode());
+    EXPECT_NEAR(BodyX(), 1.0f, 1e-5f);
+    EXPECT_TRUE(animator->IsInitialized());
+    EXPECT_EQ(animator->GetEvaluationData().controllerConstant, bound);
+    float speed = 0.0f;
+    EXPECT_EQ(animator->GetFloat(int32_t(NameID("Speed")), speed), kParameterOK);
+    EXPECT_EQ(speed, 1.0f);
+
+    // The next update writes the controller's pose again.
+    animator->Update(0.1f);
+    EXPECT_NEAR(BodyX(), 2.0f, 1e-5f);
+}
+
+TEST_F(AnimatorComponentTest, ClipsTheAnimatorCannotPlayTakeTheLegacyRoad)
+{
+    // A legacy clip: the Animator refuses it and the curve is bound by text,
+    // at the wrapped time.
+    AnimationClip& legacy = MakeClip("legacy", kWrapModeLoopState);
+    AddPositionX(legacy, "Body", {{0.0f, 0.0f}, {1.0f, 4.0f}});
+    EXPECT_FALSE(animator->SampleClip(legacy, 0.25f));
+    SampleAnimationOnGameObject(animator->GetGameObject(), legacy, 1.5f, legacy.GetWrapMode());
+    EXPECT_NEAR(BodyX(), 2.0f, 1e-5f);
+
+    // An Animator clip without muscle data samples nothing and says so.
+    AnimationClip& empty = MakeClip("empty");
+    empty.SetAnimationType(kGenericAnimationType);
+    EXPECT_FALSE(animator->SampleClip(empty, 0.25f));
+    EXPECT_NEAR(BodyX(), 2.0f, 1e-5f);
 }

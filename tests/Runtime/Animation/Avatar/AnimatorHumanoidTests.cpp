@@ -5,6 +5,7 @@
 // job) and the hierarchy's optimisation and rebuild.
 #include <algorithm>
 #include <cmath>
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/Kinemo/HumanTraits.h"
 #include "Runtime/Animation/AnimatorUtility.h"
@@ -348,4 +349,30 @@ TEST_F(AnimatorHumanoidTest, HumanBonesFindTheirTransformsBoundOrExposed)
     EXPECT_EQ(animator->GetBoneTransform(leftHand), hand);
     EXPECT_TRUE(animator->IsBoneTransform(hand));
     EXPECT_EQ(animator->GetBoneTransform(leftFoot), nullptr);
+}
+
+TEST_F(AnimatorHumanoidTest, SamplingAClipWithoutCurvesStandsTheCharacterInItsDefaultPose)
+{
+    AnimationClip& empty =
+        *static_cast<AnimationClip*>(ProduceObject(kClassAnimationClip, 0, kMemBaseObject, kCreateObjectDefault));
+    empty.SetAnimationType(kGenericAnimationType);
+    std::vector<std::pair<std::string, Transform*>> transforms;
+    CollectPaths(*root, "", transforms);
+    ASSERT_GT(transforms.size(), 10u);
+
+    // Whatever pose the bones were left in, they come back to the same one.
+    EXPECT_FALSE(animator->SampleClip(empty, 0.5f));
+    std::vector<Quaternionf> standing;
+    for (const auto& entry : transforms)
+        standing.push_back(entry.second->GetLocalRotation());
+    Transform& bent = *transforms[transforms.size() / 2].second;
+    const Quaternionf bend = Normalize(Quaternionf(0.4f, 0.1f, 0.0f, 0.9f));
+    bent.SetLocalRotation(bend);
+    EXPECT_FALSE(animator->SampleClip(empty, 0.0f));
+    EXPECT_LT(std::fabs(Dot(bent.GetLocalRotation(), bend)), 1.0f - 1e-4f);
+    for (size_t i = 0; i < transforms.size(); ++i)
+        ExpectSameRotation(transforms[i].second->GetLocalRotation(), standing[i], transforms[i].first.c_str());
+    // The character's own binding is untouched.
+    EXPECT_TRUE(animator->IsHuman());
+    DestroyObject(&empty);
 }
