@@ -17,17 +17,11 @@ namespace NorvaEngine.Tests
         public void Begin()
         {
             EngineUIHost.Step();
-            events = made.Keep(new GameObject("Events")).AddComponent<EventSystem>();
-            EventSystem.current = events;
+            events = ScreenCanvas.MakeCurrentEvents(made);
         }
 
         [TearDown]
-        public void End()
-        {
-            made.DestroyAll();
-            EventSystem.current = null;
-            EngineUIHost.Step();
-        }
+        public void End() { ScreenCanvas.End(made); }
 
         RectTransform Rect(string name, Transform parent, Vector2 anchor, Vector2 position, Vector2 size)
         {
@@ -41,14 +35,8 @@ namespace NorvaEngine.Tests
 
         ScrollView View(ContentMovement movement)
         {
-            GameObject canvas = made.Keep(new GameObject("Canvas"));
-            // Its lower left corner on the screen's, so that pixels are canvas units.
-            RectTransform canvasRect = canvas.AddComponent<RectTransform>();
-            canvasRect.pivot = Vector2.zero;
-            canvasRect.sizeDelta = new Vector2(EngineUIHost.kScreenWidth, EngineUIHost.kScreenHeight);
-            canvasRect.position = Vector3.zero;
-            canvas.AddComponent<Canvas>();
-            RectTransform view = Rect("View", canvas.transform, Vector2.zero, new Vector2(100f, 100f), new Vector2(200f, 400f));
+            RectTransform canvas = ScreenCanvas.Make(made);
+            RectTransform view = Rect("View", canvas, Vector2.zero, new Vector2(100f, 100f), new Vector2(200f, 400f));
             RectTransform content = Rect("Content", view, new Vector2(0f, 1f), Vector2.zero, new Vector2(200f, 800f));
             ScrollView scroll = view.gameObject.AddComponent<ScrollView>();
             scroll.content = content;
@@ -57,13 +45,7 @@ namespace NorvaEngine.Tests
             return scroll;
         }
 
-        PointerEventData Pointer(float x, float y)
-        {
-            PointerEventData data = new PointerEventData(events);
-            data.button = PointerButton.Left;
-            data.position = new Vector2(x, y);
-            return data;
-        }
+        PointerEventData Pointer(float x, float y) { return ScreenCanvas.Pointer(events, x, y); }
 
         void Drag(ScrollView scroll, PointerEventData pointer, float dy)
         {

@@ -21,17 +21,11 @@ namespace NorvaEngine.Tests
         {
             notified.Clear();
             EngineUIHost.Step();
-            events = made.Keep(new GameObject("Events")).AddComponent<EventSystem>();
-            EventSystem.current = events;
+            events = ScreenCanvas.MakeCurrentEvents(made);
         }
 
         [TearDown]
-        public void End()
-        {
-            made.DestroyAll();
-            EventSystem.current = null;
-            EngineUIHost.Step();
-        }
+        public void End() { ScreenCanvas.End(made); }
 
         static RectTransform Rect(GameObject go, Transform parent)
         {
@@ -42,15 +36,9 @@ namespace NorvaEngine.Tests
 
         Scrollbar Bar(ScrollbarDirection direction)
         {
-            GameObject canvas = made.Keep(new GameObject("Canvas"));
-            // Its lower left corner on the screen's, so that pixels are canvas units.
-            RectTransform canvasRect = canvas.AddComponent<RectTransform>();
-            canvasRect.pivot = Vector2.zero;
-            canvasRect.sizeDelta = new Vector2(EngineUIHost.kScreenWidth, EngineUIHost.kScreenHeight);
-            canvasRect.position = Vector3.zero;
-            canvas.AddComponent<Canvas>();
+            RectTransform canvas = ScreenCanvas.Make(made);
             GameObject track = made.Keep(new GameObject("Track"));
-            RectTransform trackRect = Rect(track, canvas.transform);
+            RectTransform trackRect = Rect(track, canvas);
             trackRect.anchorMin = trackRect.anchorMax = trackRect.pivot = Vector2.zero;
             trackRect.anchoredPosition = new Vector2(100f, 100f);
             trackRect.sizeDelta = direction == ScrollbarDirection.LeftToRight || direction == ScrollbarDirection.RightToLeft
@@ -67,13 +55,7 @@ namespace NorvaEngine.Tests
             return bar;
         }
 
-        PointerEventData Pointer(float x, float y)
-        {
-            PointerEventData data = new PointerEventData(events);
-            data.button = PointerButton.Left;
-            data.position = new Vector2(x, y);
-            return data;
-        }
+        PointerEventData Pointer(float x, float y) { return ScreenCanvas.Pointer(events, x, y); }
 
         // From a stored 1: a set notifies unless the value stored before was
         // exactly the new stepped value.
@@ -152,6 +134,8 @@ namespace NorvaEngine.Tests
         [TestCase(ScrollbarDirection.RightToLeft, NavigationDirection.Right, 0.4f)]
         [TestCase(ScrollbarDirection.BottomToTop, NavigationDirection.Down, 0.4f)]
         [TestCase(ScrollbarDirection.TopToBottom, NavigationDirection.Down, 0.6f)]
+        [TestCase(ScrollbarDirection.LeftToRight, NavigationDirection.Up, 0.5f)]
+        [TestCase(ScrollbarDirection.BottomToTop, NavigationDirection.Left, 0.5f)]
         public void MovesAlongTheAxisStepTheValue(ScrollbarDirection direction, NavigationDirection move, float expected)
         {
             Scrollbar bar = Bar(direction);
@@ -160,6 +144,25 @@ namespace NorvaEngine.Tests
             data.direction = move;
             EventDispatch.Execute(bar.gameObject, data, EventDispatch.moveHandler);
             Assert.AreEqual(expected, bar.value, 1e-6f);
+        }
+
+        // From left to right on the 200 x 20 track with its pivot at the lower
+        // left: a new axis swaps the track's size and pivot, a new sense
+        // mirrors the pivot on the new axis, and without layouts only the
+        // direction changes.
+        [TestCase(ScrollbarDirection.BottomToTop, true, 20f, 200f, 0f, 0f)]
+        [TestCase(ScrollbarDirection.RightToLeft, true, 200f, 20f, 1f, 0f)]
+        [TestCase(ScrollbarDirection.TopToBottom, true, 20f, 200f, 0f, 1f)]
+        [TestCase(ScrollbarDirection.TopToBottom, false, 200f, 20f, 0f, 0f)]
+        public void SetDirectionCanTakeTheLayoutAlong(ScrollbarDirection direction, bool layouts, float width, float height, float pivotX,
+                                                      float pivotY)
+        {
+            Scrollbar bar = Bar(ScrollbarDirection.LeftToRight);
+            RectTransform track = (RectTransform)bar.transform;
+            bar.SetDirection(direction, layouts);
+            Assert.AreEqual(direction, bar.direction);
+            Assert.AreEqual(new Vector2(width, height), track.sizeDelta);
+            Assert.AreEqual(new Vector2(pivotX, pivotY), track.pivot);
         }
     }
 }

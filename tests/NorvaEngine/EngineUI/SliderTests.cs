@@ -19,17 +19,11 @@ namespace NorvaEngine.Tests
         public void Begin()
         {
             notified.Clear();
-            events = made.Keep(new GameObject("Events")).AddComponent<EventSystem>();
-            EventSystem.current = events;
+            events = ScreenCanvas.MakeCurrentEvents(made);
         }
 
         [TearDown]
-        public void End()
-        {
-            made.DestroyAll();
-            EventSystem.current = null;
-            EngineUIHost.Step();
-        }
+        public void End() { ScreenCanvas.End(made); }
 
         RectTransform Rect(string name, Transform parent)
         {
@@ -44,14 +38,8 @@ namespace NorvaEngine.Tests
 
         Slider MakeSlider(SliderDirection direction, bool filledImage)
         {
-            GameObject canvas = made.Keep(new GameObject("Canvas"));
-            // Its lower left corner on the screen's, so that pixels are canvas units.
-            RectTransform canvasRect = canvas.AddComponent<RectTransform>();
-            canvasRect.pivot = Vector2.zero;
-            canvasRect.sizeDelta = new Vector2(EngineUIHost.kScreenWidth, EngineUIHost.kScreenHeight);
-            canvasRect.position = Vector3.zero;
-            canvas.AddComponent<Canvas>();
-            RectTransform root = Rect("Slider", canvas.transform);
+            RectTransform canvas = ScreenCanvas.Make(made);
+            RectTransform root = Rect("Slider", canvas);
             root.anchorMin = root.anchorMax = root.pivot = Vector2.zero;
             root.anchoredPosition = new Vector2(100f, 100f);
             root.sizeDelta = new Vector2(200f, 20f);
@@ -71,13 +59,7 @@ namespace NorvaEngine.Tests
             return slider;
         }
 
-        PointerEventData Pointer(float x)
-        {
-            PointerEventData data = new PointerEventData(events);
-            data.button = PointerButton.Left;
-            data.position = new Vector2(x, 110f);
-            return data;
-        }
+        PointerEventData Pointer(float x) { return ScreenCanvas.Pointer(events, x, 110f); }
 
         [TestCase(3.5f, 4f)]
         [TestCase(2.5f, 2f)]
@@ -148,6 +130,24 @@ namespace NorvaEngine.Tests
             slider.minValue = 5f;
             Assert.AreEqual(5f, slider.value);
             Assert.AreEqual(new[] { 5f }, notified.ToArray());
+        }
+
+        // Steps of a tenth of the range along the slider's axis; a move
+        // across it goes to plain navigation, which finds nothing here.
+        [TestCase(SliderDirection.LeftToRight, NavigationDirection.Right, 0.6f)]
+        [TestCase(SliderDirection.LeftToRight, NavigationDirection.Left, 0.4f)]
+        [TestCase(SliderDirection.RightToLeft, NavigationDirection.Right, 0.4f)]
+        [TestCase(SliderDirection.BottomToTop, NavigationDirection.Up, 0.6f)]
+        [TestCase(SliderDirection.TopToBottom, NavigationDirection.Up, 0.4f)]
+        [TestCase(SliderDirection.LeftToRight, NavigationDirection.Up, 0.5f)]
+        public void MovesAlongTheAxisStepTheValue(SliderDirection direction, NavigationDirection move, float expected)
+        {
+            Slider slider = MakeSlider(direction, false);
+            slider.value = 0.5f;
+            MoveEventData data = new MoveEventData(events);
+            data.direction = move;
+            EventDispatch.Execute(slider.gameObject, data, EventDispatch.moveHandler);
+            Assert.AreEqual(expected, slider.value, 1e-6f);
         }
     }
 }
