@@ -243,68 +243,33 @@ namespace NorvaEngine.UI
 
         public override void OnMove(MoveEventData eventData)
         {
-            if (!IsActive() || !AcceptsInput())
-            {
+            int step = IsActive() && AcceptsInput() ? AxisStepNavigation.StepFor(this, eventData.direction, axis, isReversed) : 0;
+            if (step == 0)
                 base.OnMove(eventData);
-                return;
-            }
-            switch (eventData.direction)
-            {
-                case NavigationDirection.Left:
-                    if (axis == ControlAxis.Horizontal && NeighbourLeft() == null)
-                        Set(isReversed ? value + stepSize : value - stepSize);
-                    else
-                        base.OnMove(eventData);
-                    break;
-                case NavigationDirection.Right:
-                    if (axis == ControlAxis.Horizontal && NeighbourRight() == null)
-                        Set(isReversed ? value - stepSize : value + stepSize);
-                    else
-                        base.OnMove(eventData);
-                    break;
-                case NavigationDirection.Up:
-                    if (axis == ControlAxis.Vertical && NeighbourUp() == null)
-                        Set(isReversed ? value - stepSize : value + stepSize);
-                    else
-                        base.OnMove(eventData);
-                    break;
-                case NavigationDirection.Down:
-                    if (axis == ControlAxis.Vertical && NeighbourDown() == null)
-                        Set(isReversed ? value + stepSize : value - stepSize);
-                    else
-                        base.OnMove(eventData);
-                    break;
-            }
+            else
+                Set(step > 0 ? value + stepSize : value - stepSize);
         }
 
-        // With automatic navigation, moves along the bar's own axis change
+        // With automatic navigation, moves along the scrollbar's own axis change
         // its value instead of leaving it.
         public override SelectableControl NeighbourLeft()
         {
-            if (navigation.mode == kNavigationAutomatic && axis == ControlAxis.Horizontal)
-                return null;
-            return base.NeighbourLeft();
+            return AxisStepNavigation.HoldsMovesAlong(this, axis, ControlAxis.Horizontal) ? null : base.NeighbourLeft();
         }
 
         public override SelectableControl NeighbourRight()
         {
-            if (navigation.mode == kNavigationAutomatic && axis == ControlAxis.Horizontal)
-                return null;
-            return base.NeighbourRight();
+            return AxisStepNavigation.HoldsMovesAlong(this, axis, ControlAxis.Horizontal) ? null : base.NeighbourRight();
         }
 
         public override SelectableControl NeighbourUp()
         {
-            if (navigation.mode == kNavigationAutomatic && axis == ControlAxis.Vertical)
-                return null;
-            return base.NeighbourUp();
+            return AxisStepNavigation.HoldsMovesAlong(this, axis, ControlAxis.Vertical) ? null : base.NeighbourUp();
         }
 
         public override SelectableControl NeighbourDown()
         {
-            if (navigation.mode == kNavigationAutomatic && axis == ControlAxis.Vertical)
-                return null;
-            return base.NeighbourDown();
+            return AxisStepNavigation.HoldsMovesAlong(this, axis, ControlAxis.Vertical) ? null : base.NeighbourDown();
         }
 
         public void SetDirection(ScrollbarDirection newDirection, bool includeRectLayouts)
@@ -312,12 +277,8 @@ namespace NorvaEngine.UI
             ControlAxis oldAxis = axis;
             bool oldReversed = isReversed;
             direction = newDirection;
-            if (!includeRectLayouts)
-                return;
-            if (axis != oldAxis)
-                RectTransformUtility.FlipLayoutAxes(transform as RectTransform, true, true);
-            if (isReversed != oldReversed)
-                RectTransformUtility.FlipLayoutOnAxis(transform as RectTransform, (int)axis, true, true);
+            if (includeRectLayouts)
+                AxisStepNavigation.FlipLayouts(transform as RectTransform, oldAxis, oldReversed, axis, isReversed);
         }
     }
 }
