@@ -256,5 +256,89 @@ namespace NorvaEngine.Tests
             Assert.AreEqual(new[] {"changed abc", "changed a"}, log.ToArray());
             Assert.AreEqual("a", field.textGraphic.text);
         }
+
+        [Test]
+        public void ALongLineShowsTheWindowThatEndsAtTheCaretOrStartsAtIt()
+        {
+            KeyboardHost.SetPlatform(KeyboardHost.kDesktop);
+            TextEntryField field = MakeField("Field");
+            Focus(field);
+            const string typed = "abcdefghijklmnopqrstuvwxyz0123456789abcdefghij";
+            foreach (char c in typed)
+                Keys(field, c.ToString());
+            field.OnUpdateSelected(new BaseEventData(events));
+            string shown = field.textGraphic.text;
+            Assert.Less(shown.Length, typed.Length);
+            Assert.IsTrue(typed.EndsWith(shown), shown);
+            Keys(field, "home");
+            shown = field.textGraphic.text;
+            Assert.Less(shown.Length, typed.Length);
+            Assert.IsTrue(typed.StartsWith(shown), shown);
+        }
+
+        [Test]
+        public void APasswordShowsItsMaskAndAnEmptyTextItsPlaceholder()
+        {
+            TextEntryField field = MakeField("Field");
+            GameObject hint = made.Keep(new GameObject("Hint"));
+            hint.AddComponent<RectTransform>().SetParent(field.transform, false);
+            hint.AddComponent<CanvasRenderer>();
+            field.placeholder = hint.AddComponent<Image>();
+            field.contentKind = ContentKind.Password;
+            field.maskChar = '#';
+            field.text = "abc";
+            Assert.AreEqual("###", field.textGraphic.text);
+            Assert.IsFalse(field.placeholder.enabled);
+            field.text = "";
+            Assert.IsTrue(field.placeholder.enabled);
+        }
+
+        static CanvasRenderer Caret(TextEntryField field)
+        {
+            Transform caret = field.transform.Find(field.name + " Caret");
+            return caret == null ? null : caret.GetComponent<CanvasRenderer>();
+        }
+
+        [Test]
+        public void TheCaretIsOneQuadOfTheTextColourAndASelectionOneOfItsOwn()
+        {
+            KeyboardHost.SetPlatform(KeyboardHost.kDesktop);
+            TextEntryField field = MakeField("Field");
+            field.textGraphic.color = new Color32(10, 20, 30, 255);
+            field.text = "ab";
+            Focus(field);
+            Keys(field, "end");
+            EngineUIHost.Step();
+            UIVertex[] caret = EngineUIHost.Vertices(Caret(field));
+            Assert.AreEqual(4, caret.Length);
+            Assert.AreEqual(new Color32(10, 20, 30, 255), caret[0].color);
+            Assert.AreEqual(1f, caret[1].position.x - caret[0].position.x, 1e-4f);
+            Assert.AreEqual((float)field.textGraphic.fontSize, caret[3].position.y - caret[0].position.y, 1e-4f);
+            Keys(field, "home", "#right");
+            Assert.AreEqual("a", field.SelectedText());
+            // The key loop's label refresh, through the label's own change callback.
+            field.textGraphic.MarkVerticesDirty();
+            EngineUIHost.Step();
+            UIVertex[] selection = EngineUIHost.Vertices(Caret(field));
+            Assert.AreEqual(4, selection.Length);
+            Assert.AreEqual((Color32)field.selectionColor, selection[0].color);
+            Assert.Greater(selection[1].position.x - selection[0].position.x, 2f);
+            // Both quads share one offset from the generator's cursor places: the
+            // caret stood at the end of "ab", the selection ends where "b" begins.
+            IList<UICharInfo> places = field.textGraphic.textGenerator.characters;
+            float ppu = field.textGraphic.pixelsPerUnit;
+            float offset = caret[0].position.x - places[2].cursorPos.x / ppu;
+            Assert.AreEqual(places[1].cursorPos.x / ppu + offset, selection[1].position.x, 0.5f);
+        }
+
+        [Test]
+        public void OnAHandheldShowingTheKeyboardsOwnLineNoCaretIsMade()
+        {
+            TextEntryField field = MakeField("Field");
+            field.text = "ab";
+            Focus(field);
+            EngineUIHost.Step();
+            Assert.IsNull(Caret(field));
+        }
     }
 }
