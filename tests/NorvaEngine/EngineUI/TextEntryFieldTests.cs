@@ -69,7 +69,13 @@ namespace NorvaEngine.Tests
         static void Keys(TextEntryField field, params string[] keys)
         {
             foreach (string key in keys)
-                field.HandleEvent(Event.ParseKeyDescription(key));
+            {
+                Event evt = Event.ParseKeyDescription(key);
+                // A window's tab key carries its character too.
+                if (key == "tab")
+                    evt.character = '\t';
+                field.HandleEvent(evt);
+            }
         }
 
         [TestCase(ContentKind.Pin, LineMode.SingleLine, EntryKind.Password, TouchScreenKeyboardType.NumberPad, CharacterFilter.Integer)]
@@ -339,6 +345,25 @@ namespace NorvaEngine.Tests
             Focus(field);
             EngineUIHost.Step();
             Assert.IsNull(Caret(field));
+        }
+
+        // Keys typed in place from the selected-all starting text.
+        [TestCase(LineMode.SingleLine, 3, "", new[] {"a", "b", "c", "d"}, "abc")]
+        [TestCase(LineMode.SingleLine, 3, "abc", new[] {"#left", "x"}, "abx")]
+        [TestCase(LineMode.SingleLine, 0, "", new[] {"a", "tab", "b"}, "ab")]
+        [TestCase(LineMode.MultiLineNewline, 0, "", new[] {"a", "tab", "return", "b"}, "a\t\nb")]
+        [TestCase(LineMode.SingleLine, 0, "abc", new[] {"end", "left", "delete", "home", "delete"}, "b")]
+        public void KeysInPlaceKeepToTheLimitAndTheLineMode(LineMode mode, int limit, string start, string[] keys, string expected)
+        {
+            KeyboardHost.SetPlatform(KeyboardHost.kDesktop);
+            TextEntryField field = MakeField("Field");
+            field.lineMode = mode;
+            field.characterLimit = limit;
+            field.text = start;
+            Focus(field);
+            Keys(field, "end");
+            Keys(field, keys);
+            Assert.AreEqual(expected, field.text);
         }
     }
 }
