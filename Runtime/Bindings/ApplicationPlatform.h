@@ -15,3 +15,6 @@ std::string MakeWritableFolder(const std::string& folder);
 // 0 prints and crashes, 1 reports a fatal error and ends the process, 2 aborts;
 // any other mode does nothing.
 void CommitSuicide(int mode);
+// The platform number scripts read; the hosts that exercise desktop behaviour set
+// another one, and a negative number brings back the player's own.
+void SetReportedPlatform(int platform);

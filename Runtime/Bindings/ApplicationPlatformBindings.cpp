@@ -27,7 +27,9 @@
 
 namespace
 {
+// The handheld the player reports itself as.
 const int kPlatformNumber = 8;
+int gReportedPlatform = kPlatformNumber;
 
 struct LanguageCode
 {
@@ -103,7 +105,7 @@ void Application_CUSTOM_CancelQuit()
 }
 
 bool Application_Get_Custom_PropIsPlaying() { return IsWorldPlaying(); }
-int Application_Get_Custom_PropPlatform() { return kPlatformNumber; }
+int Application_Get_Custom_PropPlatform() { return gReportedPlatform; }
 bool Application_Get_Custom_PropRunInBackground() { return GetRunInBackground(); }
 void Application_Set_Custom_PropRunInBackground(bool value) { SetRunInBackground(value); }
 int Application_Get_Custom_PropTargetFrameRate() { return GetTargetFrameRate(); }
@@ -276,3 +278,5 @@ const ModuleDescription kApplicationPlatformBindingsModule = {
 }
 
 NORVA_REGISTER_MODULE(NorvaBindingsApplicationPlatform, kApplicationPlatformBindingsModule)
+
+void SetReportedPlatform(int platform) { gReportedPlatform = platform < 0 ? kPlatformNumber : platform; }

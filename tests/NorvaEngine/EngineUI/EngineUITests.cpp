@@ -7,13 +7,44 @@
 
 #include <cstdlib>
 #include <mono/metadata/appdomain.h>
+#include <mono/metadata/loader.h>
 #include <mono/metadata/object.h>
+#include "Classes/UI/KeyboardDelegate.h"
+#include "Platform/App/RunLoop.h"
+#include "Runtime/Bindings/ApplicationPlatform.h"
 #include "Runtime/Mono/ScriptingHelpers.h"
 #include "tests/NorvaEngine/EngineUI/EngineUIWorld.h"
 #include "tests/NorvaEngine/Scripting/ScriptFixtureWorld.h"
 
 namespace
 {
+// The on-screen keyboard a field opened, typed into as a user would: its editor
+// focused as the shell's next run-loop turn would focus it.
+bool KeyboardHost_Type(MonoString* text)
+{
+    if (!KeyboardDelegate::Exists() || !IsKeyboardActive())
+        return false;
+    RunLoop::Main().Clear();
+    KeyboardDelegate::Instance()->textField()->becomeFirstResponder();
+    char* utf8 = mono_string_to_utf8(text);
+    const bool typed = SystemKeyboard::Type(utf8);
+    mono_free(utf8);
+    return typed;
+}
+bool KeyboardHost_Return() { return SystemKeyboard::PressReturn(); }
+bool KeyboardHost_Cancel() { return SystemKeyboard::PressBarItem(kBarButtonCancel); }
+void KeyboardHost_Close()
+{
+    KeyboardDelegate::Destroy();
+    RunLoop::Main().Clear();
+}
+
+template<class F>
+void AddHostCall(const char* name, F* function)
+{
+    mono_add_internal_call(name, reinterpret_cast<const void*>(function));
+}
+
 class EngineUIEnvironment : public ::testing::Environment
 {
 public:
@@ -23,8 +54,17 @@ public:
         setenv("NORVA_SLICED_TABLE", NORVA_SLICED_TABLE, 1);
         std::string error;
         ASSERT_TRUE(StartEngineUIWorld({NORVA_ENGINE_UI_FIXTURES_DLL}, error)) << error;
+        AddHostCall("NorvaEngine.Tests.KeyboardHost::Type", &KeyboardHost_Type);
+        AddHostCall("NorvaEngine.Tests.KeyboardHost::Return", &KeyboardHost_Return);
+        AddHostCall("NorvaEngine.Tests.KeyboardHost::Cancel", &KeyboardHost_Cancel);
+        AddHostCall("NorvaEngine.Tests.KeyboardHost::Close", &KeyboardHost_Close);
+        AddHostCall("NorvaEngine.Tests.KeyboardHost::SetPlatform", &SetReportedPlatform);
     }
-    void TearDown() override { StopEngineUIWorld(); }
+    void TearDown() override
+    {
+        KeyboardDelegate::Destroy();
+        StopEngineUIWorld();
+    }
 };
 
 const ::testing::Environment* const gEnvironment = ::testing::AddGlobalTestEnvironment(new EngineUIEnvironment);
@@ -70,3 +110,4 @@ TEST(EngineUI, EventRelay) { ExpectFixturePasses("RelayTests"); }
 TEST(EngineUI, Scrollbar) { ExpectFixturePasses("ScrollbarTests"); }
 TEST(EngineUI, Slider) { ExpectFixturePasses("SliderTests"); }
 TEST(EngineUI, ScrollView) { ExpectFixturePasses("ScrollViewTests"); }
+TEST(EngineUI, TextEntryField) { ExpectFixturePasses("TextEntryFieldTests"); }

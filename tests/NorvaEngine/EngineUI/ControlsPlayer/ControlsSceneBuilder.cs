@@ -1,13 +1,15 @@
 // Builds the controls scene on the overlay canvas, scaled by the scale
 // adapter from a 320 x 480 design, every element anchored at the lower left:
 // a button, a slider, two toggles in a set, and a masked scroll view of a
-// 30-row column with a vertical scrollbar. Every callback is logged.
+// 30-row column with a vertical scrollbar, and a text entry field typed into
+// on the on-screen keyboard. Every callback is logged.
 using NorvaEngine;
 using NorvaEngine.EventSystems;
 using NorvaEngine.UI;
 
 public class ControlsSceneBuilder : MonoBehaviour
 {
+    public Font dynamicFont;
     Sprite m_Plain;
     RectTransform m_Content;
     float m_LoggedOffset = float.NaN;
@@ -82,6 +84,18 @@ public class ControlsSceneBuilder : MonoBehaviour
         scroll.inertia = false;
         scroll.verticalScrollbar = bar;
         m_Content = content;
+
+        GameObject entry = Box("Field", root, new Vector2(120f, 420f), new Vector2(180f, 40f), new Color32(0, 0, 0, 255));
+        RectTransform labelRect = Stretch(Empty("FieldLabel", entry.GetComponent<RectTransform>()));
+        labelRect.gameObject.AddComponent<CanvasRenderer>();
+        Text label = labelRect.gameObject.AddComponent<Text>();
+        label.font = dynamicFont;
+        label.fontSize = 16;
+        label.color = new Color32(255, 200, 101, 255);
+        TextEntryField field = entry.AddComponent<TextEntryField>();
+        field.textGraphic = label;
+        field.onTextChanged.AddListener(t => Log("field " + t));
+        field.onEndEdit.AddListener(t => Log("field end " + t));
     }
 
     // The content's offset whenever it changes, so that a check can place the rows.

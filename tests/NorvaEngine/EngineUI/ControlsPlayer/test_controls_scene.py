@@ -1,11 +1,13 @@
 """The engine UI controls scene drawn by norva-player headless on Mesa on both
 OpenGL ES devices at 640 x 960, the canvas scaled by 2 from its 320 x 480
 design, with --input tapping the button, dragging the slider's handle to
-three quarters, tapping the second toggle and dragging the list up. The log
-must hold each callback; in the screenshot the slider's fill ends under the
+three quarters, tapping the second toggle, dragging the list up and typing
+"ab" with return into the field on the on-screen keyboard. The log must hold
+each callback and the field's end of editing with "ab"; in the screenshot the slider's fill ends under the
 handle at the column computed here from 0.75 and the rects, only the second
 toggle's check mark shows, and the rows sit where the logged content offset
-puts them, clipped at the view.
+puts them, clipped at the view, and the field's label is FreeType's coverage of
+DejaVu Sans at 16 x 2 pixels times its colour within 2.
 
 Usage: test_controls_scene.py PLAYER DATA SCRATCH INPUT
 """
@@ -17,12 +19,15 @@ import numpy
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "Support"))
 from player_run import fail, screenshot_run  # noqa: E402
-from canvas_checks import expect_uniform  # noqa: E402
+from canvas_checks import expect_freetype_line, expect_uniform  # noqa: E402
 
 WIDTH, HEIGHT = 640, 960
 SCALE = WIDTH / 320.0
 SLIDER, SLIDER_SIZE, HANDLE_WIDTH = (20, 360), (200, 20), 20
 VIEW, VIEW_SIZE, ROW_HEIGHT, ROWS = (20, 20), (200, 240), 30, 30
+FIELD, FIELD_SIZE = (120, 420), (180, 40)
+FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+TEXT_SIZE, TEXT_COLOUR = 16, numpy.array([255, 200, 101])
 
 
 def rect_of(position, size):
@@ -44,6 +49,8 @@ def check_log(lines):
     offsets = [float(e.split()[1]) for e in events if e.startswith("content ")]
     if not offsets or offsets[-1] <= 0.0:
         fail("the list did not move up: %s" % offsets)
+    if "field end ab" not in events or [e for e in events if e.startswith("field ")][-1] != "field end ab":
+        fail("the field reported %s" % [e for e in events if e.startswith("field")])
     return slider[-1], offsets[-1]
 
 
@@ -88,16 +95,22 @@ def check_rows(frame, offset, api):
     expect_uniform(frame, (x0, y1, x1, 300 * SCALE), (0, 0, 0), "OpenGL ES %d above the view" % api, 0)
 
 
+def check_field(frame, api):
+    x0, _, _, top = rect_of(FIELD, FIELD_SIZE)
+    expect_freetype_line(frame, FONT, int(TEXT_SIZE * SCALE), "ab", x0, top, TEXT_COLOUR, "OpenGL ES %d field text" % api, 200, 64)
+
+
 def main(player, data, scratch, script):
     for api in (2, 3):
-        rows, lines = screenshot_run(player, data, os.path.join(scratch, "es%d" % api), api, WIDTH, HEIGHT, 40,
+        rows, lines = screenshot_run(player, data, os.path.join(scratch, "es%d" % api), api, WIDTH, HEIGHT, 44,
                                      switches=["--input", script])
         frame = numpy.frombuffer(b"".join(bytes(row) for row in rows), dtype=numpy.uint8).reshape(HEIGHT, WIDTH, 3)
         value, offset = check_log(lines)
         check_slider(frame, value, api)
         check_toggles(frame, api)
         check_rows(frame, offset, api)
-    print("engine UI controls: callbacks logged, slider fill, check marks and rows drawn where computed on OpenGL ES 2 and 3")
+        check_field(frame, api)
+    print("engine UI controls: callbacks logged, slider fill, check marks, rows and the field's text drawn where computed on OpenGL ES 2 and 3")
 
 
 if __name__ == "__main__":
