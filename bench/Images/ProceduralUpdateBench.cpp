@@ -1,10 +1,15 @@
 // Integration of generated textures on Mesa llvmpipe: 40 procedural outputs
 // of 512 x 512 computed by the worker, then uploaded by one
 // SubstanceSystem::Update, against glTexImage2D of 40 images of the same size
-// and bytes; the two take turns, the computation itself is not timed.
+// and bytes; the two take turns, the computation itself is not timed. Each
+// anchor image has its own memory, written just before the anchor's turn, as
+// each output is by the worker just before Update's: with one image uploaded
+// forty times the anchor would read 1 MB from the cache where Update reads
+// 40 MB that no longer fit in it.
 #include <benchmark/benchmark.h>
 
 #include <GLES2/gl2.h>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -142,6 +147,9 @@ void BM_ProceduralUpdate40x512(benchmark::State& state)
             p[0] = p[1] = p[2] = uint8_t((x * 255) / (kSide - 1));
             p[3] = 255;
         }
+    // One source image per texture, as the outputs are: the anchor reads 40 MB
+    // of pixels as Update does, not one image that stays in the cache.
+    std::vector<std::vector<uint8_t>> sources(kOutputs, gradient);
     std::vector<GLuint> raw(kOutputs);
     glGenTextures(kOutputs, raw.data());
     for (GLuint id : raw)
@@ -155,7 +163,20 @@ void BM_ProceduralUpdate40x512(benchmark::State& state)
     size_t waiting = 0;
     size_t fewer = 0;
     float time = 0.0f;
+    size_t turns = 0;
     auto before = [&]() {
+        // TakeTurns runs Update first in even iterations, the anchor first in odd ones.
+        const size_t turn = turns++;
+        const bool anchorNext = ((turn / 2) % 2 == 0) != (turn % 2 == 0);
+        if (anchorNext)
+        {
+            // The anchor's images written anew just before its turn, as the
+            // worker's outputs are just before Update's: on this thread, so
+            // they are at least as fresh in the cache as the ones Update reads.
+            for (std::vector<uint8_t>& source : sources)
+                std::copy(gradient.begin(), gradient.end(), source.begin());
+            return;
+        }
         // Every output computed again, as a changed input makes it, and waiting for upload.
         if (system.GetFinishedRequestCount() != 0)
             return;
@@ -183,7 +204,7 @@ void BM_ProceduralUpdate40x512(benchmark::State& state)
         for (size_t i = 0; i < waiting; ++i)
         {
             glBindTexture(GL_TEXTURE_2D, raw[i]);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kSide, kSide, 0, GL_RGBA, GL_UNSIGNED_BYTE, gradient.data());
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kSide, kSide, 0, GL_RGBA, GL_UNSIGNED_BYTE, sources[i].data());
         }
         glFinish();
     };
