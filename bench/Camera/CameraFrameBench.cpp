@@ -47,6 +47,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "bench/Support/HeadlessGLES2.h"
+#include "bench/Support/RenderManagers.h"
 #include "bench/Support/GodotRun.h"
 
 namespace
@@ -104,17 +105,7 @@ struct NorvaScene
         if (!InitializeEngine() || (device = StartHeadlessGLES2(context, kWidth, kHeight)) == nullptr)
             return false;
         InitializeBuiltinTextures();
-        GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, float(kWidth), float(kHeight)));
-        GetRenderManager().SetCurrentViewPort(RoundRectToInt(GetRenderManager().GetWindowRect()));
-        auto* settings =
-            static_cast<RenderSettings*>(ProduceObject(kClassRenderSettings, 0, kMemBaseObject, kCreateObjectDefault));
-        settings->Reset();
-        settings->AwakeFromLoad(kDefaultAwakeFromLoad);
-        SetManagerInContext(kRenderSettings, settings);
-        auto* quality =
-            static_cast<QualitySettings*>(ProduceObject(kClassQualitySettings, 0, kMemBaseObject, kCreateObjectDefault));
-        quality->Reset();
-        SetManagerInContext(kQualitySettings, quality);
+        QualitySettings* quality = StartRenderManagers(kWidth, kHeight);
         quality->SetPixelLightCount(4);
 
         Shader* vertexLit = MakeShader("Normal-VertexLit.shader", nullptr);

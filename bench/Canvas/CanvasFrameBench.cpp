@@ -12,7 +12,6 @@
 #include <GLES2/gl2.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -65,18 +64,6 @@ std::string ReadFile(const std::string& path)
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-std::string LlvmpipeThreads()
-{
-    const char* given = std::getenv("LP_NUM_THREADS");
-    return given != nullptr && *given != '\0' ? given : "(llvmpipe's default)";
-}
-
-std::string LoadAverage()
-{
-    std::string load = ReadFile("/proc/loadavg");
-    return load.substr(0, load.find(' '));
 }
 
 // The atlas both sides draw from: 4 x 4 cells, each one colour.
@@ -275,13 +262,6 @@ bool WriteGodotProject(const std::string& folder)
     return std::filesystem::exists(folder + "/main.gd");
 }
 
-// Godot's median frame in milliseconds; -1 when it did not report one.
-double GodotCanvasMedianMs()
-{
-    const std::string project = s_Scratch + "/godot-canvas";
-    return WriteGodotProject(project) ? GodotMedianMs(project, s_GodotDisplay, s_Scratch, "640x480") : -1.0;
-}
-
 // Our frames and Godot's runs in turns, the order alternating between rounds,
 // so that a change of the machine's load falls on both.
 void BM_Frame_Canvas(benchmark::State& state)
@@ -294,40 +274,13 @@ void BM_Frame_Canvas(benchmark::State& state)
     for (int i = 0; i < 5; ++i)
         s_Scene->Frame();
     std::vector<double> frames, godotRounds;
-    int round = 0;
-    for (auto _ : state)
-    {
-        std::vector<double> block;
-        auto ourBlock = [&] {
-            for (int i = 0; i < kFramesPerRound; ++i)
-            {
-                const auto start = std::chrono::steady_clock::now();
-                s_Scene->Frame();
-                block.push_back(1000.0 * std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-            }
-        };
-        auto godotRun = [&] {
-            const double godot = GodotCanvasMedianMs();
-            if (godot > 0.0)
-                godotRounds.push_back(godot);
-        };
-        TakeGodotTurns(round, ourBlock, godotRun);
-        frames.insert(frames.end(), block.begin(), block.end());
-        state.SetIterationTime(Median(block) / 1000.0);
-    }
-    SetTurnCounters(state, "median_ms", frames, "godot3_median_ms", godotRounds);
+    FramesAgainstGodot(
+        state, kFramesPerRound, [](int) { s_Scene->Frame(); },
+        [] { return GodotProjectMedianMs(s_Scratch + "/godot-canvas", WriteGodotProject, s_GodotDisplay, s_Scratch, "640x480"); },
+        frames, godotRounds);
     state.counters["draw_calls"] = s_Scene->device->GetFrameStats().GetCounter(GfxDeviceStats::kDrawCalls);
-    state.SetLabel("load " + LoadAverage() + ", LP_NUM_THREADS=" + LlvmpipeThreads());
-    if (godotRounds.empty())
-    {
-        state.SetLabel("no Godot 3 figure; load " + LoadAverage() + ", LP_NUM_THREADS=" + LlvmpipeThreads());
-        return;
-    }
-    std::fprintf(stderr,
-                 "canvas of %d images and %d labels, load %s, LP_NUM_THREADS=%s: median %.2f ms, Godot 3 %.2f ms, ratio %.2f "
-                 "(target at most 1.0)\n",
-                 kImages, kLabels, LoadAverage().c_str(), LlvmpipeThreads().c_str(), Median(frames), Median(godotRounds),
-                 Median(frames) / Median(godotRounds));
+    ReportAgainstGodot(state, frames, godotRounds,
+                       "canvas of " + std::to_string(kImages) + " images and " + std::to_string(kLabels) + " labels", 1.0);
 }
 
 BENCHMARK(BM_Frame_Canvas)->Unit(benchmark::kMillisecond)->Iterations(kRounds)->UseManualTime();

@@ -2,7 +2,6 @@
 // a button (100 controls) in DejaVu Sans 16, one label's text changed a
 // frame. It times its frames from one Update to the next after the first ten
 // and prints the median of 60 in microseconds.
-using System.Collections.Generic;
 using NorvaEngine;
 
 public class GUILayoutBench : MonoBehaviour
@@ -12,10 +11,7 @@ public class GUILayoutBench : MonoBehaviour
     GUISkin m_Skin;
     readonly string[] m_Labels = new string[Rows];
     readonly string[] m_Buttons = new string[Rows];
-    readonly List<float> m_Times = new List<float>();
-    int m_Frame;
-    float m_Last;
-    bool m_Printed;
+    readonly BenchFrameTimer m_Timer = new BenchFrameTimer("GUILayoutBench");
 
     void Start()
     {
@@ -28,20 +24,8 @@ public class GUILayoutBench : MonoBehaviour
 
     void Update()
     {
-        float now = Time.realtimeSinceStartup;
-        if (m_Frame > 10 && !m_Printed)
-        {
-            m_Times.Add(now - m_Last);
-            if (m_Times.Count >= 60)
-            {
-                m_Times.Sort();
-                Debug.Log("GUILayoutBench: MEDIAN_US " + (int)(m_Times[m_Times.Count / 2] * 1e6f));
-                m_Printed = true;
-            }
-        }
-        m_Last = now;
-        ++m_Frame;
-        m_Labels[m_Frame % Rows] = "Label " + m_Frame;
+        int frame = m_Timer.Tick();
+        m_Labels[frame % Rows] = "Label " + frame;
     }
 
     GUISkin BuildSkin()

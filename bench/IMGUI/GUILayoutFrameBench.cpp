@@ -13,15 +13,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <vector>
 #include "bench/Support/GodotRun.h"
-#include "bench/Support/MachineLoad.h"
-#include "bench/Support/TakingTurns.h"
 
 namespace
 {
@@ -29,38 +24,9 @@ constexpr int kRows = 50;
 constexpr int kRounds = 5;
 const char* const kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-// The player needs nothing started in this process.
-struct NoScene
-{
-    bool Start() { return true; }
-};
-
 NoScene* s_Started = nullptr;
 std::string s_Scratch;
 std::string s_GodotDisplay;
-
-// The level's median frame in milliseconds; -1 when the run printed none.
-double PlayerMedianMs()
-{
-    const std::string documents = s_Scratch + "/player";
-    std::filesystem::create_directories(documents);
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e)
-        if (std::strncmp(*e, "DISPLAY=", 8) != 0)
-            env.push_back(*e);
-    env.push_back("NORVA_DOCUMENTS_PATH=" + documents);
-    env.push_back("NORVA_PREFERENCES_PATH=" + documents + "/player.prefs");
-    const std::string output = RunToEnd({NORVA_PLAYER_PATH, "--headless", "--unpaced", "--frames", "80", "--size", "640x960",
-                                         "-targetIOSGraphics", "2", NORVA_GUI_LAYOUT_DATA},
-                                        env);
-    const size_t at = output.find("MEDIAN_US ");
-    if (at == std::string::npos)
-    {
-        std::fprintf(stderr, "norva-player printed no frame time:\n%s\n", output.c_str());
-        return -1.0;
-    }
-    return std::atof(output.c_str() + at + 10) / 1000.0;
-}
 
 // Godot's project: a VBoxContainer of the rows in DejaVu Sans 16, one label's
 // text changed a frame; frame times from one _process to the next after 10
@@ -95,47 +61,15 @@ bool WriteGodotProject(const std::string& folder)
     return std::filesystem::exists(folder + "/main.gd");
 }
 
-double GodotLayoutMedianMs()
-{
-    const std::string project = s_Scratch + "/godot-gui-layout";
-    return WriteGodotProject(project) ? GodotMedianMs(project, s_GodotDisplay, s_Scratch, "640x960") : -1.0;
-}
-
 // Our run and Godot's in turns, the order alternating between rounds.
 void BM_Frame_GUILayoutWindow(benchmark::State& state)
 {
-    std::vector<double> ours, godotRounds;
-    int round = 0;
-    for (auto _ : state)
-    {
-        double mine = -1.0;
-        TakeGodotTurns(
-            round, [&] { mine = PlayerMedianMs(); },
-            [&] {
-                const double godot = GodotLayoutMedianMs();
-                if (godot > 0.0)
-                    godotRounds.push_back(godot);
-            });
-        if (mine <= 0.0)
-        {
-            state.SkipWithError("the player printed no frame time");
-            return;
-        }
-        ours.push_back(mine);
-        state.SetIterationTime(mine / 1000.0);
-    }
-    SetTurnCounters(state, "median_ms", ours, "godot3_median_ms", godotRounds);
-    if (godotRounds.empty())
-    {
-        state.SetLabel("no Godot 3 figure; load " + LoadAverage() + ", LP_NUM_THREADS=" + LlvmpipeThreads());
-        return;
-    }
-    state.SetLabel("load " + LoadAverage() + ", LP_NUM_THREADS=" + LlvmpipeThreads());
-    std::fprintf(stderr,
-                 "GUILayout window of %d labels and buttons, load %s, LP_NUM_THREADS=%s: median %.2f ms, Godot 3 %.2f ms, "
-                 "ratio %.2f (target at most 1.2)\n",
-                 2 * kRows, LoadAverage().c_str(), LlvmpipeThreads().c_str(), Median(ours), Median(godotRounds),
-                 Median(ours) / Median(godotRounds));
+    PlayerAgainstGodot(
+        state, [] { return PlayerMedianMs(NORVA_PLAYER_PATH, NORVA_GUI_LAYOUT_DATA, s_Scratch, "640x960"); },
+        [] {
+            return GodotProjectMedianMs(s_Scratch + "/godot-gui-layout", WriteGodotProject, s_GodotDisplay, s_Scratch, "640x960");
+        },
+        "GUILayout window of " + std::to_string(2 * kRows) + " labels and buttons", 1.2);
 }
 
 BENCHMARK(BM_Frame_GUILayoutWindow)->Unit(benchmark::kMillisecond)->Iterations(kRounds)->UseManualTime();

@@ -45,6 +45,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "bench/Support/HeadlessGLES2.h"
+#include "bench/Support/RenderManagers.h"
 #include "bench/Support/GodotRun.h"
 
 namespace
@@ -106,17 +107,7 @@ struct NorvaScene
             return false;
         scheduler.reset(new JobScheduler(kWorkers, 8, -1));
         InitializeBuiltinTextures();
-        GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, float(kWidth), float(kHeight)));
-        GetRenderManager().SetCurrentViewPort(RoundRectToInt(GetRenderManager().GetWindowRect()));
-        auto* settings =
-            static_cast<RenderSettings*>(ProduceObject(kClassRenderSettings, 0, kMemBaseObject, kCreateObjectDefault));
-        settings->Reset();
-        settings->AwakeFromLoad(kDefaultAwakeFromLoad);
-        SetManagerInContext(kRenderSettings, settings);
-        auto* quality =
-            static_cast<QualitySettings*>(ProduceObject(kClassQualitySettings, 0, kMemBaseObject, kCreateObjectDefault));
-        quality->Reset();
-        SetManagerInContext(kQualitySettings, quality);
+        StartRenderManagers(kWidth, kHeight);
 
         Shader* shader = static_cast<Shader*>(ProduceObject(kClassShader, 0, kMemBaseObject, kCreateObjectDefault));
         shader->Reset();

@@ -11,7 +11,6 @@
 
 #include <GLES2/gl2.h>
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -44,6 +43,7 @@
 #include "Runtime/Terrain/TerrainInstance.h"
 #include "bench/Support/GodotRun.h"
 #include "bench/Support/HeadlessGLES2.h"
+#include "bench/Support/RenderManagers.h"
 #include "bench/Support/TakingTurns.h"
 
 namespace
@@ -114,17 +114,7 @@ struct NorvaScene
         if (!InitializeEngine() || (device = StartHeadlessGLES2(context, kWidth, kHeight)) == nullptr)
             return false;
         InitializeBuiltinTextures();
-        GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, float(kWidth), float(kHeight)));
-        GetRenderManager().SetCurrentViewPort(RoundRectToInt(GetRenderManager().GetWindowRect()));
-        auto* settings =
-            static_cast<RenderSettings*>(ProduceObject(kClassRenderSettings, 0, kMemBaseObject, kCreateObjectDefault));
-        settings->Reset();
-        settings->AwakeFromLoad(kDefaultAwakeFromLoad);
-        SetManagerInContext(kRenderSettings, settings);
-        auto* quality =
-            static_cast<QualitySettings*>(ProduceObject(kClassQualitySettings, 0, kMemBaseObject, kCreateObjectDefault));
-        quality->Reset();
-        SetManagerInContext(kQualitySettings, quality);
+        QualitySettings* quality = StartRenderManagers(kWidth, kHeight);
         quality->SetPixelLightCount(4);
         // The terrain keeps one renderer set per camera by the rendered frame.
         auto* time = static_cast<TimeManager*>(ProduceObject(kClassTimeManager, 0, kMemBaseObject, kCreateObjectDefault));
@@ -306,12 +296,6 @@ bool WriteGodotProject(const std::string& folder)
     return std::filesystem::exists(folder + "/main.gd");
 }
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 // Our flight and Godot's run in turns, the order alternating between rounds;
 // the figures are the median of all our frames against the median of Godot's
 // run medians.
@@ -327,44 +311,13 @@ void BM_TerrainFlight(benchmark::State& state)
     std::vector<double> frames, godotRounds;
     const std::string project = s_Scratch + "/godot-terrain";
     WriteGodotProject(project);
-    int round = 0;
-    for (auto _ : state)
-    {
-        auto flight = [&] {
-            std::vector<double> block;
-            for (int i = 0; i < kFlightFrames; ++i)
-            {
-                const auto start = std::chrono::steady_clock::now();
-                s_Scene->Frame(i);
-                block.push_back(1000.0 * std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-            }
-            frames.insert(frames.end(), block.begin(), block.end());
-            return Median(block);
-        };
-        auto godotRun = [&] {
-            const double godot = GodotMedianMs(project, s_GodotDisplay, s_Scratch, "640x480");
-            if (godot > 0.0)
-                godotRounds.push_back(godot);
-        };
-        const double ours = TakeGodotTurns(round, flight, godotRun);
-        state.SetIterationTime(ours / 1000.0);
-    }
-    const double median = Median(frames);
-    state.counters["median_ms"] = median;
+    FramesAgainstGodot(
+        state, kFlightFrames, [](int i) { s_Scene->Frame(i); },
+        [&] { return GodotMedianMs(project, s_GodotDisplay, s_Scratch, "640x480"); }, frames, godotRounds);
     // What the terrain draws after culling and level of detail; Godot draws the whole grid.
     state.counters["median_triangles"] = Median(s_Scene->triangles);
     state.counters["max_triangles"] = *std::max_element(s_Scene->triangles.begin(), s_Scene->triangles.end());
-    LabelLoad(state);
-    if (godotRounds.empty())
-    {
-        state.SetLabel("no Godot 3 figure; " + LoadAndThreadsLabel());
-        return;
-    }
-    const double godot = Median(godotRounds);
-    state.counters["godot3_median_ms"] = godot;
-    state.counters["ratio_to_godot3"] = median / godot;
-    std::fprintf(stderr, "terrain flight: median %.2f ms, Godot 3 %.2f ms, ratio %.2f (target at most 1.0), %s\n", median, godot,
-                 median / godot, LoadAndThreadsLabel().c_str());
+    ReportAgainstGodot(state, frames, godotRounds, "terrain flight", 1.0);
 }
 BENCHMARK(BM_TerrainFlight)->Unit(benchmark::kMillisecond)->Iterations(kRounds)->UseManualTime();
 }

@@ -12,7 +12,6 @@
 
 #include <GLES2/gl2.h>
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -50,6 +49,7 @@
 #include "Runtime/Terrain/TerrainInstance.h"
 #include "bench/Support/GodotRun.h"
 #include "bench/Support/HeadlessGLES2.h"
+#include "bench/Support/RenderManagers.h"
 #include "bench/Support/TakingTurns.h"
 
 namespace
@@ -145,17 +145,7 @@ struct NorvaScene
         if (!InitializeEngine() || (device = StartHeadlessGLES2(context, kWidth, kHeight)) == nullptr)
             return false;
         InitializeBuiltinTextures();
-        GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, float(kWidth), float(kHeight)));
-        GetRenderManager().SetCurrentViewPort(RoundRectToInt(GetRenderManager().GetWindowRect()));
-        auto* settings =
-            static_cast<RenderSettings*>(ProduceObject(kClassRenderSettings, 0, kMemBaseObject, kCreateObjectDefault));
-        settings->Reset();
-        settings->AwakeFromLoad(kDefaultAwakeFromLoad);
-        SetManagerInContext(kRenderSettings, settings);
-        auto* quality =
-            static_cast<QualitySettings*>(ProduceObject(kClassQualitySettings, 0, kMemBaseObject, kCreateObjectDefault));
-        quality->Reset();
-        SetManagerInContext(kQualitySettings, quality);
+        StartRenderManagers(kWidth, kHeight);
         auto* time = static_cast<TimeManager*>(ProduceObject(kClassTimeManager, 0, kMemBaseObject, kCreateObjectDefault));
         time->Reset();
         time->ResetTime();
@@ -338,12 +328,6 @@ bool WriteGodotProject(const std::string& folder)
     return std::filesystem::exists(folder + "/main.gd");
 }
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 void BM_TerrainTreesAndGrass(benchmark::State& state)
 {
     if (s_Scene == nullptr)
@@ -356,42 +340,12 @@ void BM_TerrainTreesAndGrass(benchmark::State& state)
     std::vector<double> frames, godotRounds;
     const std::string project = s_Scratch + "/godot-trees";
     WriteGodotProject(project);
-    int round = 0;
-    for (auto _ : state)
-    {
-        auto ours = [&] {
-            std::vector<double> block;
-            for (int i = 0; i < kFrames; ++i)
-            {
-                const auto start = std::chrono::steady_clock::now();
-                s_Scene->Frame(i);
-                block.push_back(1000.0 * std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-            }
-            frames.insert(frames.end(), block.begin(), block.end());
-            return Median(block);
-        };
-        auto godotRun = [&] {
-            const double godot = GodotMedianMs(project, s_GodotDisplay, s_Scratch, "640x480");
-            if (godot > 0.0)
-                godotRounds.push_back(godot);
-        };
-        state.SetIterationTime(TakeGodotTurns(round, ours, godotRun) / 1000.0);
-    }
-    const double median = Median(frames);
-    state.counters["median_ms"] = median;
+    FramesAgainstGodot(
+        state, kFrames, [](int i) { s_Scene->Frame(i); },
+        [&] { return GodotMedianMs(project, s_GodotDisplay, s_Scratch, "640x480"); }, frames, godotRounds);
     state.counters["near_trees"] = s_Scene->nearTrees;
     state.counters["median_triangles"] = Median(s_Scene->triangles);
-    LabelLoad(state);
-    if (godotRounds.empty())
-    {
-        state.SetLabel("no Godot 3 figure; " + LoadAndThreadsLabel());
-        return;
-    }
-    const double godot = Median(godotRounds);
-    state.counters["godot3_median_ms"] = godot;
-    state.counters["ratio_to_godot3"] = median / godot;
-    std::fprintf(stderr, "trees and grass: median %.2f ms, Godot 3 %.2f ms, ratio %.2f (target at most 1.0), %s\n", median, godot,
-                 median / godot, LoadAndThreadsLabel().c_str());
+    ReportAgainstGodot(state, frames, godotRounds, "trees and grass", 1.0);
 }
 BENCHMARK(BM_TerrainTreesAndGrass)->Unit(benchmark::kMillisecond)->Iterations(kRounds)->UseManualTime();
 }

@@ -12,10 +12,7 @@ public class UITreeBench : MonoBehaviour
     const int Rows = 50, ImagesPerRow = 5, TextsPerRow = 4;
     public Font dynamicFont;
     readonly List<Text> m_Texts = new List<Text>();
-    readonly List<float> m_Times = new List<float>();
-    int m_Frame;
-    float m_Last;
-    bool m_Printed;
+    readonly BenchFrameTimer m_Timer = new BenchFrameTimer("UITreeBench");
 
     void Start()
     {
@@ -79,20 +76,8 @@ public class UITreeBench : MonoBehaviour
 
     void Update()
     {
-        float now = Time.realtimeSinceStartup;
-        if (m_Frame > 10 && !m_Printed)
-        {
-            m_Times.Add(now - m_Last);
-            if (m_Times.Count >= 60)
-            {
-                m_Times.Sort();
-                Debug.Log("UITreeBench: MEDIAN_US " + (int)(m_Times[m_Times.Count / 2] * 1e6f));
-                m_Printed = true;
-            }
-        }
-        m_Last = now;
-        ++m_Frame;
+        int frame = m_Timer.Tick();
         if (m_Texts.Count > 0)
-            m_Texts[m_Frame % m_Texts.Count].text = "Text " + m_Frame;
+            m_Texts[frame % m_Texts.Count].text = "Text " + frame;
     }
 }
