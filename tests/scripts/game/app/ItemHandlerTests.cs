@@ -7,45 +7,24 @@ using G = GameProtocolTable;
 namespace NorvaEngine.Tests
 {
     [TestFixture]
-    public class ItemHandlerTests
+    public class ItemHandlerTests : HandlerFixture
     {
-        AppManager manager;
-
-        [SetUp]
-        public void Open()
+        protected override void Register(ResponseHandlerRegistry handlers)
         {
-            manager = GameWorld.NewManager(null);
-            manager.Handlers.Register("achievement-tests", typeof(AchievementResponseHandler));
-            manager.Handlers.Register("bag-tests", typeof(BagResponseHandler));
-            manager.Handlers.Register("useritems-tests", typeof(UserItemsResponseHandler));
-            manager.Handlers.Register("voice-tests", typeof(VoiceMessageResponseHandler));
-            Clear();
-            UserDataManager.Instance.SelfUserId = 500;
-            TestItems.Configure("i1", "i7", "a", "b", "c", "x", "bed", "bed0", "bed1", "bed2", "old", "2A100005");
+            handlers.Register("achievement-tests", typeof(AchievementResponseHandler));
+            handlers.Register("bag-tests", typeof(BagResponseHandler));
+            handlers.Register("useritems-tests", typeof(UserItemsResponseHandler));
+            handlers.Register("voice-tests", typeof(VoiceMessageResponseHandler));
         }
 
-        [TearDown]
-        public void Shut()
+        protected override void ClearModules()
         {
-            Clear();
-            UserDataManager.Instance.SelfUserId = 0;
-            GameWorld.Close(manager);
-        }
-
-        static void Clear()
-        {
-            UserDataManager.Instance.Clear();
-            PetDataManager.Instance.Clear();
-            TaskManager.Instance.Clear();
-            BagManager.Instance.Clear();
             ItemConfigManager.Instance.Clear();
             ItemNoticeWindow.Shown.Clear();
             ProgressTracker.Instance.ClearOwn();
             ProgressTracker.Instance.State.visited.Clear();
             VoiceMessageWindow.LastComplete = null;
         }
-
-        void Deliver(BaseDto record) { Replies.Deliver(manager, record); }
 
         [Test]
         public void AnotherUsersAchievementsNeverTouchTheOwn()

@@ -20,19 +20,15 @@ namespace NorvaEngine.Tests
         [SetUp]
         public void Open()
         {
-            manager = GameWorld.NewManager(null);
-            FeatureHandlers.RegisterAll(manager.Handlers);
-            UserDataManager.Instance.Clear();
-            UserDataManager.Instance.SelfUserId = 500;
+            manager = HandlerFixture.Open(FeatureHandlers.RegisterAll, UserDataManager.Instance.Clear);
         }
 
         [TearDown]
         public void Shut()
         {
             UserDataManager.Instance.Clear();
-            UserDataManager.Instance.SelfUserId = 0;
             GameWorld.LogNothing();
-            GameWorld.Close(manager);
+            HandlerFixture.Shut(manager);
         }
 
         static List<string> Texts(Func<FieldInfo, bool> which)

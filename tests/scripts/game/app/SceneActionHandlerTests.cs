@@ -17,10 +17,7 @@ namespace NorvaEngine.Tests
         [SetUp]
         public void Open()
         {
-            manager = GameWorld.NewManager(null);
-            FeatureHandlers.RegisterAll(manager.Handlers);
-            UserDataManager.Instance.Clear();
-            UserDataManager.Instance.SelfUserId = 500;
+            manager = HandlerFixture.Open(FeatureHandlers.RegisterAll, UserDataManager.Instance.Clear);
             SceneActionWindow.Clear();
             SceneInteraction.Instance.Clear();
             SceneItemTable.Clear();
@@ -29,9 +26,8 @@ namespace NorvaEngine.Tests
         [TearDown]
         public void Shut()
         {
-            UserDataManager.Instance.SelfUserId = 0;
             SceneItemTable.Clear();
-            GameWorld.Close(manager);
+            HandlerFixture.Shut(manager);
         }
 
         void Deliver(string action, object entry) { Replies.Deliver(manager, Replies.Make<BaseDto>(G.SceneActionModule, action, G.SuccessStatus, 0, G.SceneEntryKey, entry)); }

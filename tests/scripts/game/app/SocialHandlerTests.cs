@@ -7,37 +7,18 @@ using G = GameProtocolTable;
 namespace NorvaEngine.Tests
 {
     [TestFixture]
-    public class SocialHandlerTests
+    public class SocialHandlerTests : HandlerFixture
     {
-        AppManager manager;
-
-        [SetUp]
-        public void Open()
+        protected override void Register(ResponseHandlerRegistry handlers)
         {
-            manager = GameWorld.NewManager(null);
-            manager.Handlers.Register("relation-tests", typeof(RelationResponseHandler));
-            manager.Handlers.Register("card-tests", typeof(UserCardResponseHandler));
-            manager.Handlers.Register("trade-tests", typeof(TradeResponseHandler));
-            manager.Handlers.Register("purchase-tests", typeof(PurchaseResponseHandler));
-            Clear();
-            UserDataManager.Instance.SelfUserId = 500;
-            TestItems.Configure("i1", "i7", "a", "b", "c", "x", "bed", "bed0", "bed1", "bed2", "old", "2A100005");
+            handlers.Register("relation-tests", typeof(RelationResponseHandler));
+            handlers.Register("card-tests", typeof(UserCardResponseHandler));
+            handlers.Register("trade-tests", typeof(TradeResponseHandler));
+            handlers.Register("purchase-tests", typeof(PurchaseResponseHandler));
         }
 
-        [TearDown]
-        public void Shut()
+        protected override void ClearModules()
         {
-            Clear();
-            UserDataManager.Instance.SelfUserId = 0;
-            GameWorld.Close(manager);
-        }
-
-        static void Clear()
-        {
-            UserDataManager.Instance.Clear();
-            PetDataManager.Instance.Clear();
-            TaskManager.Instance.Clear();
-            BagManager.Instance.Clear();
             RelationManager.Instance.Clear();
             UserCardManager.Instance.Clear();
             TradeManager.Instance.Clear();
@@ -45,8 +26,6 @@ namespace NorvaEngine.Tests
             ToastTip.Shown.Clear();
             WaitingWindow.Visible = true;
         }
-
-        void Deliver(BaseDto record) { Replies.Deliver(manager, record); }
 
         static Hashtable User(int id) { return new Hashtable { { G.UserIdKey, id }, { G.UserNameKey, "u" + id } }; }
 

@@ -8,40 +8,22 @@ using G = GameProtocolTable;
 namespace NorvaEngine.Tests
 {
     [TestFixture]
-    public class WorldHandlerTests
+    public class WorldHandlerTests : HandlerFixture
     {
         const string World = "world-tests";
-        AppManager manager;
 
-        [SetUp]
-        public void Open()
+        protected override void Register(ResponseHandlerRegistry handlers)
         {
-            manager = GameWorld.NewManager(null);
-            manager.Handlers.Register(World, typeof(WorldResponseHandler));
-            manager.Handlers.Register(G.M19, typeof(NoticePushResponseHandler));
-            manager.Handlers.Register("push-tests", typeof(StatePushResponseHandler));
-            manager.Handlers.Register("race-tests", typeof(RaceResponseHandler));
-            manager.Handlers.Register("pos-tests", typeof(ObjectPositionResponseHandler));
-            manager.Handlers.Register("task-tests", typeof(TaskResponseHandler));
-            Clear();
-            UserDataManager.Instance.SelfUserId = 500;
-            TestItems.Configure("i1", "i7", "a", "b", "c", "x", "bed", "bed0", "bed1", "bed2", "old", "2A100005");
+            handlers.Register(World, typeof(WorldResponseHandler));
+            handlers.Register(G.M19, typeof(NoticePushResponseHandler));
+            handlers.Register("push-tests", typeof(StatePushResponseHandler));
+            handlers.Register("race-tests", typeof(RaceResponseHandler));
+            handlers.Register("pos-tests", typeof(ObjectPositionResponseHandler));
+            handlers.Register("task-tests", typeof(TaskResponseHandler));
         }
 
-        [TearDown]
-        public void Shut()
+        protected override void ClearModules()
         {
-            Clear();
-            UserDataManager.Instance.SelfUserId = 0;
-            GameWorld.Close(manager);
-        }
-
-        static void Clear()
-        {
-            UserDataManager.Instance.Clear();
-            PetDataManager.Instance.Clear();
-            TaskManager.Instance.Clear();
-            BagManager.Instance.Clear();
             PopupMsgManager.Instance.Clear();
             ToastTip.Shown.Clear();
             MiniGameManager.Instance.Clear();
@@ -54,8 +36,6 @@ namespace NorvaEngine.Tests
             LocalRecordCache.Instance.Records.Clear();
             ActionConfigTable.Applied.Clear();
         }
-
-        void Deliver(BaseDto record) { Replies.Deliver(manager, record); }
 
         static Hashtable User(int id) { return new Hashtable { { G.UserIdKey, id }, { G.UserNameKey, "u" + id } }; }
 
