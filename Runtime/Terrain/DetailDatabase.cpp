@@ -68,10 +68,17 @@ template void DetailDatabase::Transfer<BinaryReadTransfer>(BinaryReadTransfer&);
 template void DetailDatabase::Transfer<PPtrRemapTransfer>(PPtrRemapTransfer&);
 template void DetailDatabase::Transfer<TypeTreeTransfer>(TypeTreeTransfer&);
 
+bool DetailDatabase::HasValidGrid() const
+{
+    return m_PatchCount >= 0 && m_PatchCount <= kMaximumPatchCount && m_PatchSamples >= kMinimumPatchSamples &&
+           m_PatchSamples <= kMaximumPatchSamples && m_Patches.size() == size_t(m_PatchCount) * size_t(m_PatchCount);
+}
+
+int DetailDatabase::GetResolution() const { return HasValidGrid() ? m_PatchCount * m_PatchSamples : 0; }
+
 bool DetailDatabase::HasConsistentSizes() const
 {
-    if (m_PatchCount < 0 || m_PatchCount > 10000 || m_PatchSamples < 8 || m_PatchSamples > 1000 ||
-        m_Patches.size() != size_t(m_PatchCount) * size_t(m_PatchCount))
+    if (!HasValidGrid())
         return false;
     const size_t cells = size_t(m_PatchSamples) * size_t(m_PatchSamples);
     for (const DetailPatch& patch : m_Patches)

@@ -114,7 +114,10 @@ public:
     // R / P patches a side (R / 8 for P = 0), P clamped to 8..1000 cells a patch;
     // every patch made anew, empty.
     void SetDetailResolution(int resolution, int resolutionPerPatch);
-    int GetResolution() const { return m_PatchCount * m_PatchSamples; }
+    // Patch count times patch size; 0 while the stored grid is out of range
+    // or disagrees with its patches (what the load's repair leaves), so a
+    // read before that repair never overflows.
+    int GetResolution() const;
     void ResetDirtyDetails();
     // Rectangles in detail cells, arrays row-major with the row outermost.
     // The prototypes present where the rectangle reaches, ascending (only
@@ -186,6 +189,9 @@ public:
     void ClearPatches();
 
 private:
+    // Count and size within their ranges and patch count squared patches.
+    bool HasValidGrid() const;
+
     bool m_IsPrototypesDirty = true;
     std::vector<DetailPatch> m_Patches;
     std::vector<DetailPrototype> m_DetailPrototypes;

@@ -119,6 +119,18 @@ void Heightmap::ResetToDefaultMap()
     m_MinMaxPatchHeights.assign(m_PrecomputedError.size() * 2, 0.0f);
 }
 
+bool Heightmap::RepairSizes()
+{
+    if (HasConsistentSizes())
+        return false;
+    ErrorStringObject(FormatString("The heightmap of terrain data '%s' does not match its resolution; it gets the default "
+                                   "empty heightmap.",
+                                   m_Owner != nullptr ? m_Owner->GetName() : ""),
+                      OwnerInstanceID());
+    ResetToDefaultMap();
+    return true;
+}
+
 void Heightmap::SetResolution(int requested)
 {
     m_Levels = LevelsForResolution(requested);
@@ -133,6 +145,15 @@ void Heightmap::SetResolution(int requested)
 
 void Heightmap::SetSize(const Vector3f& size)
 {
+    // The scale divides by the resolution and every patch is recomputed: a
+    // map without one (made natively and never resized) quietly takes the
+    // default map, as a script-made asset does.
+    const bool neverSized = m_Width == 0 && m_Height == 0 && m_Levels == 0 && m_Heights.empty() && m_PrecomputedError.empty() &&
+                            m_MinMaxPatchHeights.empty();
+    if (neverSized)
+        ResetToDefaultMap();
+    else
+        RepairSizes();
     m_Scale = Vector3f(size.x / float(m_Width - 1), size.y, size.z / float(m_Height - 1));
     RecomputeAllPatches();
     ReloadNxHeightField();

@@ -103,6 +103,8 @@ public:
     static int GetAdjustedSize(int requested);
     // Resizes to the adjusted resolution and clears every sample.
     void SetResolution(int requested);
+    // A map never given a resolution first becomes the default map (one read
+    // with sizes that disagree also logs, as its repair does).
     void SetSize(const Vector3f& size);
     Vector3f GetSize() const;
 
@@ -137,6 +139,9 @@ public:
     bool HasConsistentSizes() const;
     // An empty 33 x 33 map of the current size scale (what a bad asset gets).
     void ResetToDefaultMap();
+    // When the sizes disagree with the resolution: logs naming the owner and
+    // takes the default map. Answers whether it had to.
+    bool RepairSizes();
 
     // ---- Physics ----
     // The height field, made when missing (none without the physics module).

@@ -37,14 +37,7 @@ IMPLEMENT_ENGINE_CLASS(TerrainData)
 
 void TerrainData::RepairLoadedSizes()
 {
-    if (!m_Heightmap.HasConsistentSizes())
-    {
-        ErrorStringObject(FormatString("The heightmap of terrain data '%s' does not match its resolution; it gets the default "
-                                       "empty heightmap.",
-                                       GetName()),
-                          GetInstanceID());
-        m_Heightmap.ResetToDefaultMap();
-    }
+    m_Heightmap.RepairSizes();
     if (!m_SplatDatabase.HasConsistentSizes())
     {
         ErrorStringObject(FormatString("The splat maps of terrain data '%s' do not match its layers; missing alphamaps are made "

@@ -1,6 +1,6 @@
-// Heightmaps: the resolution a request gets, the stored form of a height, writes
-// outside the map, the patches a delayed write leaves pending and the physics
-// sample word.
+// Heightmaps: the resolution a request gets, sizing a map that has none, the
+// stored form of a height, writes outside the map, the patches a delayed write
+// leaves pending and the physics sample word.
 #include <algorithm>
 #include <array>
 #include <gtest/gtest.h>
@@ -41,6 +41,23 @@ TEST_F(HeightmapTest, ARequestedResolutionBecomesSixteenTimesAPowerOfTwoPlusOne)
         EXPECT_EQ(Map().GetSamples().size(), size_t(c.expected) * size_t(c.expected)) << c.requested;
         EXPECT_TRUE(Map().HasConsistentSizes()) << c.requested;
     }
+}
+
+// The fixture's asset was made natively and never given a resolution.
+TEST_F(HeightmapTest, SizingAMapThatWasNeverResizedGivesTheDefaultMapQuietly)
+{
+    LogCapture log;
+    Map().SetSize(Vector3f(100.0f, 30.0f, 80.0f));
+    EXPECT_EQ(log.Count(), 0u);
+    EXPECT_TRUE(Map().HasConsistentSizes());
+    EXPECT_EQ(Map().GetWidth(), 33);
+    EXPECT_EQ(Map().GetScale().x, 100.0f / 32.0f);
+    EXPECT_EQ(Map().GetScale().z, 80.0f / 32.0f);
+    const Vector3f size = Map().GetSize();
+    EXPECT_EQ(size.x, 100.0f);
+    EXPECT_EQ(size.y, 30.0f);
+    EXPECT_EQ(size.z, 80.0f);
+    EXPECT_EQ(Map().GetInterpolatedHeight(0.5f, 0.5f), 0.0f);
 }
 
 TEST_F(HeightmapTest, NormalizedHeightsStoreRoundedToTheNearestStep)

@@ -54,35 +54,99 @@ TEST(TerrainData, WriteReadWriteIsByteIdentical)
     DestroyObjectHighLevel(source, true);
 }
 
-TEST(TerrainData, AnAssetWhoseHeightsDisagreeWithItsResolutionGetsTheDefaultMap)
+// The stored form of a 65 x 65 asset named "Hills" whose heights array is one
+// sample short of its resolution.
+std::vector<uint8_t> HillsWithShortHeights()
 {
-    ASSERT_TRUE(InitializeEngineOnce(EngineOptions()));
     TerrainData* source = NewTerrainData();
     source->SetName("Hills");
     source->GetHeightmap().SetResolution(65);
     std::vector<uint8_t> bytes;
     SerializeObjectToBytes(*source, bytes, 0);
+    DestroyObjectHighLevel(source, true);
     // The heights array: its count, then 4225 samples and two bytes to the next word.
     const int32_t count = 65 * 65;
     size_t at = 0;
     while (at + 4 <= bytes.size() && std::memcmp(&bytes[at], &count, 4) != 0)
         ++at;
-    ASSERT_LT(at + 4, bytes.size());
+    EXPECT_LT(at + 4, bytes.size());
+    if (at + 4 >= bytes.size())
+        return {};
     const int32_t shorter = count - 1;
     std::memcpy(&bytes[at], &shorter, 4);
     const size_t end = at + 4 + size_t(shorter) * 2;
     bytes.erase(bytes.begin() + std::ptrdiff_t(end), bytes.begin() + std::ptrdiff_t(end + 4));
+    return bytes;
+}
 
-    TerrainData* loaded = NewTerrainData();
-    LogCapture log;
-    DeserializeObjectFromBytes(*loaded, bytes, 0);
-    loaded->AwakeFromLoad(kDefaultAwakeFromLoad);
-    EXPECT_TRUE(log.Contains("'Hills'"));
-    EXPECT_EQ(loaded->GetHeightmap().GetWidth(), 33);
-    EXPECT_EQ(loaded->GetHeightmap().GetSamples().size(), 33u * 33u);
-    EXPECT_TRUE(loaded->GetHeightmap().HasConsistentSizes());
-    DestroyObjectHighLevel(loaded, true);
+// Repaired when it is awakened, or earlier when it is sized first.
+TEST(TerrainData, AnAssetWhoseHeightsDisagreeWithItsResolutionGetsTheDefaultMap)
+{
+    ASSERT_TRUE(InitializeEngineOnce(EngineOptions()));
+    const std::vector<uint8_t> bytes = HillsWithShortHeights();
+    ASSERT_FALSE(bytes.empty());
+    for (const bool sizedBeforeAwake : {false, true})
+    {
+        TerrainData* loaded = NewTerrainData();
+        LogCapture log;
+        DeserializeObjectFromBytes(*loaded, bytes, 0);
+        if (sizedBeforeAwake)
+            loaded->GetHeightmap().SetSize(Vector3f(64.0f, 10.0f, 32.0f));
+        loaded->AwakeFromLoad(kDefaultAwakeFromLoad);
+        EXPECT_TRUE(log.Contains("'Hills'")) << sizedBeforeAwake;
+        EXPECT_EQ(log.Count(), 1u) << sizedBeforeAwake;
+        const Heightmap& map = loaded->GetHeightmap();
+        EXPECT_EQ(map.GetWidth(), 33);
+        EXPECT_EQ(map.GetSamples().size(), 33u * 33u);
+        EXPECT_TRUE(map.HasConsistentSizes());
+        if (sizedBeforeAwake)
+        {
+            EXPECT_EQ(map.GetSize().x, 64.0f);
+            EXPECT_EQ(map.GetSize().z, 32.0f);
+        }
+        DestroyObjectHighLevel(loaded, true);
+    }
+}
+
+// Read before the load's repair, a detail grid out of range or at odds with
+// its patches has resolution 0 (what the repair leaves), never an overflowed
+// product; a sound grid keeps count times size.
+TEST(TerrainData, TheDetailResolutionOfAnUnrepairedGridIsWhatTheRepairLeaves)
+{
+    ASSERT_TRUE(InitializeEngineOnce(EngineOptions()));
+    TerrainData* source = NewTerrainData();
+    source->GetDetailDatabase().SetDetailResolution(30, 10);
+    ASSERT_EQ(source->GetDetailDatabase().GetPatchCount(), 3);
+    std::vector<uint8_t> stored;
+    SerializeObjectToBytes(*source, stored, 0);
     DestroyObjectHighLevel(source, true);
+    // The patch count and patch size are stored side by side.
+    const int32_t grid[2] = {3, 10};
+    size_t at = 0;
+    while (at + 8 <= stored.size() && std::memcmp(&stored[at], grid, 8) != 0)
+        ++at;
+    ASSERT_LT(at + 8, stored.size());
+
+    const struct
+    {
+        int32_t count, samples;
+        int resolution;
+    } cases[] = {{3, 10, 30}, {50000, 50000, 0}, {46341, 1000, 0}, {-3, 10, 0}, {3, 5, 0}, {3, 1001, 0}, {4, 10, 0}};
+    for (const auto& c : cases)
+    {
+        std::vector<uint8_t> bytes = stored;
+        const int32_t values[2] = {c.count, c.samples};
+        std::memcpy(&bytes[at], values, 8);
+        TerrainData* loaded = NewTerrainData();
+        DeserializeObjectFromBytes(*loaded, bytes, 0);
+        const DetailDatabase& details = loaded->GetDetailDatabase();
+        ASSERT_EQ(details.GetPatchCount(), c.count);
+        EXPECT_EQ(details.GetResolution(), c.resolution) << c.count << " x " << c.samples;
+        LogCapture quiet;
+        loaded->AwakeFromLoad(kDefaultAwakeFromLoad);
+        EXPECT_EQ(details.GetResolution(), c.resolution) << c.count << " x " << c.samples;
+        DestroyObjectHighLevel(loaded, true);
+    }
 }
 
 // Details of a kind the asset lacks, and counts short of a slot's cells, are
