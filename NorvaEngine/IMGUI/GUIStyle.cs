@@ -237,6 +237,13 @@ namespace NorvaEngine
             return INTERNAL_CALL_Internal_GetCursorStringIndex(m_Ptr, ref position, content, ref cursorPixelPosition);
         }
 
+        // How many leading characters of the text fit in width on one line, padding
+        // taken off; -1 when a character before the limit is missing from the font.
+        public int GetNumCharactersThatFitWithinWidth(string text, float width)
+        {
+            return Internal_GetNumCharactersThatFitWithinWidth(m_Ptr, text, width);
+        }
+
         // Wrapped text grows taller as it gets narrower; the layout sizes such styles in two steps.
         public bool isHeightDependentOnWidth
         {
@@ -297,6 +304,9 @@ namespace NorvaEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void Internal_DrawWithTextSelection(GUIContent content, ref Internal_DrawWithTextSelectionArguments arguments);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern int Internal_GetNumCharactersThatFitWithinWidth(IntPtr target, string text, float width);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void Internal_CalcSize(IntPtr target, GUIContent content, out Vector2 size);
