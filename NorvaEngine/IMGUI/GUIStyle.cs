@@ -11,8 +11,16 @@ namespace NorvaEngine
         internal IntPtr m_Ptr;
         RectOffset m_Padding;
         RectOffset m_Margin;
+        RectOffset m_Border;
+        RectOffset m_Overflow;
         GUIStyleState m_Normal;
+        GUIStyleState m_Hover;
+        GUIStyleState m_Active;
+        GUIStyleState m_Focused;
         GUIStyleState m_OnNormal;
+        GUIStyleState m_OnHover;
+        GUIStyleState m_OnActive;
+        GUIStyleState m_OnFocused;
 
         static GUIStyle s_None;
 
@@ -90,6 +98,43 @@ namespace NorvaEngine
                 if (m_OnNormal == null)
                     m_OnNormal = new GUIStyleState(this, 4);
                 return m_OnNormal;
+            }
+        }
+
+        public GUIStyleState hover { get { return State(ref m_Hover, 1); } }
+        public GUIStyleState active { get { return State(ref m_Active, 2); } }
+        public GUIStyleState focused { get { return State(ref m_Focused, 3); } }
+        public GUIStyleState onHover { get { return State(ref m_OnHover, 5); } }
+        public GUIStyleState onActive { get { return State(ref m_OnActive, 6); } }
+        public GUIStyleState onFocused { get { return State(ref m_OnFocused, 7); } }
+
+        // The wrapper of one of the style's own looks, made on first use.
+        GUIStyleState State(ref GUIStyleState cache, int index)
+        {
+            if (cache == null)
+                cache = new GUIStyleState(this, index);
+            return cache;
+        }
+
+        // The background's unscaled edges when it is stretched over a rectangle.
+        public RectOffset border
+        {
+            get
+            {
+                if (m_Border == null)
+                    m_Border = new RectOffset(this, 0);
+                return m_Border;
+            }
+        }
+
+        // How far the background reaches past the rectangle.
+        public RectOffset overflow
+        {
+            get
+            {
+                if (m_Overflow == null)
+                    m_Overflow = new RectOffset(this, 3);
+                return m_Overflow;
             }
         }
 

@@ -45,6 +45,31 @@ namespace NorvaEngine.Tests
         }
 
         [Test]
+        public void EveryLookAndOffsetIsItsOwnRecord()
+        {
+            GUIStyle style = new GUIStyle();
+            GUIStyleState[] looks = { style.normal, style.hover, style.active, style.focused, style.onNormal, style.onHover, style.onActive, style.onFocused };
+            for (int i = 0; i < looks.Length; ++i)
+                looks[i].textColor = new Color(i / 8f, 0, 0, 1);
+            GUIStyleState[] again = { style.normal, style.hover, style.active, style.focused, style.onNormal, style.onHover, style.onActive, style.onFocused };
+            GUIStyle copy = new GUIStyle(style);
+            GUIStyleState[] copied = { copy.normal, copy.hover, copy.active, copy.focused, copy.onNormal, copy.onHover, copy.onActive, copy.onFocused };
+            for (int i = 0; i < looks.Length; ++i)
+            {
+                Assert.AreSame(looks[i], again[i], "look " + i + " is wrapped once");
+                Assert.AreEqual(new Color(i / 8f, 0, 0, 1), again[i].textColor, "look " + i);
+                Assert.AreEqual(new Color(i / 8f, 0, 0, 1), copied[i].textColor, "look " + i + " of the copy");
+            }
+            RectOffset[] offsets = { style.border, style.margin, style.padding, style.overflow };
+            for (int i = 0; i < offsets.Length; ++i)
+                offsets[i].left = 10 + i;
+            Assert.AreSame(style.border, offsets[0]);
+            Assert.AreSame(style.overflow, offsets[3]);
+            Assert.AreEqual(new[] { 0, 0, 0, 0 }, new[] { copy.border.left, copy.margin.left, copy.padding.left, copy.overflow.left }, "the copy has records of its own");
+            Assert.AreEqual(new[] { 10, 11, 12, 13 }, new[] { style.border.left, style.margin.left, style.padding.left, style.overflow.left });
+        }
+
+        [Test]
         public void NoneIsOneSharedStyle()
         {
             Assert.AreSame(GUIStyle.none, GUIStyle.none);
