@@ -70,6 +70,27 @@ namespace NorvaEngine.Tests
         }
 
         [Test]
+        public void TextSettingsReadBackAndCopy()
+        {
+            GUIStyle style = new GUIStyle();
+            Assert.IsTrue(style.richText, "rich text is on by default");
+            Assert.AreEqual(TextAnchor.UpperLeft, style.alignment);
+            Assert.AreEqual(TextClipping.Overflow, style.clipping);
+            style.alignment = TextAnchor.LowerRight;
+            style.clipping = TextClipping.Clip;
+            style.fontStyle = FontStyle.BoldAndItalic;
+            style.richText = false;
+            GUIStyle copy = new GUIStyle(style);
+            foreach (GUIStyle s in new[] { style, copy })
+            {
+                Assert.AreEqual(TextAnchor.LowerRight, s.alignment);
+                Assert.AreEqual(TextClipping.Clip, s.clipping);
+                Assert.AreEqual(FontStyle.BoldAndItalic, s.fontStyle);
+                Assert.IsFalse(s.richText);
+            }
+        }
+
+        [Test]
         public void NoneIsOneSharedStyle()
         {
             Assert.AreSame(GUIStyle.none, GUIStyle.none);
