@@ -149,6 +149,23 @@ namespace NorvaEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         internal static extern void SetDefaultFont(Font font);
 
+        // A style by its name in the current skin (case ignored); the red error
+        // style when there is no current skin or it has no such style.
+        public static implicit operator GUIStyle(string str)
+        {
+            if (GUISkin.current == null)
+            {
+                Debug.LogError(GUITexts.NoCurrentSkin);
+                return GUISkin.error;
+            }
+            return GUISkin.current.GetStyle(str);
+        }
+
+        public override string ToString()
+        {
+            return "GUIStyle '" + name + "'";
+        }
+
         // The style's own padding record, wrapped on first use.
         public RectOffset padding
         {
@@ -168,6 +185,21 @@ namespace NorvaEngine
                     m_Margin = new RectOffset(this, 1);
                 return m_Margin;
             }
+        }
+
+        public void Draw(Rect position, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
+        {
+            Draw(position, GUIContent.none, isHover, isActive, on, hasKeyboardFocus);
+        }
+
+        public void Draw(Rect position, string text, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
+        {
+            Draw(position, GUIContent.Temp(text), isHover, isActive, on, hasKeyboardFocus);
+        }
+
+        public void Draw(Rect position, Texture image, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
+        {
+            Draw(position, GUIContent.Temp(image), isHover, isActive, on, hasKeyboardFocus);
         }
 
         // The state drawn follows from the four flags.
