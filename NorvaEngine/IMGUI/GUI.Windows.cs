@@ -23,6 +23,26 @@ namespace NorvaEngine
         // The whole window is its drag handle.
         public static void DragWindow() { DragWindow(new Rect(0, 0, 10000, 10000)); }
 
+        // Runs the window pass where a script wants its windows among its own
+        // controls: the windows' functions run here, in their own layout trees,
+        // and the script's layout tree and matrix are back afterwards. The two
+        // arguments are kept for callers and not used.
+        public static void BeginWindows(int reserved1, int reserved2)
+        {
+            GUILayoutUtility.LayoutCache saved = new GUILayoutUtility.LayoutCache(GUILayoutUtility.current);
+            Matrix4x4 savedMatrix = matrix;
+            Internal_BeginWindows();
+            matrix = savedMatrix;
+            GUILayoutUtility.current.TakeFrom(saved);
+        }
+
+        public static void EndWindows()
+        {
+            GUILayoutUtility.LayoutCache saved = new GUILayoutUtility.LayoutCache(GUILayoutUtility.current);
+            Internal_EndWindows();
+            GUILayoutUtility.current.TakeFrom(saved);
+        }
+
         static Rect DoWindow(int id, Rect clientRect, WindowFunction func, GUIContent title, GUIStyle style, GUISkin skin, bool forceRectOnLayout)
         {
             Rect result;
@@ -36,6 +56,12 @@ namespace NorvaEngine
             INTERNAL_CALL_DoModalWindow(id, ref clientRect, func, content, style, skin, out result);
             return result;
         }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_BeginWindows();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_EndWindows();
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void INTERNAL_CALL_DoWindow(int id, ref Rect clientRect, WindowFunction func, GUIContent title, GUIStyle style, GUISkin skin, bool forceRectOnLayout, out Rect value);

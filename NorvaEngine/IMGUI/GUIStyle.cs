@@ -11,8 +11,16 @@ namespace NorvaEngine
         internal IntPtr m_Ptr;
         RectOffset m_Padding;
         RectOffset m_Margin;
+        RectOffset m_Border;
+        RectOffset m_Overflow;
         GUIStyleState m_Normal;
+        GUIStyleState m_Hover;
+        GUIStyleState m_Active;
+        GUIStyleState m_Focused;
         GUIStyleState m_OnNormal;
+        GUIStyleState m_OnHover;
+        GUIStyleState m_OnActive;
+        GUIStyleState m_OnFocused;
 
         static GUIStyle s_None;
 
@@ -66,6 +74,13 @@ namespace NorvaEngine
         // 0 image left of the text, 1 above it, 2 the image only, 3 the text only.
         public extern int imagePosition { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
 
+        // Where the text and image sit inside the padded rectangle.
+        public extern TextAnchor alignment { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern TextClipping clipping { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern FontStyle fontStyle { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        // Markup in the text is read as markup while set (the default).
+        public extern bool richText { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+
         public extern float fixedWidth { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern float fixedHeight { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern bool stretchWidth { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
@@ -93,9 +108,63 @@ namespace NorvaEngine
             }
         }
 
+        public GUIStyleState hover { get { return State(ref m_Hover, 1); } }
+        public GUIStyleState active { get { return State(ref m_Active, 2); } }
+        public GUIStyleState focused { get { return State(ref m_Focused, 3); } }
+        public GUIStyleState onHover { get { return State(ref m_OnHover, 5); } }
+        public GUIStyleState onActive { get { return State(ref m_OnActive, 6); } }
+        public GUIStyleState onFocused { get { return State(ref m_OnFocused, 7); } }
+
+        // The wrapper of one of the style's own looks, made on first use.
+        GUIStyleState State(ref GUIStyleState cache, int index)
+        {
+            if (cache == null)
+                cache = new GUIStyleState(this, index);
+            return cache;
+        }
+
+        // The background's unscaled edges when it is stretched over a rectangle.
+        public RectOffset border
+        {
+            get
+            {
+                if (m_Border == null)
+                    m_Border = new RectOffset(this, 0);
+                return m_Border;
+            }
+        }
+
+        // How far the background reaches past the rectangle.
+        public RectOffset overflow
+        {
+            get
+            {
+                if (m_Overflow == null)
+                    m_Overflow = new RectOffset(this, 3);
+                return m_Overflow;
+            }
+        }
+
         // The font of styles without their own; the current skin installs its font here.
         [MethodImpl(MethodImplOptions.InternalCall)]
         internal static extern void SetDefaultFont(Font font);
+
+        // A style by its name in the current skin (case ignored); the red error
+        // style when there is no current skin or it has no such style.
+        public static implicit operator GUIStyle(string str)
+        {
+            if (GUISkin.current == null)
+            {
+                Debug.LogError(GUITexts.NoCurrentSkin);
+                return GUISkin.error;
+            }
+            return GUISkin.current.GetStyle(str);
+        }
+
+        public override string ToString()
+        {
+            return "GUIStyle '" + name + "'";
+        }
 
         // The style's own padding record, wrapped on first use.
         public RectOffset padding
@@ -116,6 +185,21 @@ namespace NorvaEngine
                     m_Margin = new RectOffset(this, 1);
                 return m_Margin;
             }
+        }
+
+        public void Draw(Rect position, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
+        {
+            Draw(position, GUIContent.none, isHover, isActive, on, hasKeyboardFocus);
+        }
+
+        public void Draw(Rect position, string text, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
+        {
+            Draw(position, GUIContent.Temp(text), isHover, isActive, on, hasKeyboardFocus);
+        }
+
+        public void Draw(Rect position, Texture image, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
+        {
+            Draw(position, GUIContent.Temp(image), isHover, isActive, on, hasKeyboardFocus);
         }
 
         // The state drawn follows from the four flags.
@@ -237,6 +321,13 @@ namespace NorvaEngine
             return INTERNAL_CALL_Internal_GetCursorStringIndex(m_Ptr, ref position, content, ref cursorPixelPosition);
         }
 
+        // How many leading characters of the text fit in width on one line, padding
+        // taken off; -1 when a character before the limit is missing from the font.
+        public int GetNumCharactersThatFitWithinWidth(string text, float width)
+        {
+            return Internal_GetNumCharactersThatFitWithinWidth(m_Ptr, text, width);
+        }
+
         // Wrapped text grows taller as it gets narrower; the layout sizes such styles in two steps.
         public bool isHeightDependentOnWidth
         {
@@ -297,6 +388,9 @@ namespace NorvaEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void Internal_DrawWithTextSelection(GUIContent content, ref Internal_DrawWithTextSelectionArguments arguments);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern int Internal_GetNumCharactersThatFitWithinWidth(IntPtr target, string text, float width);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void Internal_CalcSize(IntPtr target, GUIContent content, out Vector2 size);

@@ -18,6 +18,8 @@ namespace NorvaEngine
         public const string MouseEventFormat = "Event:{0}   Position:{1} Modifiers:{2}";
         // A command event: {0} type, {1} command name.
         public const string CommandEventFormat = "Event:{0}  \"{1}\"";
+        // A style named by a string while no skin is current.
+        public const string NoCurrentSkin = "A style was named while no GUI skin is current; only OnGUI code can name styles.";
         // GUIStyle.Draw with a control ID given null content.
         public const string DrawNullContent = "Style.Draw may not be called with GUIContent that is null.";
         // GUISkin.GetStyle of a name the skin lacks: the texts around the name, the skin's name and the event type.

@@ -89,6 +89,18 @@ void GUIStyle_SetFontSize(ScriptingObjectPtr self, int32_t size) { GetWrapperNat
 bool GUIStyle_GetWordWrap(ScriptingObjectPtr self) { return GetWrapperNativeOrRaise<GUIStyle>(self).m_WordWrap; }
 void GUIStyle_SetWordWrap(ScriptingObjectPtr self, bool wrap) { GetWrapperNativeOrRaise<GUIStyle>(self).m_WordWrap = wrap; }
 
+// A plain setting of the native style, read and written unchanged.
+template<class T, T GUIStyle::*Field>
+T GUIStyle_GetField(ScriptingObjectPtr self)
+{
+    return GetWrapperNativeOrRaise<GUIStyle>(self).*Field;
+}
+template<class T, T GUIStyle::*Field>
+void GUIStyle_SetField(ScriptingObjectPtr self, T value)
+{
+    GetWrapperNativeOrRaise<GUIStyle>(self).*Field = value;
+}
+
 int32_t GUIStyle_GetImagePosition(ScriptingObjectPtr self) { return GetWrapperNativeOrRaise<GUIStyle>(self).m_ImagePosition; }
 void GUIStyle_SetImagePosition(ScriptingObjectPtr self, int32_t position)
 {
@@ -225,6 +237,14 @@ const InternalCallEntry kGUIStyleInternalCalls[] = {
     NORVA_BINDING("NorvaEngine.GUIStyle::set_fontSize", GUIStyle_SetFontSize),
     NORVA_BINDING("NorvaEngine.GUIStyle::get_wordWrap", GUIStyle_GetWordWrap),
     NORVA_BINDING("NorvaEngine.GUIStyle::set_wordWrap", GUIStyle_SetWordWrap),
+    NORVA_BINDING("NorvaEngine.GUIStyle::get_alignment", (GUIStyle_GetField<int32_t, &GUIStyle::m_Alignment>)),
+    NORVA_BINDING("NorvaEngine.GUIStyle::set_alignment", (GUIStyle_SetField<int32_t, &GUIStyle::m_Alignment>)),
+    NORVA_BINDING("NorvaEngine.GUIStyle::get_clipping", (GUIStyle_GetField<int32_t, &GUIStyle::m_TextClipping>)),
+    NORVA_BINDING("NorvaEngine.GUIStyle::set_clipping", (GUIStyle_SetField<int32_t, &GUIStyle::m_TextClipping>)),
+    NORVA_BINDING("NorvaEngine.GUIStyle::get_fontStyle", (GUIStyle_GetField<int32_t, &GUIStyle::m_FontStyle>)),
+    NORVA_BINDING("NorvaEngine.GUIStyle::set_fontStyle", (GUIStyle_SetField<int32_t, &GUIStyle::m_FontStyle>)),
+    NORVA_BINDING("NorvaEngine.GUIStyle::get_richText", (GUIStyle_GetField<bool, &GUIStyle::m_RichText>)),
+    NORVA_BINDING("NorvaEngine.GUIStyle::set_richText", (GUIStyle_SetField<bool, &GUIStyle::m_RichText>)),
     NORVA_BINDING("NorvaEngine.GUIStyle::get_imagePosition", GUIStyle_GetImagePosition),
     NORVA_BINDING("NorvaEngine.GUIStyle::set_imagePosition", GUIStyle_SetImagePosition),
     NORVA_BINDING("NorvaEngine.GUIStyle::INTERNAL_get_contentOffset", GUIStyle_GetContentOffset),

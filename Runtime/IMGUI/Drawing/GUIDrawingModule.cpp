@@ -141,6 +141,15 @@ int32_t GUIStyle_GetCursorStringIndex(void* target, const Rectf* rect, Scripting
     return GetStyleCursorStringIndex(style, *rect, read.Text(), read.image, *point);
 }
 
+int32_t GUIStyle_GetNumCharactersThatFitWithinWidth(void* target, MonoString* text, float width)
+{
+    const GUIStyle& style = StyleOrRaise(target);
+    if (text == nullptr)
+        return 0;
+    return GetStyleNumCharactersThatFitWithinWidth(
+        style, UTF16String::Borrow(reinterpret_cast<const uint16_t*>(mono_string_chars(text)), mono_string_length(text)), width);
+}
+
 // GUIStyle.DrawWithTextSelection's record.
 struct DrawWithTextSelectionArguments
 {
@@ -182,6 +191,8 @@ const InternalCallEntry kGUIDrawingInternalCalls[] = {
     NORVA_BINDING("NorvaEngine.GUIStyle::Internal_GetCursorFlashOffset", GUIStyle_GetCursorFlashOffset),
     NORVA_BINDING("NorvaEngine.GUIStyle::INTERNAL_CALL_Internal_GetCursorPixelPosition", GUIStyle_GetCursorPixelPosition),
     NORVA_BINDING("NorvaEngine.GUIStyle::INTERNAL_CALL_Internal_GetCursorStringIndex", GUIStyle_GetCursorStringIndex),
+    NORVA_BINDING("NorvaEngine.GUIStyle::Internal_GetNumCharactersThatFitWithinWidth",
+                  GUIStyle_GetNumCharactersThatFitWithinWidth),
     NORVA_BINDING("NorvaEngine.GUIStyle::Internal_CalcSize", GUIStyle_CalcSize),
     NORVA_BINDING("NorvaEngine.GUIStyle::Internal_CalcHeight", GUIStyle_CalcHeight),
     NORVA_BINDING("NorvaEngine.GUIStyle::Internal_CalcMinMaxWidth", GUIStyle_CalcMinMaxWidth),

@@ -269,6 +269,32 @@ int GetStyleCursorStringIndex(const GUIStyle& style, const Rectf& rect, const UT
     return mesh != nullptr ? mesh->GetCursorIndexAtPosition(textRect, point) : 0;
 }
 
+int GetStyleNumCharactersThatFitWithinWidth(const GUIStyle& style, const UTF16String& text, float width)
+{
+    if (text.Length() == 0)
+        return 0;
+    Font* font = StyleFont(style);
+    if (font == nullptr)
+        font = GetBuiltinDefaultFont();
+    if (font == nullptr)
+        return -1;
+    // The glyphs are cached at the size and font style they are measured at, so
+    // that a style with its own size does not read them as missing.
+    font->CacheFontForText(text.Data(), text.Length(), style.m_FontSize, style.m_FontStyle);
+    const float available = width - float(style.m_Padding.left + style.m_Padding.right);
+    float used = 0.0f;
+    for (int i = 0; i < text.Length(); ++i)
+    {
+        const float advance = font->GetCharacterWidth(text.Data()[i], style.m_FontSize, style.m_FontStyle);
+        if (advance == 0.0f)
+            return -1;
+        used += advance;
+        if (available < used)
+            return i;
+    }
+    return text.Length();
+}
+
 namespace
 {
 float StyleLineHeight(const GUIStyle& style)

@@ -50,6 +50,10 @@ void CalcStyleMinMaxWidth(const GUIStyle& style, const UTF16String& text, Textur
 Vector2f GetStyleCursorPixelPosition(const GUIStyle& style, const Rectf& rect, const UTF16String& text, Texture* image,
                                      int index);
 int GetStyleCursorStringIndex(const GUIStyle& style, const Rectf& rect, const UTF16String& text, Texture* image, Vector2f point);
+// How many leading characters of a single line fit in width less the horizontal
+// padding, by the font's advances at the style's size and font style; -1 when a
+// character before the limit has no glyph in the font.
+int GetStyleNumCharactersThatFitWithinWidth(const GUIStyle& style, const UTF16String& text, float width);
 
 // A text control: background, then (with the keyboard focus) the selection or
 // the cursor, or the composition's underline and the cursor, then the content.

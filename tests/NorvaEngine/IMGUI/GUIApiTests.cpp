@@ -2,7 +2,10 @@
 // engine host with the real NorvaEngine.dll and the GUI state module, whose
 // flags the fixtures set through NorvaEngine.Tests.GUIHost.
 #include <gtest/gtest.h>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/class.h>
 #include <mono/metadata/loader.h>
@@ -12,8 +15,15 @@
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/IMGUI/State/GUIState.h"
 #include "Runtime/IMGUI/State/GUIWindows.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/Texture/Texture2D.h"
+#include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Text/Font.h"
+#include "Runtime/Text/SystemFontLookup.h"
 #include "tests/NorvaEngine/ObjectModel/ObjectModelHost.h"
+#include "tests/Support/RecordingGfxDevice.h"
 
 namespace
 {
@@ -120,6 +130,41 @@ void GUIHost_CloseKeyboard()
     RunLoop::Main().Clear();
 }
 
+// The measuring fixtures' font: DejaVu Sans, dynamic, 16 pixels, found in a
+// folder of its own (Debian's whole folder lists a lighter face first).
+// Its glyph texture goes to a recording device, set only while the font is made
+// and while a fixture measures with it, so the other fixtures keep running without one.
+std::string g_FontFolder;
+Font* g_MeasuringFont = nullptr;
+RecordingGfxDevice g_FontDevice;
+void GUIHost_UseFontDevice(bool on) { SetGfxDevice(on ? &g_FontDevice : nullptr); }
+ScriptingObjectPtr GUIHost_MeasuringFont()
+{
+    if (g_MeasuringFont == nullptr)
+    {
+        GetGraphicsCaps().maxTextureSize = 4096;
+        char pattern[] = "/tmp/norva-gui-fonts-XXXXXX";
+        g_FontFolder = mkdtemp(pattern);
+        EXPECT_EQ(symlink("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", (g_FontFolder + "/DejaVuSans.ttf").c_str()), 0);
+        setenv("NORVA_FONT_DIRECTORIES", g_FontFolder.c_str(), 1);
+        ClearSystemFontFamilyIndex();
+        Texture2D* texture = static_cast<Texture2D*>(NewObjectForFactory<Texture2D>(kMemTexture, kCreateObjectDefault));
+        AllocateAndAssignInstanceID(texture);
+        texture->Reset();
+        Font* font = static_cast<Font*>(NewObjectForFactory<Font>(kMemFont, kCreateObjectDefault));
+        AllocateAndAssignInstanceID(font);
+        font->Reset();
+        font->SetConvertCase(kDynamicFont);
+        font->SetFontSize(16);
+        font->SetLineSpacing(19.0f);
+        font->SetSerializedFontNames({"DejaVu Sans"});
+        font->SetTexture(PPtr<Texture>(texture));
+        font->AwakeFromLoad(kDidLoadFromDisk);
+        g_MeasuringFont = font;
+    }
+    return ObjectToScriptingObject(g_MeasuringFont);
+}
+
 template<class F>
 void AddHostCall(const char* name, F* function)
 {
@@ -157,9 +202,16 @@ public:
         AddHostCall("NorvaEngine.Tests.GUIHost::KeyboardReturn", &GUIHost_KeyboardReturn);
         AddHostCall("NorvaEngine.Tests.GUIHost::KeyboardCancel", &GUIHost_KeyboardCancel);
         AddHostCall("NorvaEngine.Tests.GUIHost::CloseKeyboard", &GUIHost_CloseKeyboard);
+        AddHostCall("NorvaEngine.Tests.GUIHost::MeasuringFont", &GUIHost_MeasuringFont);
+        AddHostCall("NorvaEngine.Tests.GUIHost::UseFontDevice", &GUIHost_UseFontDevice);
     }
     void TearDown() override
     {
+        if (!g_FontFolder.empty())
+        {
+            std::filesystem::remove_all(g_FontFolder);
+            unsetenv("NORVA_FONT_DIRECTORIES");
+        }
         CleanupScreenManager();
         StopObjectModelHost();
     }

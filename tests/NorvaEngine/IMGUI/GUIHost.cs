@@ -80,6 +80,14 @@ namespace NorvaEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void CloseKeyboard();
 
+        // A dynamic DejaVu Sans at 16 pixels, made once for the measuring fixtures.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Font MeasuringFont();
+
+        // A device for the font's glyph texture while on.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void UseFontDevice(bool on);
+
         public static IntPtr NativeOf(Event evt)
         {
             return (IntPtr)typeof(Event).GetField("m_Ptr", BindingFlags.NonPublic | BindingFlags.Instance).GetValue(evt);

@@ -1,6 +1,7 @@
 // A skin's style table: names found whatever their case, twenty default styles
 // for a skin that has none, the one red error style for unknown names, and the
 // font a current skin installs; and the checked wrappers a style lends out.
+using System.Reflection;
 using NUnit.Framework;
 
 namespace NorvaEngine.Tests
@@ -41,6 +42,31 @@ namespace NorvaEngine.Tests
             custom.name = "Badge";
             skin.customStyles = new[] { null, custom };
             Assert.AreSame(custom, skin.FindStyle("badge"));
+        }
+
+        [Test]
+        public void StringNamesAStyleOfTheCurrentSkin()
+        {
+            FieldInfo currentField = typeof(GUISkin).GetField("current", BindingFlags.NonPublic | BindingFlags.Static);
+            object saved = currentField.GetValue(null);
+            GUISkin skin = NewSkin();
+            GUIStyle custom = new GUIStyle();
+            custom.name = "Badge";
+            skin.customStyles = new[] { custom };
+            typeof(GUISkin).GetMethod("MakeCurrent", BindingFlags.NonPublic | BindingFlags.Instance).Invoke(skin, null);
+            GUIStyle named = "badge";
+            Assert.AreSame(custom, named);
+            Assert.AreEqual("GUIStyle 'Badge'", named.ToString());
+
+            currentField.SetValue(null, null);
+            GUIStyle orphan = null;
+            var lines = ScriptLog.Lines(() => orphan = "badge");
+            // The skin that was current comes back with its font.
+            if (saved != null)
+                typeof(GUISkin).GetMethod("MakeCurrent", BindingFlags.NonPublic | BindingFlags.Instance).Invoke(saved, null);
+            Assert.AreEqual(Color.red, orphan.normal.textColor, "the error style");
+            Assert.AreEqual(1, lines.Count);
+            Assert.AreEqual(LogType.Error, lines[0].type);
         }
 
         [Test]

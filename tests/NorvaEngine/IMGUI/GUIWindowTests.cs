@@ -1,6 +1,8 @@
 // Script windows in real OnGUI passes: a tap reaches the window's button in
-// window space, its title bar drags it, and a modal window keeps the controls
-// behind it from input until a layout pass no longer declares it.
+// window space, its title bar drags it, a modal window keeps the controls
+// behind it from input until a layout pass no longer declares it, and a script
+// running the window pass itself keeps its own layout around it.
+using System.Collections.Generic;
 using NUnit.Framework;
 
 namespace NorvaEngine.Tests
@@ -77,6 +79,53 @@ namespace NorvaEngine.Tests
             GUIHost.Repaint();
             Tap(210, 210);
             Assert.AreEqual(1, m_Panel.outsideClicks, "no modal window any more");
+        }
+
+        // A layout panel with a rectangle before and after the point where the
+        // script may run the window pass, noting both on every event.
+        GUILayoutPanel LayoutAroundWindows(bool runWindows, int[] clicks)
+        {
+            GUILayoutPanel panel = m_Object.AddComponent<GUILayoutPanel>();
+            Rect window = new Rect(100, 100, 80, 60);
+            panel.body = () =>
+            {
+                panel.Note(GUILayoutUtility.GetRect(50, 20));
+                if (runWindows)
+                {
+                    GUI.BeginWindows(0, 0);
+                    window = GUI.Window(3, window, id =>
+                    {
+                        GUILayout.Label("Inside");
+                        GUILayout.Label("Below");
+                        if (GUI.Button(new Rect(10, 30, 60, 20), "Tap"))
+                            ++clicks[0];
+                    }, "Own pass");
+                    GUI.EndWindows();
+                }
+                panel.Note(GUILayoutUtility.GetRect(60, 30));
+            };
+            return panel;
+        }
+
+        [Test]
+        public void ScriptRunWindowPassKeepsTheScriptsLayout()
+        {
+            Object.DestroyImmediate(m_Panel);
+            int[] clicks = { 0 };
+            GUILayoutPanel plain = LayoutAroundWindows(false, clicks);
+            GUIHost.Repaint();
+            List<Rect> expected = plain.Seen(EventType.Repaint);
+            Assert.AreEqual(2, expected.Count);
+            Object.DestroyImmediate(plain);
+
+            GUILayoutPanel panel = LayoutAroundWindows(true, clicks);
+            GUIHost.Repaint();
+            CollectionAssert.AreEqual(expected, panel.Seen(EventType.Repaint), "the rectangles after the windows are the script's");
+            Tap(100 + 40, 100 + 40);
+            Assert.AreEqual(1, clicks[0], "the window pass routed the tap to the window");
+            panel.rects.Clear();
+            GUIHost.Repaint();
+            CollectionAssert.AreEqual(expected, panel.Seen(EventType.Repaint), "and after the window took an event");
         }
     }
 }
