@@ -1,13 +1,22 @@
 // The selectable controls, the button and toggle sets: events sent through the
 // dispatch, fades run over stepped unscaled frames, colours read back from the
-// target graphic's canvas renderer.
+// target graphic's canvas renderer; the animation transition's triggers read
+// back from the control's animator.
 using System.Collections.Generic;
+using System.Runtime.CompilerServices;
 using NUnit.Framework;
 using NorvaEngine.EventSystems;
 using NorvaEngine.UI;
 
 namespace NorvaEngine.Tests
 {
+    public static class ControlAnimatorHost
+    {
+        // One state nothing leaves, and the triggers Normal, Highlighted, Pressed and Disabled.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern RuntimeAnimatorController MakeController();
+    }
+
     [TestFixture]
     public class ControlTests
     {
@@ -226,6 +235,65 @@ namespace NorvaEngine.Tests
             control.enabled = false;
             Assert.AreEqual(own, control.image.overrideSprite, "disabling resets the look at once");
             Assert.IsFalse(control.pointerInside || control.pointerDown || control.isSelected);
+        }
+
+        static readonly string[] kTriggers = { "Normal", "Highlighted", "Pressed", "Disabled" };
+
+        static string SetTriggers(Animator animator)
+        {
+            List<string> set = new List<string>();
+            foreach (string trigger in kTriggers)
+                if (animator.GetBool(trigger))
+                    set.Add(trigger);
+            return string.Join(",", set.ToArray());
+        }
+
+        [Test]
+        public void AnAnimationTransitionSetsTheStatesTriggerAndResetsTheOthers()
+        {
+            SelectableControl control = Control<SelectableControl>("Control", Vector2.zero);
+            NavigationSettings navigation = control.navigation;
+            navigation.mode = SelectableControl.kNavigationNone;
+            control.navigation = navigation;
+            Animator animator = control.gameObject.AddComponent<Animator>();
+            RuntimeAnimatorController controller = made.Keep(ControlAnimatorHost.MakeController());
+            animator.runtimeAnimatorController = controller;
+            control.transition = TransitionKind.Animation;
+            PointerEventData pointer = Pointer(PointerButton.Left);
+            GameObject go = control.gameObject;
+            var steps = new[] {
+                new { name = "enter", send = (System.Action)(() => EventDispatch.Execute(go, pointer, EventDispatch.pointerEnterHandler)),
+                      expected = "Highlighted" },
+                new { name = "press", send = (System.Action)(() => { pointer.pressTarget = go; EventDispatch.Execute(go, pointer, EventDispatch.pointerDownHandler); }),
+                      expected = "Pressed" },
+                new { name = "release", send = (System.Action)(() => { EventDispatch.Execute(go, pointer, EventDispatch.pointerUpHandler); pointer.pressTarget = null; }),
+                      expected = "Highlighted" },
+                new { name = "leave", send = (System.Action)(() => EventDispatch.Execute(go, pointer, EventDispatch.pointerExitHandler)),
+                      expected = "Normal" },
+                new { name = "input off", send = (System.Action)(() => control.acceptsInput = false), expected = "Disabled" },
+                new { name = "input on", send = (System.Action)(() => control.acceptsInput = true), expected = "Normal" },
+                new { name = "component off", send = (System.Action)(() => control.enabled = false), expected = "Normal" },
+            };
+            foreach (var step in steps)
+            {
+                // Every trigger left over from before: the change resets all but its own.
+                foreach (string trigger in kTriggers)
+                    animator.SetTrigger(trigger);
+                step.send();
+                Assert.AreEqual(step.expected, SetTriggers(animator), step.name);
+                // Nothing in the controller takes a trigger, so a frame keeps it set.
+                EngineUIHost.Step();
+                Assert.AreEqual(step.expected, SetTriggers(animator), step.name + " after a frame");
+            }
+
+            // A switched-off animator is left alone.
+            control.enabled = true;
+            animator.enabled = false;
+            foreach (string trigger in kTriggers)
+                animator.ResetTrigger(trigger);
+            EventDispatch.Execute(go, pointer, EventDispatch.pointerEnterHandler);
+            Assert.AreEqual(ControlVisualState.Highlighted, control.visualState);
+            Assert.AreEqual("", SetTriggers(animator));
         }
 
         [Test]

@@ -2,7 +2,8 @@
 // the engine UI world with the real NorvaEngine.dll and NorvaEngine.UI.dll:
 // frames go through the player loop on the stepped clock, and the fixtures set
 // the mouse, keys and touches on the input layer between frames through the
-// host's calls.
+// host's calls. A test-only call makes the animator controller the animation
+// transition's fixture drives.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,10 +12,13 @@
 #include <mono/metadata/object.h>
 #include "Classes/UI/KeyboardDelegate.h"
 #include "Platform/App/RunLoop.h"
+#include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Bindings/ApplicationPlatform.h"
 #include "Runtime/Mono/ScriptingHelpers.h"
+#include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "tests/NorvaEngine/EngineUI/EngineUIWorld.h"
 #include "tests/NorvaEngine/Scripting/ScriptFixtureWorld.h"
+#include "tests/Runtime/Animation/Kinemo/KinemoTestSupport.h"
 
 namespace
 {
@@ -39,6 +43,27 @@ void KeyboardHost_Close()
     RunLoop::Main().Clear();
 }
 
+// A controller of one state that nothing leaves, so a trigger stays set until
+// someone resets it, with a trigger per look: Normal, Highlighted, Pressed and
+// Disabled.
+ScriptingObjectPtr ControlAnimatorHost_MakeController()
+{
+    using namespace kinemo;
+    using kinemo_test::NameID;
+    AnimatorController& controller =
+        *static_cast<AnimatorController*>(ProduceObject(kClassAnimatorController, 0, kMemBaseObject, kCreateObjectDefault));
+    controller.SetName("Control");
+    kinemo_test::ConstantFactory f(&controller.GetAllocator());
+    ValueArrayConstant* parameters = f.Parameters(
+        {{"Normal", kTriggerValue}, {"Highlighted", kTriggerValue}, {"Pressed", kTriggerValue}, {"Disabled", kTriggerValue}});
+    StateConstant* idle = f.State("Idle", {}, {nullptr});
+    LayerConstant* base = f.Layer(0);
+    base->m_Binding = NameID("Base");
+    controller.AdoptControllerConstant(f.Controller({base}, {f.Machine({idle})}, parameters), 0, {{NameID("Base"), "Base"}}, {});
+    controller.AwakeFromLoad(kDefaultAwakeFromLoad);
+    return ScriptingWrapperForInstanceID(controller.GetInstanceID());
+}
+
 template<class F>
 void AddHostCall(const char* name, F* function)
 {
@@ -59,6 +84,7 @@ public:
         AddHostCall("NorvaEngine.Tests.KeyboardHost::Cancel", &KeyboardHost_Cancel);
         AddHostCall("NorvaEngine.Tests.KeyboardHost::Close", &KeyboardHost_Close);
         AddHostCall("NorvaEngine.Tests.KeyboardHost::SetPlatform", &SetReportedPlatform);
+        AddHostCall("NorvaEngine.Tests.ControlAnimatorHost::MakeController", &ControlAnimatorHost_MakeController);
     }
     void TearDown() override
     {
