@@ -1,6 +1,6 @@
 """The kit's debug log overlay in norva-player headless on Mesa, on both
 OpenGL ES devices: the level logs 25 lines at its start, and the overlay's
-automatic-layout labels (the default skin's black text, on a white clear)
+automatic-layout labels (the game skin's light grey text, on a white clear)
 show the last 21, one under the other from the top left, and nothing else.
 
 Usage: test_debug_log_scene.py PLAYER DATA SCRATCH
