@@ -41,8 +41,10 @@ ProceduralTexture::ProceduralTexture(MemLabelId label, ObjectCreationMode mode)
 
 ProceduralTexture::~ProceduralTexture()
 {
-    if (m_Material == nullptr)
-        m_Material = dynamic_cast<ProceduralMaterial*>(FindObjectByInstanceIDLocked(m_SubstanceMaterial.GetInstanceID()));
+    // The material may have been destroyed first: only a live one is told,
+    // found again by its ID rather than through the kept pointer.
+    const int materialID = m_Material != nullptr ? m_MaterialID : m_SubstanceMaterial.GetInstanceID();
+    m_Material = dynamic_cast<ProceduralMaterial*>(FindObjectByInstanceIDLocked(materialID));
     if (SubstanceSystem* system = GetSubstanceSystem())
         system->NotifyTextureDestroyed(this);
     UnloadFromGfxDevice(false);
@@ -107,6 +109,7 @@ ProceduralTexture* ProceduralTexture::CloneForMaterial(const ProceduralTexture& 
 {
     ProceduralTexture* texture = CreateForMaterial();
     texture->m_Material = &material;
+    texture->m_MaterialID = material.GetInstanceID();
     texture->m_SubstanceMaterial = PPtr<ProceduralMaterial>(&material);
     texture->m_SubstanceTextureUID = source.m_SubstanceTextureUID;
     texture->m_Type = source.m_Type;
@@ -127,13 +130,19 @@ ProceduralTexture* ProceduralTexture::CloneForMaterial(const ProceduralTexture& 
 void ProceduralTexture::SetSubstanceMaterial(ProceduralMaterial* material)
 {
     if (m_Material == nullptr)
+    {
         m_Material = material;
+        m_MaterialID = material != nullptr ? material->GetInstanceID() : 0;
+    }
 }
 
 ProceduralMaterial* ProceduralTexture::GetSubstanceMaterial()
 {
     if (m_Material == nullptr)
+    {
         m_Material = m_SubstanceMaterial.Resolve();
+        m_MaterialID = m_Material != nullptr ? m_Material->GetInstanceID() : 0;
+    }
     return m_Material;
 }
 

@@ -126,6 +126,8 @@ private:
 
     PPtr<ProceduralMaterial> m_SubstanceMaterial;
     ProceduralMaterial* m_Material = nullptr;
+    // The instance ID of m_Material, which may be destroyed before this texture.
+    int m_MaterialID = 0;
     uint64_t m_SubstanceTextureUID = 0;
     uint32_t m_PreviousOutputUID = 0;
     int32_t m_Type = 0;

@@ -3,9 +3,11 @@
 // shuffles, levels, mip chains and DXT blocks; callbacks, ownership of the
 // pixels, budgets and refusals.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -79,10 +81,11 @@ class ProceduralEngineTest : public testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        folder = testing::TempDir() + "/procedural-engine";
+        folder = testing::TempDir() + "/procedural-engine-" + std::to_string(getpid());
         const std::string command = std::string(NORVA_PYTHON " " NORVA_PACKAGE_WRITER " ") + folder;
         ASSERT_EQ(std::system(command.c_str()), 0);
     }
+    static void TearDownTestSuite() { std::filesystem::remove_all(folder); }
     void SetUp() override
     {
         gTaken.clear();
@@ -199,7 +202,7 @@ TEST_F(ProceduralEngineTest, EveryComputedByteMatchesTheNumpyTwin)
     EXPECT_EQ(gTaken[0].texture.mipCount, 6);
     EXPECT_EQ(gTaken[3].texture.width, 8);
 
-    const std::string path = testing::TempDir() + "/procedural_outputs.bin";
+    const std::string path = testing::TempDir() + "/procedural_outputs-" + std::to_string(getpid()) + ".bin";
     FILE* file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr);
     const uint32_t imageSize[2] = {3, 2};

@@ -2,8 +2,10 @@
 // writer: UID renumbering through the callback, shuffled outputs, constant
 // inputs, selection, the linked binary read back, and every refusal.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -34,10 +36,11 @@ class ProceduralLinkerTest : public testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        gFolder = testing::TempDir() + "/procedural-packages";
+        gFolder = testing::TempDir() + "/procedural-packages-" + std::to_string(getpid());
         const std::string command = std::string(NORVA_PYTHON " " NORVA_PACKAGE_WRITER " ") + gFolder;
         ASSERT_EQ(std::system(command.c_str()), 0);
     }
+    static void TearDownTestSuite() { std::filesystem::remove_all(gFolder); }
     void SetUp() override
     {
         gChanges.clear();
